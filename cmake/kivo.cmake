@@ -1,0 +1,43 @@
+# Shared helpers for the project's targets.
+
+function(kivo_target_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(KIVO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(KIVO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=${KIVO_SANITIZE} -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=${KIVO_SANITIZE})
+  endif()
+endfunction()
+
+# kivo_library(<name> SOURCES ... DEPS ...): one static library per source folder.
+# Headers are included as "<folder>/<file>.hpp" from src/.
+function(kivo_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  kivo_target_options(${name})
+endfunction()
+
+# kivo_test(<name> SOURCES ... DEPS ...): one GoogleTest binary, run by CTest with a
+# scratch home so no test touches the user's real files.
+function(kivo_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kivo_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  kivo_target_options(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KIVO_TEST_BINARY_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+    TIMEOUT 600)
+endfunction()
+
+# kivo_bench(<name> SOURCES ... DEPS ...): a Google Benchmark binary (never run by CTest).
+function(kivo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  kivo_target_options(${name})
+endfunction()
