@@ -1,0 +1,417 @@
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "json/document.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace json {
+
+namespace {
+
+constexpr const char* kEofValue = "EOF while parsing a value";
+constexpr const char* kEofString = "EOF while parsing a string";
+constexpr const char* kEofObject = "EOF while parsing an object";
+constexpr const char* kEofList = "EOF while parsing a list";
+constexpr const char* kInvalidCodePoint = "invalid unicode code point";
+
+inline bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+inline int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Length of the valid UTF-8 sequence starting at p (first byte >= 0x80), or 0.
+inline std::size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = p[0];
+    auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return p + i < end && p[i] >= lo && p[i] <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+class Parser {
+public:
+    Parser(Document& doc, std::string_view text)
+        : doc_(doc), begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+    std::expected<ValueRef, Error> run();
+
+private:
+    struct Frame {
+        std::uint32_t node;
+        std::uint32_t count;
+        bool object;
+    };
+
+    std::unexpected<Error> fail(const char* message, const char* at) const {
+        return std::unexpected(Error(message, doc_.position_at(static_cast<std::size_t>(at - begin_))));
+    }
+    // An error naming the byte at `at` (counted as read).
+    std::unexpected<Error> fail_at_byte(const char* message, const char* at) const { return fail(message, at + 1); }
+
+    void skip_ws() {
+        while (p_ < end_ && is_ws(*p_)) ++p_;
+    }
+    std::uint32_t offset(const char* at) const { return static_cast<std::uint32_t>(at - begin_); }
+    std::uint32_t push(Type type, const char* at) {
+        Document::Node n{};
+        n.type = type;
+        n.begin = offset(at);
+        doc_.nodes_.push_back(n);
+        return static_cast<std::uint32_t>(doc_.nodes_.size() - 1);
+    }
+    void finish_scalar(std::uint32_t index) {
+        auto& n = doc_.nodes_[index];
+        n.end = offset(p_);
+        n.next = index + 1;
+    }
+
+    std::expected<void, Error> parse_string();
+    std::expected<void, Error> parse_number();
+    std::expected<void, Error> parse_literal(const char* word, Type type, bool value);
+    std::expected<std::uint32_t, Error> parse_hex4(const char* at);
+
+    Document& doc_;
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    Frame stack_[kMaxDepth];
+    std::size_t depth_ = 0;
+};
+
+std::expected<ValueRef, Error> Parser::run() {
+    skip_ws();
+    if (p_ == end_) return fail(kEofValue, end_);
+    for (;;) {
+        // A value starts at p_ (not white space, not the end).
+        switch (*p_) {
+            case '{':
+            case '[': {
+                const bool object = *p_ == '{';
+                if (depth_ == kMaxDepth) return fail_at_byte("recursion limit exceeded", p_);
+                const auto index = push(object ? Type::Object : Type::Array, p_);
+                stack_[depth_++] = Frame{index, 0, object};
+                ++p_;
+                skip_ws();
+                if (p_ == end_) return fail(object ? kEofObject : kEofList, end_);
+                if (*p_ == (object ? '}' : ']')) {
+                    ++p_;
+                    auto& n = doc_.nodes_[index];
+                    n.end = offset(p_);
+                    n.next = index + 1;
+                    n.count = 0;
+                    --depth_;
+                    break;
+                }
+                if (object) goto key;
+                continue;
+            }
+            case '"':
+                if (auto r = parse_string(); !r) return std::unexpected(r.error());
+                break;
+            case 't':
+                if (auto r = parse_literal("true", Type::Bool, true); !r) return std::unexpected(r.error());
+                break;
+            case 'f':
+                if (auto r = parse_literal("false", Type::Bool, false); !r) return std::unexpected(r.error());
+                break;
+            case 'n':
+                if (auto r = parse_literal("null", Type::Null, false); !r) return std::unexpected(r.error());
+                break;
+            default:
+                if (*p_ == '-' || is_digit(*p_)) {
+                    if (auto r = parse_number(); !r) return std::unexpected(r.error());
+                    break;
+                }
+                return fail_at_byte("expected value", p_);
+        }
+
+    after_value:
+        if (depth_ == 0) {
+            skip_ws();
+            if (p_ != end_) return fail_at_byte("trailing characters", p_);
+            return doc_.root();
+        }
+        {
+            Frame& f = stack_[depth_ - 1];
+            ++f.count;
+            skip_ws();
+            const char close = f.object ? '}' : ']';
+            if (p_ == end_) return fail(f.object ? kEofObject : kEofList, end_);
+            if (*p_ == ',') {
+                ++p_;
+                skip_ws();
+                if (p_ == end_) return fail(f.object ? kEofObject : kEofList, end_);
+                if (*p_ == close) return fail_at_byte("trailing comma", p_);
+                if (f.object) goto key;
+                continue;
+            }
+            if (*p_ == close) {
+                ++p_;
+                auto& n = doc_.nodes_[f.node];
+                n.end = offset(p_);
+                n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
+                n.count = f.count;
+                --depth_;
+                goto after_value;
+            }
+            return fail_at_byte(f.object ? "expected `,` or `}`" : "expected `,` or `]`", p_);
+        }
+
+    key:
+        if (*p_ != '"') return fail_at_byte("key must be a string", p_);
+        if (auto r = parse_string(); !r) return std::unexpected(r.error());
+        skip_ws();
+        if (p_ == end_) return fail(kEofObject, end_);
+        if (*p_ != ':') return fail_at_byte("expected `:`", p_);
+        ++p_;
+        skip_ws();
+        if (p_ == end_) return fail(kEofValue, end_);
+    }
+}
+
+std::expected<void, Error> Parser::parse_literal(const char* word, Type type, bool value) {
+    const auto index = push(type, p_);
+    for (const char* w = word; *w; ++w, ++p_) {
+        if (p_ == end_) return fail(kEofValue, end_);
+        if (*p_ != *w) return fail_at_byte("expected ident", p_);
+    }
+    doc_.nodes_[index].b = value;
+    finish_scalar(index);
+    return {};
+}
+
+std::expected<void, Error> Parser::parse_number() {
+    const char* start = p_;
+    const auto index = push(Type::Unsigned, p_);
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    if (p_ == end_) return fail(kEofValue, end_);
+    std::uint64_t magnitude = 0;
+    bool overflow = false;
+    if (*p_ == '0') {
+        ++p_;
+        if (p_ < end_ && is_digit(*p_)) return fail_at_byte("invalid number", p_);
+    } else if (is_digit(*p_)) {
+        while (p_ < end_ && is_digit(*p_)) {
+            const auto digit = static_cast<std::uint64_t>(*p_ - '0');
+            if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) overflow = true;
+            magnitude = magnitude * 10 + digit;
+            ++p_;
+        }
+    } else {
+        return fail_at_byte("invalid number", p_);
+    }
+    bool is_float = false;
+    if (p_ < end_ && *p_ == '.') {
+        ++p_;
+        if (p_ == end_) return fail(kEofValue, end_);
+        if (!is_digit(*p_)) return fail_at_byte("invalid number", p_);
+        while (p_ < end_ && is_digit(*p_)) ++p_;
+        is_float = true;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+        ++p_;
+        if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+        if (p_ == end_) return fail(kEofValue, end_);
+        if (!is_digit(*p_)) return fail_at_byte("invalid number", p_);
+        while (p_ < end_ && is_digit(*p_)) ++p_;
+        is_float = true;
+    }
+    auto& n = doc_.nodes_[index];
+    if (!is_float && !overflow) {
+        if (!negative) {
+            n.type = Type::Unsigned;
+            n.u = magnitude;
+        } else if (magnitude == 0) {
+            n.type = Type::Double;
+            n.d = -0.0;
+        } else if (magnitude <= std::uint64_t{1} << 63) {
+            n.type = Type::Signed;
+            n.i = static_cast<std::int64_t>(0 - magnitude);
+        } else {
+            n.type = Type::Double;
+            n.d = -static_cast<double>(magnitude);
+        }
+    } else {
+        double value = 0;
+        auto [ptr, ec] = std::from_chars(start, p_, value);
+        if (ec == std::errc::result_out_of_range) {
+            // Overflow is an error; underflow reads as a signed zero.
+            std::string copy(start, p_);
+            value = std::strtod(copy.c_str(), nullptr);
+            if (std::isinf(value)) return fail("number out of range", p_);
+        } else if (ec != std::errc{} || ptr != p_) {
+            return fail("invalid number", p_);
+        }
+        n.type = Type::Double;
+        n.d = value;
+    }
+    finish_scalar(index);
+    return {};
+}
+
+std::expected<std::uint32_t, Error> Parser::parse_hex4(const char* at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (at + i >= end_) return fail(kEofString, end_);
+        const int h = hex_value(at[i]);
+        if (h < 0) return fail_at_byte("invalid escape", at + i);
+        value = value * 16 + static_cast<std::uint32_t>(h);
+    }
+    return value;
+}
+
+std::expected<void, Error> Parser::parse_string() {
+    const auto index = push(Type::String, p_);
+    ++p_;
+    const char* run = p_;
+    bool decoding = false;
+    std::string& out = doc_.decoded_;
+    std::size_t decoded_start = 0;
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        const __m128i space = _mm_set1_epi8(0x20);
+        while (end_ - p_ >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            // Signed compare: control bytes and every byte >= 0x80 are below 0x20.
+            const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                                 _mm_cmplt_epi8(v, space));
+            const int mask = _mm_movemask_epi8(special);
+            if (mask != 0) {
+                p_ += __builtin_ctz(static_cast<unsigned>(mask));
+                break;
+            }
+            p_ += 16;
+        }
+#endif
+        while (p_ < end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+            ++p_;
+        }
+        if (p_ == end_) return fail(kEofString, end_);
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"') {
+            auto& n = doc_.nodes_[index];
+            if (decoding) {
+                out.append(run, p_);
+                n.decoded = true;
+                n.s.offset = static_cast<std::uint32_t>(decoded_start);
+                n.s.length = static_cast<std::uint32_t>(out.size() - decoded_start);
+            } else {
+                n.decoded = false;
+                n.s.offset = offset(run);
+                n.s.length = static_cast<std::uint32_t>(p_ - run);
+            }
+            ++p_;
+            finish_scalar(index);
+            return {};
+        }
+        if (c >= 0x80) {
+            const auto len = utf8_sequence(reinterpret_cast<const unsigned char*>(p_),
+                                           reinterpret_cast<const unsigned char*>(end_));
+            if (len == 0) return fail_at_byte(kInvalidCodePoint, p_);
+            p_ += len;
+            continue;
+        }
+        if (c < 0x20) return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p_);
+        // A backslash: switch to the decoded buffer.
+        if (!decoding) {
+            decoding = true;
+            decoded_start = out.size();
+        }
+        out.append(run, p_);
+        ++p_;
+        if (p_ == end_) return fail(kEofString, end_);
+        switch (*p_) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                auto cp = parse_hex4(p_ + 1);
+                if (!cp) return std::unexpected(cp.error());
+                p_ += 4;
+                std::uint32_t code = *cp;
+                if (code >= 0xD800 && code <= 0xDBFF) {
+                    const bool backslash_next = p_ + 1 < end_ && p_[1] == '\\';
+                    const bool u_next = p_ + 2 < end_ && p_[2] == 'u';
+                    if (!backslash_next || !u_next) {
+                        if ((p_ + 1 >= end_) || (backslash_next && p_ + 2 >= end_)) return fail(kEofString, end_);
+                        return fail_at_byte("lone leading surrogate in hex escape", p_);
+                    }
+                    auto low = parse_hex4(p_ + 3);
+                    if (!low) return std::unexpected(low.error());
+                    if (*low < 0xDC00 || *low > 0xDFFF) return fail_at_byte("lone leading surrogate in hex escape", p_ + 6);
+                    p_ += 6;
+                    code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
+                } else if (code >= 0xDC00 && code <= 0xDFFF) {
+                    return fail_at_byte(kInvalidCodePoint, p_);
+                }
+                append_utf8(out, code);
+                break;
+            }
+            default:
+                return fail_at_byte("invalid escape", p_);
+        }
+        ++p_;
+        run = p_;
+    }
+}
+
+std::expected<ValueRef, Error> Document::parse(std::string_view text) {
+    text_ = text;
+    nodes_.clear();
+    decoded_.clear();
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max())
+        return std::unexpected(Error("JSON text too large"));
+    return Parser(*this, text).run();
+}
+
+std::expected<ValueRef, Error> parse(Document& doc, std::string_view text) { return doc.parse(text); }
+
+}  // namespace json

@@ -1,0 +1,389 @@
+#pragma once
+
+// Typed records over the strict parser. A record lists its fields once and the list
+// drives both its reader and its writer:
+//
+//   template <> struct json::Record<Header> {
+//       static constexpr std::string_view name = "Header";       // "struct Header"
+//       static constexpr auto fields = std::make_tuple(
+//           json::field("type", &Header::type),                   // required
+//           json::field("version", &Header::version),             // optional<>: may be absent
+//           json::field("branchedFrom", &Header::branched_from).alias("parentSession"),
+//           json::field("flag", &Header::flag).defaulted());      // absent keeps T{}'s value
+//   };
+//
+// Reading (serde-like): an object by keys in any order, or an array by position when
+// `allow_array` (default true); aliases share one slot; a key seen twice (a null counts)
+// is "duplicate field"; unknown keys are skipped; required fields are checked in
+// declared order after the object ends. Writing: declared order, unset optionals and
+// `omit_empty` fields at their empty value left out.
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <tuple>
+#include <utility>
+#include <variant>
+
+#include "json/codec.hpp"
+
+namespace json {
+
+template <class T>
+struct Record;  // specialised per record type
+
+template <class T>
+concept IsRecord = requires {
+    Record<T>::name;
+    Record<T>::fields;
+};
+
+template <class T>
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+template <class Owner, class M, class C = Codec<M>>
+struct FieldDef {
+    using owner_type = Owner;
+    using member_type = M;
+    using codec = C;
+
+    std::string_view name;
+    M Owner::*member;
+    std::array<std::string_view, 3> aliases{};
+    std::size_t alias_count = 0;
+    bool is_defaulted = false;  // optional<> members may be absent from objects regardless
+    bool skip_empty = false;
+
+    constexpr FieldDef alias(std::string_view other) const {
+        auto copy = *this;
+        copy.aliases[copy.alias_count++] = other;
+        return copy;
+    }
+    // Absent (or missing from the array form) keeps the value of a fresh record.
+    constexpr FieldDef defaulted() const {
+        auto copy = *this;
+        copy.is_defaulted = true;
+        return copy;
+    }
+    // Not written when equal to a value-initialised M.
+    constexpr FieldDef omit_empty() const {
+        auto copy = *this;
+        copy.skip_empty = true;
+        return copy;
+    }
+    constexpr bool matches(std::string_view key) const {
+        if (key == name) return true;
+        for (std::size_t i = 0; i < alias_count; ++i)
+            if (aliases[i] == key) return true;
+        return false;
+    }
+};
+
+template <class Owner, class M>
+constexpr FieldDef<Owner, M> field(std::string_view name, M Owner::*member) {
+    return FieldDef<Owner, M>{name, member};
+}
+
+// A field read and written by a codec of its own.
+template <class C, class Owner, class M>
+constexpr FieldDef<Owner, M, C> field_with(std::string_view name, M Owner::*member) {
+    return FieldDef<Owner, M, C>{name, member};
+}
+
+namespace detail {
+
+template <class Tuple, class F, std::size_t... I>
+constexpr void for_each_field(const Tuple& t, F&& f, std::index_sequence<I...>) {
+    (f(std::get<I>(t), std::integral_constant<std::size_t, I>{}), ...);
+}
+
+template <class Tuple, class F>
+constexpr void for_each_field(const Tuple& t, F&& f) {
+    for_each_field(t, std::forward<F>(f), std::make_index_sequence<std::tuple_size_v<Tuple>>{});
+}
+
+template <class T>
+constexpr bool allow_array() {
+    if constexpr (requires { Record<T>::allow_array; }) return Record<T>::allow_array;
+    else return true;
+}
+
+template <class T>
+std::string struct_name() {
+    return fmt::format("struct {}", Record<T>::name);
+}
+
+template <class Field>
+std::expected<void, Error> read_field(const Field& f, typename Field::owner_type& out, ValueRef v) {
+    auto r = Field::codec::read(v);
+    if (!r) return std::unexpected(r.error());
+    out.*(f.member) = std::move(*r);
+    return {};
+}
+
+}  // namespace detail
+
+// Reads the members of object `v` into `out` (which starts as a fresh record);
+// members named `skip_key` are passed over (the tag of an enclosing union).
+template <IsRecord T>
+std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view skip_key = {}) {
+    constexpr auto& fields = Record<T>::fields;
+    constexpr std::size_t n = std::tuple_size_v<std::decay_t<decltype(fields)>>;
+    std::array<bool, n> seen{};
+    for (auto m : v.members()) {
+        if (!skip_key.empty() && m.key == skip_key) continue;
+        std::expected<void, Error> status;
+        bool matched = false;
+        detail::for_each_field(fields, [&](const auto& f, auto index) {
+            if (matched || !f.matches(m.key)) return;
+            matched = true;
+            if (seen[index]) {
+                status = std::unexpected(m.key_ref.error(msg::duplicate_field(f.name)));
+                return;
+            }
+            seen[index] = true;
+            status = detail::read_field(f, out, m.value);
+        });
+        if (!status) return std::unexpected(status.error());
+    }
+    std::expected<void, Error> status;
+    detail::for_each_field(fields, [&](const auto& f, auto index) {
+        using M = typename std::decay_t<decltype(f)>::member_type;
+        if (status && !seen[index] && !f.is_defaulted && !is_optional<M>::value)
+            status = std::unexpected(v.error(msg::missing_field(f.name)));
+    });
+    if (!status) return std::unexpected(status.error());
+    return out;
+}
+
+// Reads the elements of array `v` from `first` on, one per field in declared order.
+template <IsRecord T>
+std::expected<T, Error> read_record_elements(ValueRef v, T out, std::size_t first = 0) {
+    constexpr auto& fields = Record<T>::fields;
+    constexpr std::size_t n = std::tuple_size_v<std::decay_t<decltype(fields)>>;
+    std::vector<ValueRef> items;
+    items.reserve(v.size());
+    for (auto e : v.elements()) items.push_back(e);
+    std::expected<void, Error> status;
+    detail::for_each_field(fields, [&](const auto& f, auto index) {
+        if (!status) return;
+        const std::size_t at = first + index;
+        if (at < items.size()) {
+            status = detail::read_field(f, out, items[at]);
+        } else if (!f.is_defaulted) {
+            status = std::unexpected(
+                v.error(msg::invalid_length(index, fmt::format("{} with {} elements", detail::struct_name<T>(), n))));
+        }
+    });
+    if (!status) return std::unexpected(status.error());
+    if (items.size() > first + n)
+        return std::unexpected(v.error(msg::invalid_length(items.size() - first, "fewer elements in array")));
+    return out;
+}
+
+template <IsRecord T>
+std::expected<T, Error> read_record(ValueRef v) {
+    if (v.is_object()) return read_record_members<T>(v, T{});
+    if (detail::allow_array<T>() && v.is_array()) return read_record_elements<T>(v, T{});
+    return invalid_type(v, detail::struct_name<T>());
+}
+
+// Writes the fields of `value` as members of an object the caller has opened.
+template <IsRecord T>
+void write_record_members(Writer& w, const T& value) {
+    detail::for_each_field(Record<T>::fields, [&](const auto& f, auto) {
+        using F = std::decay_t<decltype(f)>;
+        const auto& member = value.*(f.member);
+        if constexpr (is_optional<typename F::member_type>::value) {
+            if (!member) return;
+        }
+        if constexpr (std::equality_comparable<typename F::member_type>) {
+            if (f.skip_empty && member == typename F::member_type{}) return;
+        }
+        w.key(f.name);
+        F::codec::write(w, member);
+    });
+}
+
+template <IsRecord T>
+void write_record(Writer& w, const T& value) {
+    w.begin_object();
+    write_record_members(w, value);
+    w.end_object();
+}
+
+template <IsRecord T>
+struct Codec<T> {
+    static std::expected<T, Error> read(ValueRef v) { return read_record<T>(v); }
+    static void write(Writer& w, const T& value) { write_record(w, value); }
+};
+
+// ---------------------------------------------------------------------------
+// Unit enums: a string naming the variant, or a one-key map {"variant": null}.
+//
+//   template <> struct json::EnumNames<StopReason> {
+//       static constexpr std::array<std::string_view, 5> names{"stop", "length", ...};
+//   };
+// Values are the enumerators 0..n-1 in that order.
+
+template <class E>
+struct EnumNames;
+
+template <class E>
+concept IsNamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::names; };
+
+template <class E>
+std::string_view enum_name(E value) {
+    return EnumNames<E>::names[static_cast<std::size_t>(value)];
+}
+
+// The variant whose name is `text`, or the unknown-variant error placed after `v`.
+template <IsNamedEnum E>
+std::expected<E, Error> enum_from_name(std::string_view text, ValueRef v) {
+    constexpr auto& names = EnumNames<E>::names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == text) return static_cast<E>(i);
+    return std::unexpected(v.error(msg::unknown_variant(text, msg::one_of(names.data(), names.size()))));
+}
+
+template <IsNamedEnum E>
+struct Codec<E> {
+    static std::expected<E, Error> read(ValueRef v) {
+        if (v.is_string()) return enum_from_name<E>(v.as_string(), v);
+        if (v.is_object()) {
+            if (v.size() != 1) return std::unexpected(v.error(msg::invalid_value("map", "map with a single key")));
+            auto m = *v.members().begin();
+            auto e = enum_from_name<E>(m.key, m.key_ref);
+            if (!e) return e;
+            if (!m.value.is_null()) return invalid_type(m.value, "unit variant");
+            return e;
+        }
+        return invalid_type(v, "string or map");
+    }
+    static void write(Writer& w, E value) { w.string(enum_name(value)); }
+};
+
+// ---------------------------------------------------------------------------
+// Internally tagged unions over std::variant: the tag member names the alternative
+// (anywhere in the object; as an integer index too when `index_allowed`), the other
+// members are the alternative's record. The array form gives the tag first, then the
+// alternative's fields by position.
+//
+//   template <> struct json::TaggedUnion<SessionEntry> {
+//       static constexpr std::string_view name = "SessionEntry";
+//       static constexpr std::string_view tag = "type";
+//       static constexpr std::array<std::string_view, 8> variants{"message", ...};
+//       static constexpr bool index_allowed = true;
+//   };
+// Every failure inside the union is reported at the end of the union's value.
+
+template <class V>
+struct TaggedUnion;
+
+template <class V>
+concept IsTaggedUnion = requires {
+    TaggedUnion<V>::name;
+    TaggedUnion<V>::tag;
+    TaggedUnion<V>::variants;
+};
+
+namespace detail {
+
+template <class V>
+std::expected<std::size_t, Error> read_variant_id(ValueRef id) {
+    using U = TaggedUnion<V>;
+    constexpr auto& names = U::variants;
+    if (id.is_string()) {
+        const auto text = id.as_string();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == text) return i;
+        return std::unexpected(id.error(msg::unknown_variant(text, msg::one_of(names.data(), names.size()))));
+    }
+    if (U::index_allowed && id.type() == Type::Unsigned) {
+        if (id.as_u64() < names.size()) return static_cast<std::size_t>(id.as_u64());
+        return std::unexpected(id.error(msg::invalid_value(
+            fmt::format("integer `{}`", id.as_u64()), fmt::format("variant index 0 <= i < {}", names.size()))));
+    }
+    return invalid_type(id, "variant identifier");
+}
+
+template <class V, std::size_t I>
+std::expected<V, Error> read_alternative_at(ValueRef v, bool as_array, std::string_view tag) {
+    using Alt = std::variant_alternative_t<I, V>;
+    auto r = as_array ? read_record_elements<Alt>(v, Alt{}, 1) : read_record_members<Alt>(v, Alt{}, tag);
+    if (!r) return std::unexpected(r.error());
+    return V(std::in_place_index<I>, std::move(*r));
+}
+
+template <class V, std::size_t... I>
+std::expected<V, Error> read_alternative(std::size_t which, ValueRef v, bool as_array, std::string_view tag,
+                                         std::index_sequence<I...>) {
+    using Reader = std::expected<V, Error> (*)(ValueRef, bool, std::string_view);
+    static constexpr Reader readers[] = {&read_alternative_at<V, I>...};
+    return readers[which](v, as_array, tag);
+}
+
+}  // namespace detail
+
+template <IsTaggedUnion V>
+std::expected<V, Error> read_tagged(ValueRef v) {
+    using U = TaggedUnion<V>;
+    auto at_end = [&](const Error& e) { return std::unexpected(e.at(v.end_position())); };
+    std::optional<ValueRef> id;
+    bool as_array = false;
+    if (v.is_object()) {
+        for (auto m : v.members()) {
+            if (m.key != U::tag) continue;
+            if (id) return at_end(Error(msg::duplicate_field(U::tag)));
+            id = m.value;
+        }
+    } else if (v.is_array()) {
+        as_array = true;
+        if (v.size() > 0) id = *v.elements().begin();
+    } else {
+        return invalid_type(v, fmt::format("internally tagged enum {}", U::name));
+    }
+    if (!id) return at_end(Error(msg::missing_field(U::tag)));
+    auto which = detail::read_variant_id<V>(*id);
+    if (!which) return at_end(which.error());
+    auto r = detail::read_alternative<V>(*which, v, as_array, U::tag,
+                                         std::make_index_sequence<std::variant_size_v<V>>{});
+    if (!r) return at_end(r.error());
+    return r;
+}
+
+// Writes {"<tag>":"<variant>", ...fields of the alternative}.
+template <IsTaggedUnion V>
+void write_tagged(Writer& w, const V& value) {
+    using U = TaggedUnion<V>;
+    w.begin_object();
+    w.key(U::tag);
+    w.string(U::variants[value.index()]);
+    std::visit([&](const auto& alt) { write_record_members(w, alt); }, value);
+    w.end_object();
+}
+
+template <IsTaggedUnion V>
+struct Codec<V> {
+    static std::expected<V, Error> read(ValueRef v) { return read_tagged<V>(v); }
+    static void write(Writer& w, const V& value) { write_tagged(w, value); }
+};
+
+// ---------------------------------------------------------------------------
+// Untagged unions: the first reader that accepts the value wins; when none does, the
+// error is "data did not match any variant of untagged enum <name>".
+template <class T, class... Readers>
+std::expected<T, Error> read_untagged(ValueRef v, std::string_view name, Readers&&... readers) {
+    std::optional<T> found;
+    auto attempt = [&](auto& reader) {
+        if (found) return;
+        if (auto r = reader(v)) found.emplace(std::move(*r));
+    };
+    (attempt(readers), ...);
+    if (found) return std::move(*found);
+    return std::unexpected(v.error(msg::untagged_mismatch(name)));
+}
+
+}  // namespace json

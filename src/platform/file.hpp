@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/io_error.hpp"
+
+namespace platform {
+
+enum class OpenMode {
+    Read,           // existing file, read only
+    ReadWrite,      // existing file, read and write
+    Append,         // existing file, writes go to the end
+    CreateOrOpen,   // read and write, created when missing
+    CreateNew,      // read and write, fails when the file exists
+    Truncate,       // write only, created or emptied
+};
+
+// An open file; closed when the object goes away.
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // `mode_bits` are the permissions of a file this call creates (POSIX; ignored elsewhere).
+    static std::expected<File, IoError> open(const std::filesystem::path& path, OpenMode mode,
+                                             unsigned mode_bits = 0644);
+
+    bool is_open() const { return handle_ >= 0; }
+
+    // Reads up to `size` bytes; 0 means end of file.
+    std::expected<std::size_t, IoError> read(char* buffer, std::size_t size);
+    std::expected<void, IoError> write_all(std::string_view bytes);
+    std::expected<std::uint64_t, IoError> size() const;
+    std::expected<void, IoError> truncate(std::uint64_t length);
+    std::expected<void, IoError> seek(std::uint64_t offset);
+    std::expected<void, IoError> seek_to_end();
+    // Flushes written data to stable storage.
+    std::expected<void, IoError> sync();
+    // Closes now and reports the failure; the destructor closes silently.
+    std::expected<void, IoError> close();
+
+    // Whole-file advisory locks taken without waiting. Two handles of one process
+    // exclude each other too. `try_lock_*` give false when another holder has it.
+    std::expected<bool, IoError> try_lock_shared();
+    std::expected<bool, IoError> try_lock_exclusive();
+    std::expected<void, IoError> unlock();
+
+    std::intptr_t native_handle() const { return handle_; }
+
+private:
+    explicit File(std::intptr_t handle) : handle_(handle) {}
+    std::intptr_t handle_ = -1;
+};
+
+// The whole content of a file.
+std::expected<std::string, IoError> read_file(const std::filesystem::path& path);
+
+struct ReplaceOptions {
+    unsigned mode_bits = 0644;  // permissions of the new file (POSIX)
+};
+
+// Replaces `target` with `bytes` in one step: a new temporary file in the same
+// directory is written, flushed to stable storage and renamed over the target. On any
+// failure the temporary file is removed and the target keeps its old content.
+std::expected<void, IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                                     ReplaceOptions options = {});
+
+// A new, uniquely named file in `directory` whose name starts with `prefix`; the
+// caller owns removing it.
+struct TempFile {
+    File file;
+    std::filesystem::path path;
+};
+std::expected<TempFile, IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
+                                                  unsigned mode_bits = 0644);
+
+// Renames `from` onto `to`, replacing it in one step.
+std::expected<void, IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes the directory entry changes (a rename) of `directory` to storage; best effort.
+void sync_directory(const std::filesystem::path& directory);
+
+}  // namespace platform

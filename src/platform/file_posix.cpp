@@ -1,0 +1,190 @@
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include "platform/file.hpp"
+
+namespace platform {
+
+namespace {
+
+int fd_of(std::intptr_t handle) { return static_cast<int>(handle); }
+
+int flags_for(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::Read: return O_RDONLY;
+        case OpenMode::ReadWrite: return O_RDWR;
+        case OpenMode::Append: return O_WRONLY | O_APPEND;
+        case OpenMode::CreateOrOpen: return O_RDWR | O_CREAT;
+        case OpenMode::CreateNew: return O_RDWR | O_CREAT | O_EXCL;
+        case OpenMode::Truncate: return O_WRONLY | O_CREAT | O_TRUNC;
+    }
+    return O_RDONLY;
+}
+
+}  // namespace
+
+File::~File() {
+    if (handle_ >= 0) ::close(fd_of(handle_));
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (handle_ >= 0) ::close(fd_of(handle_));
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+std::expected<File, IoError> File::open(const std::filesystem::path& path, OpenMode mode, unsigned mode_bits) {
+    const int fd = ::open(path.c_str(), flags_for(mode) | O_CLOEXEC, static_cast<mode_t>(mode_bits));
+    if (fd < 0) return std::unexpected(IoError::last());
+    return File(fd);
+}
+
+std::expected<std::size_t, IoError> File::read(char* buffer, std::size_t size) {
+    for (;;) {
+        const auto n = ::read(fd_of(handle_), buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return std::unexpected(IoError::last());
+    }
+}
+
+std::expected<void, IoError> File::write_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto n = ::write(fd_of(handle_), bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(IoError::last());
+        }
+        if (n == 0) return std::unexpected(IoError::described("failed to write whole buffer"));
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+std::expected<std::uint64_t, IoError> File::size() const {
+    struct stat st {};
+    if (::fstat(fd_of(handle_), &st) != 0) return std::unexpected(IoError::last());
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::expected<void, IoError> File::truncate(std::uint64_t length) {
+    if (::ftruncate(fd_of(handle_), static_cast<off_t>(length)) != 0) return std::unexpected(IoError::last());
+    return {};
+}
+
+std::expected<void, IoError> File::seek(std::uint64_t offset) {
+    if (::lseek(fd_of(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) return std::unexpected(IoError::last());
+    return {};
+}
+
+std::expected<void, IoError> File::seek_to_end() {
+    if (::lseek(fd_of(handle_), 0, SEEK_END) < 0) return std::unexpected(IoError::last());
+    return {};
+}
+
+std::expected<void, IoError> File::sync() {
+    if (::fsync(fd_of(handle_)) != 0) return std::unexpected(IoError::last());
+    return {};
+}
+
+std::expected<void, IoError> File::close() {
+    if (handle_ < 0) return {};
+    const int fd = fd_of(handle_);
+    handle_ = -1;
+    if (::close(fd) != 0) return std::unexpected(IoError::last());
+    return {};
+}
+
+namespace {
+std::expected<bool, IoError> try_flock(int fd, int operation) {
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return false;
+        return std::unexpected(IoError::last());
+    }
+}
+}  // namespace
+
+std::expected<bool, IoError> File::try_lock_shared() { return try_flock(fd_of(handle_), LOCK_SH); }
+std::expected<bool, IoError> File::try_lock_exclusive() { return try_flock(fd_of(handle_), LOCK_EX); }
+
+std::expected<void, IoError> File::unlock() {
+    if (::flock(fd_of(handle_), LOCK_UN) != 0) return std::unexpected(IoError::last());
+    return {};
+}
+
+std::expected<std::string, IoError> read_file(const std::filesystem::path& path) {
+    auto file = File::open(path, OpenMode::Read);
+    if (!file) return std::unexpected(file.error());
+    std::string out;
+    if (auto size = file->size(); size) out.reserve(static_cast<std::size_t>(*size));
+    char buffer[65536];
+    for (;;) {
+        auto n = file->read(buffer, sizeof buffer);
+        if (!n) return std::unexpected(n.error());
+        if (*n == 0) break;
+        out.append(buffer, *n);
+    }
+    return out;
+}
+
+std::expected<TempFile, IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
+                                                  unsigned mode_bits) {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto path = directory / fmt::format("{}{:08x}{:08x}.tmp", prefix, rd(), rd());
+        auto file = File::open(path, OpenMode::CreateNew, mode_bits);
+        if (file) {
+            // The umask may have narrowed the bits; owner-only files must stay owner-only.
+            ::fchmod(fd_of(file->native_handle()), static_cast<mode_t>(mode_bits));
+            return TempFile{std::move(*file), std::move(path)};
+        }
+        if (file.error().code() != EEXIST) return std::unexpected(file.error());
+    }
+    return std::unexpected(IoError::from_code(EEXIST));
+}
+
+std::expected<void, IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(IoError::last());
+    return {};
+}
+
+void sync_directory(const std::filesystem::path& directory) {
+    const int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::expected<void, IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                                     ReplaceOptions options) {
+    const auto directory = target.parent_path();
+    auto temp = create_temp_file(directory.empty() ? "." : directory, "." + target.filename().string() + ".",
+                                 options.mode_bits);
+    if (!temp) return std::unexpected(temp.error());
+    auto fail = [&](IoError e) -> std::expected<void, IoError> {
+        temp->file.close();
+        std::error_code ignored;
+        std::filesystem::remove(temp->path, ignored);
+        return std::unexpected(std::move(e));
+    };
+    if (auto r = temp->file.write_all(bytes); !r) return fail(r.error());
+    if (auto r = temp->file.sync(); !r) return fail(r.error());
+    if (auto r = temp->file.close(); !r) return fail(r.error());
+    if (auto r = rename_replace(temp->path, target); !r) return fail(r.error());
+    sync_directory(directory);
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#include "platform/io_error.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fmt/format.h>
+
+namespace platform {
+
+IoError IoError::from_code(int code) {
+    IoError e;
+    e.code_ = code;
+    e.not_found_ = code == ENOENT;
+    e.message_ = fmt::format("{} (os error {})", std::strerror(code), code);
+    return e;
+}
+
+IoError IoError::last() { return from_code(errno); }
+
+IoError IoError::described(std::string text) {
+    IoError e;
+    e.message_ = std::move(text);
+    return e;
+}
+
+IoError IoError::not_found(std::string text) {
+    IoError e = described(std::move(text));
+    e.not_found_ = true;
+    return e;
+}
+
+bool IoError::is_not_found() const { return not_found_; }
+
+}  // namespace platform

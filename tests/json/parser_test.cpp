@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "json/document.hpp"
+#include "json/tree.hpp"
+
+namespace {
+
+std::string parse_error(std::string_view text) {
+    json::Document doc;
+    auto r = doc.parse(text);
+    if (r) return "ok";
+    return r.error().to_string();
+}
+
+TEST(JsonParser, SyntaxErrorsNameTheFaultAndItsPosition) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", "EOF while parsing a value at line 1 column 0"},
+        {"   ", "EOF while parsing a value at line 1 column 3"},
+        {"{", "EOF while parsing an object at line 1 column 1"},
+        {"[1,", "EOF while parsing a list at line 1 column 3"},
+        {"\"abc", "EOF while parsing a string at line 1 column 4"},
+        {"{} x", "trailing characters at line 1 column 4"},
+        {"{}\n{}", "trailing characters at line 2 column 1"},
+        {"[1,]", "trailing comma at line 1 column 4"},
+        {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+        {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+        {"{1:2}", "key must be a string at line 1 column 2"},
+        {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+        {"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+        {"// c\n{}", "expected value at line 1 column 1"},
+        {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+        {"NaN", "expected value at line 1 column 1"},
+        {"tru", "EOF while parsing a value at line 1 column 3"},
+        {"nul!", "expected ident at line 1 column 4"},
+        {"01", "invalid number at line 1 column 2"},
+        {"-", "EOF while parsing a value at line 1 column 1"},
+        {"1.", "EOF while parsing a value at line 1 column 2"},
+        {"1.e5", "invalid number at line 1 column 3"},
+        {"1e400", "number out of range at line 1 column 5"},
+        {"\"a\\x\"", "invalid escape at line 1 column 4"},
+        {"\"\\uD800\"", "lone leading surrogate in hex escape at line 1 column 7"},
+        {"\"\\uDC00\"", "invalid unicode code point at line 1 column 7"},
+        {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {"\"\xC3\x28\"", "invalid unicode code point at line 1 column 2"},
+        {"\"\xED\xA0\x80\"", "invalid unicode code point at line 1 column 2"},
+        {"\"\xF4\x90\x80\x80\"", "invalid unicode code point at line 1 column 2"},
+        {"\"\xC0\xAF\"", "invalid unicode code point at line 1 column 2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), c.error) << "text: " << c.text;
+}
+
+TEST(JsonParser, NestingIsLimitedTo128Levels) {
+    const std::string ok = std::string(128, '[') + std::string(128, ']');
+    EXPECT_EQ(parse_error(ok), "ok");
+    const std::string deep = std::string(129, '[') + std::string(129, ']');
+    EXPECT_EQ(parse_error(deep), "recursion limit exceeded at line 1 column 129");
+    // Far deeper input fails the same way without exhausting the native stack.
+    EXPECT_EQ(parse_error(std::string(1'000'000, '[')), "recursion limit exceeded at line 1 column 129");
+}
+
+TEST(JsonParser, NumbersAreClassedAsUnsignedSignedOrDouble) {
+    struct Case {
+        std::string text;
+        json::Type type;
+    };
+    const Case cases[] = {
+        {"0", json::Type::Unsigned},
+        {"18446744073709551615", json::Type::Unsigned},
+        {"18446744073709551616", json::Type::Double},
+        {"-1", json::Type::Signed},
+        {"-9223372036854775808", json::Type::Signed},
+        {"-9223372036854775809", json::Type::Double},
+        {"-0", json::Type::Double},
+        {"1.0", json::Type::Double},
+        {"1e2", json::Type::Double},
+        {"1E-2", json::Type::Double},
+    };
+    for (const auto& c : cases) {
+        json::Document doc;
+        auto r = doc.parse(c.text);
+        ASSERT_TRUE(r) << c.text;
+        EXPECT_EQ(r->type(), c.type) << c.text;
+    }
+    json::Document doc;
+    EXPECT_EQ(doc.parse("18446744073709551615")->as_u64(), 18446744073709551615ull);
+    EXPECT_EQ(doc.parse("-9223372036854775808")->as_i64(), INT64_MIN);
+    EXPECT_DOUBLE_EQ(doc.parse("18446744073709551616")->as_double(), 18446744073709551616.0);
+    EXPECT_TRUE(std::signbit(doc.parse("-0")->as_double()));
+    EXPECT_EQ(doc.parse("1e-400")->as_double(), 0.0);
+}
+
+TEST(JsonParser, StringsDecodeEscapesAndSurrogatePairs) {
+    json::Document doc;
+    auto r = doc.parse(R"(["plain", "a\"b\\c\/d\b\f\n\r\t", "\u00e9\u4e2d", "\ud83d\ude00", "中文 ok"])");
+    ASSERT_TRUE(r);
+    std::vector<std::string> got;
+    for (auto e : r->elements()) got.emplace_back(e.as_string());
+    const std::vector<std::string> want = {"plain", "a\"b\\c/d\b\f\n\r\t", "é中", "😀", "中文 ok"};
+    EXPECT_EQ(got, want);
+}
+
+TEST(JsonParser, ObjectsKeepDuplicateKeysInDocumentOrder) {
+    json::Document doc;
+    auto r = doc.parse(R"({"b":1,"a":{"x":[1,2]},"b":2})");
+    ASSERT_TRUE(r);
+    std::vector<std::string> keys;
+    for (auto m : r->members()) keys.emplace_back(m.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"b", "a", "b"}));
+    EXPECT_EQ(r->size(), 3u);
+}
+
+TEST(JsonParser, UntypedTreeSortsKeysAndLastDuplicateWins) {
+    auto tree = json::parse_tree(R"({"b":1,"a":true,"b":{"z":null,"y":-2}})");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->dump(), R"({"a":true,"b":{"y":-2,"z":null}})");
+    EXPECT_TRUE((*tree)["b"]["y"].is_number_integer());
+    auto big = json::parse_tree("[18446744073709551615, 1.5, -3]");
+    ASSERT_TRUE(big);
+    EXPECT_TRUE((*big)[0].is_number_unsigned());
+    EXPECT_TRUE((*big)[1].is_number_float());
+}
+
+TEST(JsonParser, DocumentIsReusableAcrossParses) {
+    json::Document doc;
+    ASSERT_TRUE(doc.parse(R"({"k":"v\n"})"));
+    auto second = doc.parse(R"(["x"])");
+    ASSERT_TRUE(second);
+    EXPECT_EQ((*second->elements().begin()).as_string(), "x");
+}
+
+TEST(JsonParser, DescribesValuesInTheErrorVocabulary) {
+    json::Document doc;
+    auto r = doc.parse(R"([5, -5, 12.0, true, "a\"b", null, [], {}])");
+    ASSERT_TRUE(r);
+    std::vector<std::string> got;
+    for (auto e : r->elements()) got.push_back(e.describe());
+    const std::vector<std::string> want = {"integer `5`",   "integer `-5`", "floating point `12.0`",
+                                           "boolean `true`", "string \"a\\\"b\"", "null",
+                                           "sequence",       "map"};
+    EXPECT_EQ(got, want);
+}
+
+}  // namespace
