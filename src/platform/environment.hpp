@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The value of the environment variable `name` as UTF-8, when it is set and its value
+// is valid Unicode; nullopt when it is unset or not valid Unicode. A variable set to
+// the empty text is returned as the empty text. Reads the environment on every call.
+std::optional<std::string> env_unicode(const char* name);
+
+// The current user's profile folder (POSIX: $HOME, else the password database;
+// Windows: FOLDERID_Profile); nullopt when the lookup fails. Nothing is cached.
+std::optional<std::filesystem::path> user_profile_dir();
+
+// A path from UTF-8 text (the native encoding is not assumed to be UTF-8).
+inline std::filesystem::path path_from_utf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// Whether `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/file.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ReplaceFileAtomically, WritesNewContentAndLeavesNoTempFile) {
+    test_support::TempDir dir;
+    const auto target = dir / "settings.json";
+    test_support::write_file(target, "old");
+    ASSERT_TRUE(platform::replace_file_atomically(target, "new content", {.mode_bits = 0600}));
+    EXPECT_EQ(test_support::read_file(target), "new content");
+    EXPECT_EQ((fs::status(target).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ReplaceFileAtomically, FailedRenameKeepsTheTargetAndRemovesTheTemp) {
+    test_support::TempDir dir;
+    // A non-empty directory cannot be replaced by a file.
+    const auto target = dir / "busy";
+    fs::create_directories(target / "inside");
+    auto r = platform::replace_file_atomically(target, "x");
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(fs::is_directory(target / "inside"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(FileLock, TwoHandlesInOneProcessExcludeEachOther) {
+    test_support::TempDir dir;
+    const auto path = dir / "x.lock";
+    auto a = platform::File::open(path, platform::OpenMode::CreateOrOpen);
+    auto b = platform::File::open(path, platform::OpenMode::CreateOrOpen);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->try_lock_exclusive(), true);
+    EXPECT_EQ(b->try_lock_exclusive(), false);
+    EXPECT_EQ(b->try_lock_shared(), false);
+    ASSERT_TRUE(a->unlock());
+    EXPECT_EQ(b->try_lock_shared(), true);
+    EXPECT_EQ(a->try_lock_shared(), true);
+    EXPECT_EQ(a->try_lock_exclusive(), false);
+}
+
+}  // namespace

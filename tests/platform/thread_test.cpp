@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+#include "platform/one_shot.hpp"
+#include "platform/thread.hpp"
+
+namespace {
+
+TEST(Thread, RunsTheBodyWithTheRequestedStackAndJoins) {
+    std::atomic<int> ran{0};
+    auto t = platform::Thread::start([&] {
+        // Touch well over the 1 MiB a default-sized thread might have left.
+        volatile char big[1536 * 1024];
+        big[0] = 1;
+        big[sizeof big - 1] = 1;
+        ran = big[0] + big[sizeof big - 1];
+    });
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->join());
+    EXPECT_EQ(ran, 2);
+    EXPECT_FALSE(t->joinable());
+}
+
+TEST(Thread, AnExceptionBecomesTheJoinResultInsteadOfEndingTheProcess) {
+    auto t = platform::Thread::start([] { throw std::runtime_error("worker failed"); });
+    ASSERT_TRUE(t);
+    auto r = t->join();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "worker failed");
+
+    auto odd = platform::Thread::start([] { throw 42; });
+    EXPECT_EQ(odd->join().error(), "unknown panic payload");
+}
+
+TEST(OneShot, DeliversOneValueAcrossThreads) {
+    auto [tx, rx] = platform::OneShot<int>::make();
+    auto t = platform::Thread::start([tx = std::move(tx)]() mutable { tx.send(7); });
+    ASSERT_TRUE(t);
+    EXPECT_EQ(rx.receive(), 7);
+}
+
+TEST(OneShot, ReceiverSeesASenderThatLeftWithoutSending) {
+    auto [tx, rx] = platform::OneShot<int>::make();
+    { auto gone = std::move(tx); }
+    EXPECT_EQ(rx.receive(), std::nullopt);
+}
+
+TEST(OneShot, SenderLearnsThatNobodyWaits) {
+    auto [tx, rx] = platform::OneShot<int>::make();
+    { auto gone = std::move(rx); }
+    EXPECT_FALSE(tx.send(1));
+}
+
+}  // namespace
