@@ -1,0 +1,68 @@
+#include "config/paths.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/environment.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using test_support::ScopedEnv;
+
+struct DirCase {
+    const char* name;
+    std::optional<std::string> agent_env;
+    std::optional<std::string> sessions_env;
+    std::optional<std::string> home;
+    std::string agent;
+    std::string sessions;
+};
+
+TEST(DirectoriesTest, FollowTheEnvironmentTable) {
+    const DirCase cases[] = {
+        {"relative agent dir kept unchanged", "rel/agent", std::nullopt, "/h", "rel/agent", "rel/agent/sessions"},
+        {"empty agent dir counts as set", "", std::nullopt, "/h", "", "sessions"},
+        {"sessions dir wins over agent dir", "/a", "/elsewhere/s", "/h", "/a", "/elsewhere/s"},
+        {"empty sessions dir counts as set", "/a", "", "/h", "/a", ""},
+        {"profile folder fallback", std::nullopt, std::nullopt, "/home/u", "/home/u/.kivo/agent",
+         "/home/u/.kivo/agent/sessions"},
+        {"trailing separator kept, no second one added", "/a/", std::nullopt, "/h", "/a/", "/a/sessions"},
+        {"trailing separator in sessions value kept", "/a", "/s/", "/h", "/a", "/s/"},
+        {"invalid UTF-8 agent dir is ignored", "/bad\xff", std::nullopt, "/home/u", "/home/u/.kivo/agent",
+         "/home/u/.kivo/agent/sessions"},
+        {"invalid UTF-8 sessions dir is ignored", "/a", "/bad\xc0\xaf", "/h", "/a", "/a/sessions"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv agent("KIVO_CODING_AGENT_DIR", c.agent_env);
+        ScopedEnv sessions("KIVO_SESSIONS_DIR", c.sessions_env);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(config::agent_dir().string(), c.agent);
+        EXPECT_EQ(config::sessions_dir().string(), c.sessions);
+    }
+}
+
+TEST(DirectoriesTest, SeeEnvironmentChangesOnTheNextCall) {
+    ScopedEnv sessions("KIVO_SESSIONS_DIR", std::nullopt);
+    {
+        ScopedEnv agent("KIVO_CODING_AGENT_DIR", "/first");
+        EXPECT_EQ(config::agent_dir(), std::filesystem::path("/first"));
+    }
+    ScopedEnv agent("KIVO_CODING_AGENT_DIR", "/second");
+    EXPECT_EQ(config::agent_dir(), std::filesystem::path("/second"));
+    EXPECT_EQ(config::sessions_dir(), std::filesystem::path("/second/sessions"));
+}
+
+TEST(Utf8Test, AcceptsWellFormedAndRejectsMalformedText) {
+    EXPECT_TRUE(platform::is_valid_utf8(""));
+    EXPECT_TRUE(platform::is_valid_utf8("plain"));
+    EXPECT_TRUE(platform::is_valid_utf8("\xe4\xb8\xad\xe6\x96\x87"));  // 中文
+    EXPECT_TRUE(platform::is_valid_utf8("\xf0\x9f\x98\x80"));          // U+1F600
+    EXPECT_FALSE(platform::is_valid_utf8("\xc0\xaf"));                 // overlong '/'
+    EXPECT_FALSE(platform::is_valid_utf8("\xed\xa0\x80"));             // surrogate
+    EXPECT_FALSE(platform::is_valid_utf8("\xf4\x90\x80\x80"));         // above U+10FFFF
+    EXPECT_FALSE(platform::is_valid_utf8("\xe4\xb8"));                 // truncated
+    EXPECT_FALSE(platform::is_valid_utf8("\x80"));                     // lone continuation
+}
+
+}  // namespace
