@@ -16,7 +16,8 @@
 // `allow_array` (default true); aliases share one slot; a key seen twice (a null counts)
 // is "duplicate field"; unknown keys are skipped; required fields are checked in
 // declared order after the object ends. Writing: declared order, unset optionals and
-// `omit_empty` fields at their empty value left out.
+// `omit_empty` fields at their empty value left out (unset optionals are written as
+// null instead when the Record sets `static constexpr bool write_null_optionals = true`).
 
 #include <array>
 #include <concepts>
@@ -110,6 +111,13 @@ constexpr bool allow_array() {
     else return true;
 }
 
+// Whether unset optional members are written as null instead of left out.
+template <class T>
+constexpr bool write_null_optionals() {
+    if constexpr (requires { Record<T>::write_null_optionals; }) return Record<T>::write_null_optionals;
+    else return false;
+}
+
 template <class T>
 std::string struct_name() {
     return fmt::format("struct {}", Record<T>::name);
@@ -197,7 +205,7 @@ void write_record_members(Writer& w, const T& value) {
         using F = std::decay_t<decltype(f)>;
         const auto& member = value.*(f.member);
         if constexpr (is_optional<typename F::member_type>::value) {
-            if (!member) return;
+            if (!member && !detail::write_null_optionals<T>()) return;
         }
         if constexpr (std::equality_comparable<typename F::member_type>) {
             if (f.skip_empty && member == typename F::member_type{}) return;

@@ -176,3 +176,30 @@ TEST(JsonRecord, UntaggedTakesTheFirstReaderThatFits) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Nullable {
+    std::optional<std::string> label;
+    std::uint32_t x = 0;
+};
+
+}  // namespace
+
+template <>
+struct json::Record<Nullable> {
+    static constexpr std::string_view name = "Nullable";
+    static constexpr bool write_null_optionals = true;
+    static constexpr auto fields =
+        std::make_tuple(json::field("label", &Nullable::label), json::field("x", &Nullable::x));
+};
+
+namespace {
+
+TEST(JsonRecord, RecordsMayWriteUnsetOptionalsAsNull) {
+    EXPECT_EQ(json::to_json_string(Nullable{}), R"({"label":null,"x":0})");
+    EXPECT_EQ(json::to_json_string(Nullable{"a", 1}), R"({"label":"a","x":1})");
+    EXPECT_EQ(json::to_json_string(Point{}), R"({"x":0,"visible":true})");
+}
+
+}  // namespace
