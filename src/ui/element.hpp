@@ -1,0 +1,356 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ui/box.hpp"
+#include "ui/callback.hpp"
+#include "ui/color.hpp"
+#include "ui/geometry.hpp"
+#include "ui/length.hpp"
+#include "ui/style/button_style.hpp"
+#include "ui/style/container_style.hpp"
+#include "ui/style/input_style.hpp"
+
+// The element tree: plain values that a view pass builds afresh and the renderer turns into
+// widgets. Every kind keeps its look and layout in a `props` record (no messages there) and its
+// children and messages beside it. Builders are chained on temporaries:
+//     ui::container<M>(ui::text("Hi").size(13)).style(ui::PanelStyle{}).padding({10, 12})
+// A width or height left unset follows the content: it fills when the content fills and
+// shrinks otherwise.
+
+namespace ui {
+
+template <class M>
+class Element;
+
+enum class Font : std::uint8_t { Ui, Monospace };  // Ui: "PingFang SC" with fallbacks
+enum class Wrapping : std::uint8_t { Word, None };
+enum class Direction : std::uint8_t { Vertical, Horizontal, Both };
+
+inline constexpr float DEFAULT_TEXT_SIZE = 16.0f;
+inline constexpr float DEFAULT_LINE_HEIGHT = 1.3f;
+inline constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
+
+enum class Kind : std::uint8_t { Text, TextInput, Button, Checkbox, Container, Row, Column, Scrollable, Space };
+
+struct TextProps {
+    std::string content;
+    float size = DEFAULT_TEXT_SIZE;          // pixels
+    float line_height = DEFAULT_LINE_HEIGHT;  // factor of the size
+    Font font = Font::Ui;
+    std::optional<Color> color{};  // unset: the enclosing button's label colour, else the theme's text colour
+    Length width = Shrink;
+    Length height = Shrink;
+    Alignment align_x = Alignment::Start;
+    Alignment align_y = Alignment::Start;
+    Wrapping wrapping = Wrapping::Word;
+    friend bool operator==(const TextProps&, const TextProps&) = default;
+};
+
+struct Text {
+    TextProps props;
+
+    Text size(float px) && { props.size = px; return std::move(*this); }
+    Text line_height(float factor) && { props.line_height = factor; return std::move(*this); }
+    Text font(Font f) && { props.font = f; return std::move(*this); }
+    Text color(Color c) && { props.color = c; return std::move(*this); }
+    Text color(std::optional<Color> c) && { props.color = c; return std::move(*this); }
+    Text width(Length l) && { props.width = l; return std::move(*this); }
+    Text height(Length l) && { props.height = l; return std::move(*this); }
+    Text align_x(Alignment a) && { props.align_x = a; return std::move(*this); }
+    Text align_y(Alignment a) && { props.align_y = a; return std::move(*this); }
+    Text wrapping(Wrapping w) && { props.wrapping = w; return std::move(*this); }
+};
+
+struct TextInputProps {
+    std::string value;
+    std::string placeholder;
+    bool secure = false;  // shows dots instead of the value
+    InputStyle style;
+    Font font = Font::Ui;
+    float size = DEFAULT_TEXT_SIZE;
+    float line_height = DEFAULT_LINE_HEIGHT;
+    Padding padding{5.0f};
+    Length width = Fill;
+    friend bool operator==(const TextInputProps&, const TextInputProps&) = default;
+};
+
+// A single-line text field. Without an input callback it is read-only and drawn disabled.
+template <class M>
+struct TextInput {
+    TextInputProps props;
+    std::optional<Callback<M, std::string>> input_callback;  // builds a message from the new text
+    std::optional<M> submit_message;                        // sent on Enter
+
+    TextInput on_input(Callback<M, std::string> f) && { input_callback = std::move(f); return std::move(*this); }
+    TextInput on_submit(M m) && { submit_message = std::move(m); return std::move(*this); }
+    TextInput on_submit_maybe(std::optional<M> m) && { submit_message = std::move(m); return std::move(*this); }
+    TextInput secure(bool on) && { props.secure = on; return std::move(*this); }
+    TextInput style(InputStyle s) && { props.style = s; return std::move(*this); }
+    TextInput font(Font f) && { props.font = f; return std::move(*this); }
+    TextInput size(float px) && { props.size = px; return std::move(*this); }
+    TextInput line_height(float factor) && { props.line_height = factor; return std::move(*this); }
+    TextInput padding(Padding p) && { props.padding = p; return std::move(*this); }
+    TextInput width(Length l) && { props.width = l; return std::move(*this); }
+};
+
+struct ButtonProps {
+    ButtonStyle style;
+    Padding padding{5.0f, 10.0f};
+    std::optional<Length> width{};
+    std::optional<Length> height{};
+    friend bool operator==(const ButtonProps&, const ButtonProps&) = default;
+};
+
+// A button around any element. Without a press message it is disabled and sends nothing.
+template <class M>
+struct Button {
+    ButtonProps props;
+    Box<Element<M>> content;
+    std::optional<M> press_message;
+
+    Button on_press(M m) && { press_message = std::move(m); return std::move(*this); }
+    Button on_press_maybe(std::optional<M> m) && { press_message = std::move(m); return std::move(*this); }
+    Button style(ButtonStyle s) && { props.style = s; return std::move(*this); }
+    Button padding(Padding p) && { props.padding = p; return std::move(*this); }
+    Button width(Length l) && { props.width = l; return std::move(*this); }
+    Button height(Length l) && { props.height = l; return std::move(*this); }
+};
+
+struct CheckboxProps {
+    std::string label;
+    bool checked = false;
+    CheckboxStyle style;
+    float size = 16.0f;    // the box
+    float spacing = 8.0f;  // between box and label
+    float text_size = DEFAULT_TEXT_SIZE;
+    float text_line_height = DEFAULT_LINE_HEIGHT;
+    Font font = Font::Ui;
+    Length width = Shrink;
+    friend bool operator==(const CheckboxProps&, const CheckboxProps&) = default;
+};
+
+// A checkbox with its label. Without a toggle callback it is disabled.
+template <class M>
+struct Checkbox {
+    CheckboxProps props;
+    std::optional<Callback<M, bool>> toggle_callback;
+
+    Checkbox on_toggle(Callback<M, bool> f) && { toggle_callback = std::move(f); return std::move(*this); }
+    Checkbox style(CheckboxStyle s) && { props.style = s; return std::move(*this); }
+    Checkbox size(float px) && { props.size = px; return std::move(*this); }
+    Checkbox spacing(float px) && { props.spacing = px; return std::move(*this); }
+    Checkbox text_size(float px) && { props.text_size = px; return std::move(*this); }
+    Checkbox text_line_height(float factor) && { props.text_line_height = factor; return std::move(*this); }
+    Checkbox width(Length l) && { props.width = l; return std::move(*this); }
+};
+
+struct ContainerProps {
+    std::optional<ContainerStyle> style{};  // none: draws nothing
+    Padding padding;
+    std::optional<Length> width{};
+    std::optional<Length> height{};
+    float max_width = UNBOUNDED;
+    float max_height = UNBOUNDED;
+    Alignment align_x = Alignment::Start;
+    Alignment align_y = Alignment::Start;
+    friend bool operator==(const ContainerProps&, const ContainerProps&) = default;
+};
+
+template <class M>
+struct Container {
+    ContainerProps props;
+    Box<Element<M>> content;
+
+    Container style(ContainerStyle s) && { props.style = s; return std::move(*this); }
+    Container padding(Padding p) && { props.padding = p; return std::move(*this); }
+    Container width(Length l) && { props.width = l; return std::move(*this); }
+    Container height(Length l) && { props.height = l; return std::move(*this); }
+    Container max_width(float px) && { props.max_width = px; return std::move(*this); }
+    Container max_height(float px) && { props.max_height = px; return std::move(*this); }
+    Container align_x(Alignment a) && { props.align_x = a; return std::move(*this); }
+    Container align_y(Alignment a) && { props.align_y = a; return std::move(*this); }
+    Container center_x() && { props.align_x = Alignment::Center; return std::move(*this); }
+    Container center_y() && { props.align_y = Alignment::Center; return std::move(*this); }
+};
+
+struct FlexProps {
+    float spacing = 0.0f;
+    Padding padding;
+    std::optional<Length> width{};
+    std::optional<Length> height{};
+    Alignment align = Alignment::Start;  // across the main axis
+    friend bool operator==(const FlexProps&, const FlexProps&) = default;
+};
+
+// Children left to right. Never wraps: what does not fit is clipped.
+template <class M>
+struct Row {
+    FlexProps props;
+    std::vector<Element<M>> children;
+
+    Row spacing(float px) && { props.spacing = px; return std::move(*this); }
+    Row padding(Padding p) && { props.padding = p; return std::move(*this); }
+    Row width(Length l) && { props.width = l; return std::move(*this); }
+    Row height(Length l) && { props.height = l; return std::move(*this); }
+    Row align_y(Alignment a) && { props.align = a; return std::move(*this); }
+    Row push(Element<M> child) && { children.push_back(std::move(child)); return std::move(*this); }
+};
+
+// Children top to bottom.
+template <class M>
+struct Column {
+    FlexProps props;
+    std::vector<Element<M>> children;
+
+    Column spacing(float px) && { props.spacing = px; return std::move(*this); }
+    Column padding(Padding p) && { props.padding = p; return std::move(*this); }
+    Column width(Length l) && { props.width = l; return std::move(*this); }
+    Column height(Length l) && { props.height = l; return std::move(*this); }
+    Column align_x(Alignment a) && { props.align = a; return std::move(*this); }
+    Column push(Element<M> child) && { children.push_back(std::move(child)); return std::move(*this); }
+};
+
+struct ScrollableProps {
+    Direction direction = Direction::Vertical;
+    std::optional<Length> width{};
+    Length height = Shrink;
+    float scrollbar_width = 10.0f;
+    float scroller_width = 10.0f;
+    float scrollbar_margin = 0.0f;
+    bool anchor_end = false;  // stays at the end while it was scrolled to the end (a growing transcript)
+    friend bool operator==(const ScrollableProps&, const ScrollableProps&) = default;
+};
+
+template <class M>
+struct Scrollable {
+    ScrollableProps props;
+    Box<Element<M>> content;
+
+    Scrollable direction(Direction d) && { props.direction = d; return std::move(*this); }
+    Scrollable width(Length l) && { props.width = l; return std::move(*this); }
+    Scrollable height(Length l) && { props.height = l; return std::move(*this); }
+    Scrollable scrollbar(float bar_width, float scroller_width, float margin) && {
+        props.scrollbar_width = bar_width;
+        props.scroller_width = scroller_width;
+        props.scrollbar_margin = margin;
+        return std::move(*this);
+    }
+    Scrollable anchor_end(bool on = true) && { props.anchor_end = on; return std::move(*this); }
+};
+
+struct SpaceProps {
+    Length width = Shrink;
+    Length height = Shrink;
+    friend bool operator==(const SpaceProps&, const SpaceProps&) = default;
+};
+
+struct Space {
+    SpaceProps props;
+
+    Space width(Length l) && { props.width = l; return std::move(*this); }
+    Space height(Length l) && { props.height = l; return std::move(*this); }
+};
+
+// One node of the tree: exactly one of the kinds above.
+template <class M>
+class Element {
+public:
+    using Node = std::variant<Text, TextInput<M>, Button<M>, Checkbox<M>, Container<M>, Row<M>, Column<M>,
+                              Scrollable<M>, Space>;
+
+    Element() : node_(Space{}) {}  // an empty element of shrink size
+
+    template <class K>
+        requires std::is_constructible_v<Node, K&&> && (!std::is_same_v<std::remove_cvref_t<K>, Element>)
+    Element(K&& kind) : node_(std::forward<K>(kind)) {}
+
+    Kind kind() const { return static_cast<Kind>(node_.index()); }
+    const Node& node() const { return node_; }
+    Node& node() { return node_; }
+
+    template <class K>
+    const K* get_if() const { return std::get_if<K>(&node_); }
+    template <class K>
+    K* get_if() { return std::get_if<K>(&node_); }
+
+private:
+    Node node_;
+};
+
+// Builders.
+
+inline Text text(std::string content) { return Text{TextProps{.content = std::move(content)}}; }
+
+inline Space space(Length width = Shrink, Length height = Shrink) { return Space{SpaceProps{width, height}}; }
+inline Space horizontal_space() { return space(Fill, Shrink); }
+inline Space vertical_space() { return space(Shrink, Fill); }
+
+template <class M>
+TextInput<M> text_input(std::string placeholder, std::string value) {
+    TextInput<M> input;
+    input.props.placeholder = std::move(placeholder);
+    input.props.value = std::move(value);
+    return input;
+}
+
+template <class M>
+Button<M> button(Element<M> content) {
+    return Button<M>{ButtonProps{}, Box<Element<M>>(std::move(content)), std::nullopt};
+}
+
+template <class M>
+Checkbox<M> checkbox(std::string label, bool checked) {
+    Checkbox<M> box;
+    box.props.label = std::move(label);
+    box.props.checked = checked;
+    return box;
+}
+
+template <class M>
+Container<M> container(Element<M> content) {
+    return Container<M>{ContainerProps{}, Box<Element<M>>(std::move(content))};
+}
+
+template <class M>
+Scrollable<M> scrollable(Element<M> content) {
+    return Scrollable<M>{ScrollableProps{}, Box<Element<M>>(std::move(content))};
+}
+
+template <class M, class... C>
+Row<M> row(C&&... children) {
+    Row<M> r;
+    r.children.reserve(sizeof...(children));
+    (r.children.emplace_back(std::forward<C>(children)), ...);
+    return r;
+}
+
+template <class M>
+Row<M> row(std::vector<Element<M>> children) {
+    Row<M> r;
+    r.children = std::move(children);
+    return r;
+}
+
+template <class M, class... C>
+Column<M> column(C&&... children) {
+    Column<M> c;
+    c.children.reserve(sizeof...(children));
+    (c.children.emplace_back(std::forward<C>(children)), ...);
+    return c;
+}
+
+template <class M>
+Column<M> column(std::vector<Element<M>> children) {
+    Column<M> c;
+    c.children = std::move(children);
+    return c;
+}
+
+}  // namespace ui

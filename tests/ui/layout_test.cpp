@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/layout.hpp"
+
+namespace {
+
+using ui::Fill;
+using ui::FillPortion;
+using ui::Fixed;
+using ui::Length;
+using ui::Shrink;
+using ui::Size;
+using ui::layout::Axis;
+using ui::layout::Limits;
+
+// Children of a row or column that are boxes of a natural size; fill lengths take the room offered.
+struct Boxes : ui::layout::FlexChildren {
+    struct Child {
+        Length width;
+        Length height;
+        Size natural;
+    };
+    std::vector<Child> items;
+    std::vector<Limits> seen;
+
+    std::size_t count() const override { return items.size(); }
+    Length width(std::size_t i) const override { return items[i].width; }
+    Length height(std::size_t i) const override { return items[i].height; }
+    Size layout(std::size_t i, const Limits& limits) override {
+        seen.push_back(limits);
+        return limits.resolve(items[i].width, items[i].height, items[i].natural);
+    }
+};
+
+Size run_row(Boxes& boxes, Size room, Length width, float spacing, std::vector<ui::layout::Placed>& placed,
+             ui::Padding padding = {}) {
+    return ui::layout::flex(Axis::Horizontal, Limits::up_to(room), width, Shrink, padding, spacing,
+                            ui::Alignment::Start, boxes, placed);
+}
+
+TEST(Flex, FillChildTakesSpaceLeftByFixedAndShrinkSiblings) {
+    Boxes boxes;
+    boxes.items = {{Fixed(100), Shrink, {0, 20}}, {Fill, Shrink, {5, 20}}, {Shrink, Shrink, {40, 10}}};
+    std::vector<ui::layout::Placed> placed;
+    const Size size = run_row(boxes, {500, 300}, Fill, 10, placed);
+    EXPECT_EQ(size, (Size{500, 20}));
+    EXPECT_EQ(placed[0].size.width, 100);
+    EXPECT_EQ(placed[1].size.width, 500 - 100 - 40 - 20);
+    EXPECT_EQ(placed[1].position.x, 110);
+    EXPECT_EQ(placed[2].position.x, 110 + 340 + 10);
+}
+
+TEST(Flex, PortionsShareTheFreeWidthInTheirRatio) {
+    Boxes boxes;
+    boxes.items = {{FillPortion(4), Shrink, {}}, {FillPortion(7), Shrink, {}}};
+    std::vector<ui::layout::Placed> placed;
+    run_row(boxes, {1112, 100}, Fill, 12, placed);
+    EXPECT_FLOAT_EQ(placed[0].size.width, 400);
+    EXPECT_FLOAT_EQ(placed[1].size.width, 700);
+    EXPECT_FLOAT_EQ(placed[1].position.x, 412);
+}
+
+TEST(Flex, ShrinkingRowLeavesNothingForFillChildren) {
+    Boxes boxes;
+    boxes.items = {{Fixed(30), Shrink, {0, 10}}, {Fill, Shrink, {50, 10}}};
+    std::vector<ui::layout::Placed> placed;
+    const Size size = run_row(boxes, {400, 100}, Shrink, 0, placed);
+    EXPECT_EQ(placed[1].size.width, 0);
+    EXPECT_EQ(size.width, 30);
+}
+
+TEST(Flex, OverflowingChildrenGetNoNegativeRoom) {
+    Boxes boxes;
+    boxes.items = {{Fixed(300), Shrink, {}}, {Shrink, Shrink, {80, 10}}};
+    std::vector<ui::layout::Placed> placed;
+    run_row(boxes, {200, 100}, Fill, 0, placed);
+    ASSERT_EQ(boxes.seen.size(), 2u);
+    EXPECT_EQ(boxes.seen[1].max.width, 0);  // clipped rather than wrapped past zero
+}
+
+TEST(Flex, CrossAlignmentCentresWithinTheTallestChild) {
+    Boxes boxes;
+    boxes.items = {{Shrink, Shrink, {10, 40}}, {Shrink, Shrink, {10, 10}}};
+    std::vector<ui::layout::Placed> placed;
+    ui::layout::flex(Axis::Horizontal, Limits::up_to({100, 100}), Shrink, Shrink, {}, 0, ui::Alignment::Center,
+                     boxes, placed);
+    EXPECT_EQ(placed[1].position.y, 15);
+}
+
+TEST(Flex, ColumnAddsPaddingAndSpacing) {
+    Boxes boxes;
+    boxes.items = {{Shrink, Shrink, {10, 20}}, {Shrink, Shrink, {30, 5}}};
+    std::vector<ui::layout::Placed> placed;
+    const Size size = ui::layout::flex(Axis::Vertical, Limits::up_to({100, 100}), Shrink, Shrink, {4, 6}, 3,
+                                       ui::Alignment::Start, boxes, placed);
+    EXPECT_EQ(size, (Size{30 + 12, 20 + 3 + 5 + 8}));
+    EXPECT_EQ(placed[1].position.y, 4 + 20 + 3);
+    EXPECT_EQ(placed[1].position.x, 6);
+}
+
+TEST(Lengths, WrappersAndFlexEncloseTheirContent) {
+    EXPECT_EQ(ui::layout::wrapper_length(std::nullopt, FillPortion(3)), Fill);
+    EXPECT_EQ(ui::layout::wrapper_length(std::nullopt, Fixed(20)), Shrink);
+    EXPECT_EQ(ui::layout::wrapper_length(Fixed(20), Fill), Fixed(20));
+    const Length kids[] = {Shrink, Fixed(4), FillPortion(2)};
+    EXPECT_EQ(ui::layout::enclosing_length(std::nullopt, kids), FillPortion(2));
+    EXPECT_EQ(ui::layout::enclosing_length(Shrink, kids), Shrink);
+}
+
+TEST(ContainerLayout, MaximumWidthAndCentring) {
+    auto fill = [](const Limits& l) { return l.resolve(Fill, Shrink, {0, 30}); };
+    const auto inner = ui::layout::container(Limits::up_to({1500, 800}), Fill, Shrink, 1080, ui::UNBOUNDED, {},
+                                             ui::Alignment::Start, ui::Alignment::Start, fill);
+    EXPECT_EQ(inner.size.width, 1080);
+    auto fixed_child = [&](const Limits& l) { return l.resolve(Fixed(1080), Fixed(30), {}); };
+    const auto outer = ui::layout::container(Limits::up_to({1500, 800}), Fill, Shrink, ui::UNBOUNDED, ui::UNBOUNDED,
+                                             {0, 32, 24, 32}, ui::Alignment::Center, ui::Alignment::Start, fixed_child);
+    EXPECT_EQ(outer.size, (Size{1500, 54}));
+    EXPECT_EQ(outer.content_position.x, 32 + (1436 - 1080) / 2.0f);
+}
+
+TEST(ContainerLayout, PaddingShrinksWhenTheRoomIsTooSmall) {
+    auto empty = [](const Limits& l) { return l.resolve(Shrink, Shrink, {}); };
+    const auto r = ui::layout::container(Limits::up_to({10, 10}), Shrink, Shrink, ui::UNBOUNDED, ui::UNBOUNDED,
+                                         ui::Padding(8), ui::Alignment::Start, ui::Alignment::Start, empty);
+    EXPECT_EQ(r.size, (Size{10, 10}));
+    EXPECT_EQ(r.content_position, (ui::Point{5, 5}));
+}
+
+TEST(ScrollableLayout, ContentGetsUnboundedHeightAndAreaKeepsItsOwn) {
+    Limits given;
+    auto content = [&](const Limits& l) {
+        given = l;
+        return Size{l.max.width, 5000};
+    };
+    const auto r = ui::layout::scrollable(Limits::up_to({300, 400}), Fill, Fixed(108), ui::Direction::Vertical, content);
+    EXPECT_EQ(given.max.width, 300);
+    EXPECT_EQ(given.max.height, ui::UNBOUNDED);
+    EXPECT_EQ(r.size, (Size{300, 108}));
+    EXPECT_EQ(r.content_size.height, 5000);
+}
+
+TEST(InputAndCheckboxLayout, HeightsFollowLineHeightAndLabel) {
+    const Size input = ui::layout::text_input(Limits::up_to({400, 300}), Fill, 14, 1.3f, ui::Padding(14));
+    EXPECT_FLOAT_EQ(input.width, 400);
+    EXPECT_FLOAT_EQ(input.height, 14 * 1.3f + 28);
+    auto label = [](const Limits&) { return Size{60, 20}; };
+    const auto box = ui::layout::checkbox(Limits::up_to({400, 300}), Shrink, 14, 10, label);
+    EXPECT_EQ(box.size, (Size{84, 20}));
+    EXPECT_EQ(box.box_position.y, 3);
+    EXPECT_EQ(box.label_position.x, 24);
+}
+
+}  // namespace
