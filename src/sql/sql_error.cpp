@@ -4,6 +4,20 @@
 
 namespace sql {
 
+std::string ValidationErrors::display() const {
+    if (entries.empty()) return "validation passed";
+    if (entries.size() == 1) return fmt::format("validation error on '{}': {}", entries[0].first, entries[0].second);
+    std::string out = "validation errors:\n";
+    for (const auto& [field, message] : entries) out += fmt::format("  - {}: {}\n", field, message);
+    return out;
+}
+
+SqlError SqlError::in_column(std::string column) const& {
+    SqlError copy = *this;
+    if (copy.kind_ == Kind::Type) copy.column_ = std::move(column);
+    return copy;
+}
+
 std::string SqlError::display() const {
     switch (kind_) {
         case Kind::Connection: return fmt::format("Connection error: {}", detail_);
@@ -23,6 +37,7 @@ std::string SqlError::display() const {
         case Kind::Timeout: return "Operation timed out";
         case Kind::Cancelled: return "Operation cancelled";
         case Kind::Serialization: return fmt::format("Serialization error: {}", detail_);
+        case Kind::Generic: return detail_;
     }
     return detail_;
 }

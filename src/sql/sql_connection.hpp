@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sql/sql_error.hpp"
+#include "sql/sql_row.hpp"
+#include "sql/sql_value.hpp"
+
+namespace sql {
+
+// What SqlConnection::open takes. With neither read_only nor read_write set the file
+// is opened read-write and created when missing.
+struct SqlConnectOptions {
+    std::string path;
+    bool read_only = false;
+    bool read_write = false;
+    bool create = false;
+    bool uri = false;
+    bool no_mutex = false;
+    bool full_mutex = false;
+    bool shared_cache = false;
+    bool private_cache = false;
+    std::uint32_t busy_timeout_ms = 0;  // 0: none set
+};
+
+// The sqlite3_open_v2 flags for `options`.
+int open_flags(const SqlConnectOptions& options);
+
+// An open SQLite database. Every operation holds the connection's mutex for its whole
+// duration, so a connection may be shared between threads and its statements never
+// interleave. Closed by close() or when destroyed. Nothing is retried and nothing is
+// rolled back by the layer itself (SQLite's busy handler waits up to the time-out).
+class SqlConnection {
+public:
+    SqlConnection(SqlConnection&&) noexcept;
+    SqlConnection& operator=(SqlConnection&&) noexcept;
+    ~SqlConnection();
+
+    // Opens the file; Connection "Failed to open database: {}" when SQLite refuses, and
+    // "Invalid path: contains null byte" without calling SQLite. No handle is left behind.
+    static std::expected<SqlConnection, SqlError> open(const SqlConnectOptions& options);
+
+    // Runs every statement of `sql` without parameters or rows.
+    std::expected<void, SqlError> execute(std::string_view sql);
+
+    // Runs the first statement of `sql` (the rest is ignored) with `params` bound at
+    // ?1, ?2, … and gives the number of rows it changed. A statement always finalizes.
+    std::expected<std::uint64_t, SqlError> execute_with_params(std::string_view sql,
+                                                              const std::vector<SqlValue>& params);
+
+    // Runs the first statement of `sql` with `params` bound and gives every row in the
+    // order SQLite produced them; on an error no row is returned.
+    std::expected<std::vector<SqlRow>, SqlError> query(std::string_view sql,
+                                                       const std::vector<SqlValue>& params = {});
+
+    // Closes the handle now (the result is not reported); later calls fail.
+    void close();
+
+    const std::string& path() const;
+    bool is_open() const;
+
+private:
+    struct Impl;
+    explicit SqlConnection(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sql
