@@ -9,7 +9,7 @@ namespace platform {
 IoError IoError::from_code(int code) {
     IoError e;
     e.code_ = code;
-    e.not_found_ = code == ENOENT;
+    e.kind_ = code == ENOENT ? Kind::NotFound : Kind::Other;
     e.message_ = fmt::format("{} (os error {})", std::strerror(code), code);
     return e;
 }
@@ -24,10 +24,22 @@ IoError IoError::described(std::string text) {
 
 IoError IoError::not_found(std::string text) {
     IoError e = described(std::move(text));
-    e.not_found_ = true;
+    e.kind_ = Kind::NotFound;
     return e;
 }
 
-bool IoError::is_not_found() const { return not_found_; }
+IoError IoError::invalid_data(std::string text) {
+    IoError e = described(std::move(text));
+    e.kind_ = Kind::InvalidData;
+    return e;
+}
+
+IoError IoError::unexpected_eof(std::string text) {
+    IoError e = described(std::move(text));
+    e.kind_ = Kind::UnexpectedEof;
+    return e;
+}
+
+bool IoError::is_not_found() const { return kind_ == Kind::NotFound; }
 
 }  // namespace platform

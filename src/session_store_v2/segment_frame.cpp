@@ -1,0 +1,12 @@
+#include "session_store_v2/segment_frame.hpp"
+
+std::expected<SegmentFrame, json::Error> SegmentFrame::from_json_str(std::string_view text, json::Document& doc) {
+    auto root = doc.parse(text);
+    if (!root) return std::unexpected(root.error());
+    return json::read_record<SegmentFrame>(*root);
+}
+
+std::expected<SegmentFrame, json::Error> SegmentFrame::from_json_str(std::string_view text) {
+    json::Document doc;
+    return from_json_str(text, doc);
+}

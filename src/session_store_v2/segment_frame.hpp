@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/record.hpp"
+
+// One frame line of a segment file: an entry with its sequence numbers and digest.
+// The payload is kept as its exact JSON text, unparsed.
+struct SegmentFrame {
+    std::string schema;
+    std::uint64_t segment_seq = 0;
+    std::uint64_t frame_seq = 0;
+    std::uint64_t entry_seq = 0;
+    std::string entry_id;
+    std::optional<std::string> parent_entry_id;
+    std::string entry_type;
+    std::string timestamp;
+    std::string payload_sha256;
+    std::uint64_t payload_bytes = 0;
+    std::string payload;  // raw JSON text of any value
+
+    bool operator==(const SegmentFrame&) const = default;
+
+    // Reads one JSON text (an object, or the eleven values by position). `doc` is
+    // scratch space that callers reuse across frames.
+    static std::expected<SegmentFrame, json::Error> from_json_str(std::string_view text, json::Document& doc);
+    static std::expected<SegmentFrame, json::Error> from_json_str(std::string_view text);
+};
+
+namespace session_store_v2 {
+// Any JSON value, kept as the exact text it has in the document.
+struct RawJsonCodec {
+    static std::expected<std::string, json::Error> read(json::ValueRef v) { return std::string(v.raw_text()); }
+    static void write(json::Writer& w, const std::string& text) { w.raw(text); }
+};
+}  // namespace session_store_v2
+
+template <>
+struct json::Record<SegmentFrame> {
+    static constexpr std::string_view name = "SegmentFrame";
+    static constexpr auto fields = std::make_tuple(
+        json::field("schema", &SegmentFrame::schema), json::field("segmentSeq", &SegmentFrame::segment_seq),
+        json::field("frameSeq", &SegmentFrame::frame_seq), json::field("entrySeq", &SegmentFrame::entry_seq),
+        json::field("entryId", &SegmentFrame::entry_id),
+        json::field("parentEntryId", &SegmentFrame::parent_entry_id),
+        json::field("entryType", &SegmentFrame::entry_type), json::field("timestamp", &SegmentFrame::timestamp),
+        json::field("payloadSha256", &SegmentFrame::payload_sha256),
+        json::field("payloadBytes", &SegmentFrame::payload_bytes),
+        json::field_with<session_store_v2::RawJsonCodec>("payload", &SegmentFrame::payload));
+};

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "json/document.hpp"
+#include "platform/file.hpp"
+#include "session/error.hpp"
+#include "session_store_v2/checksums.hpp"
+#include "session_store_v2/offset_index_entry.hpp"
+#include "session_store_v2/segment_frame.hpp"
+
+// How an open may change the files of a store that the agent owns.
+struct V2OpenOptions {
+    // Off (every snapshot and preview path): segment files are never shortened,
+    // extended or renamed; bytes after the last indexed frame are ignored, a frame
+    // without its line end counts as not yet written, and a rebuilt index covers the
+    // good frames only. On: the active segment is cut back to the last indexed frame,
+    // a missing final "\n" is appended and damaged segments are cut and moved aside.
+    // Either way only plain regular files are ever changed (never a link).
+    bool repair = false;
+};
+
+class SegmentHandleCache;
+
+// An opened segmented session store: a plain value that holds no open file and no
+// copy of the offset index. Not shared between threads.
+struct SessionStoreV2 {
+    static constexpr std::uint64_t kFrameByteLimit = 67'108'864;
+
+    std::filesystem::path root;
+    std::string chain_hash{session_store_v2::kZeroChainHash};
+    std::string last_crc32c{session_store_v2::kZeroCrc};
+    std::optional<std::string> last_entry_id;
+    std::uint64_t frame_byte_limit = kFrameByteLimit;
+    std::uint64_t active_segment_seq = 1;
+    std::uint64_t next_frame_seq = 1;
+    std::uint64_t next_entry_seq = 1;
+    std::uint64_t active_segment_bytes = 0;
+    std::uint64_t total_bytes = 0;
+    bool repair = false;
+
+    // Creates the store's subdirectories, bootstraps from index/offsets.jsonl and
+    // validates every indexed frame, rebuilding the index from the segments when it
+    // is damaged or stale (at most three rebuilds). Two opens of one store in this
+    // process run one after the other. Fails with the last error met; a failed open
+    // may already have replaced the index (and, with `repair`, changed segments).
+    static Result<SessionStoreV2> open(const std::filesystem::path& root, V2OpenOptions options = {});
+
+    // Sets the fields from the offset index and the chain hash over every indexed
+    // frame. With `repair` it cuts the active segment back to the last indexed frame.
+    Result<void> bootstrap_index();
+
+    // Checks order, bounds, checksums, frame/index agreement, payload digests, unique
+    // ids and closed, acyclic parent links of every indexed frame. Changes nothing.
+    Result<void> validate_integrity() const;
+
+    // Whether the segments hold data (some segment file is not empty); Io errors only.
+    static Result<bool> index_is_stale(const std::filesystem::path& root);
+
+    // Every line of index/offsets.jsonl in file order; an absent file gives none.
+    static Result<std::vector<OffsetIndexEntry>> load_offset_index(const std::filesystem::path& root);
+
+    // The frame at `entry`'s byte range, read through `cache`; nullopt when the
+    // segment file does not exist. Compares nothing with `entry`.
+    Result<std::optional<SegmentFrame>> read_frame(SegmentHandleCache& cache, const OffsetIndexEntry& entry) const;
+
+    // Rewrites index/offsets.jsonl from the segment files (atomically, through
+    // tmp/offsets.rebuild.tmp) and bootstraps again; gives the number of lines written.
+    Result<std::uint64_t> rebuild_offset_index();
+
+    // Whether this open may change the file at `path`: repair is on and the path
+    // itself is a regular file.
+    bool may_modify(const std::filesystem::path& path) const;
+};
+
+// The one open segment of a pass over a store. A pass starts with a fresh cache;
+// after a read has failed it is not used again.
+class SegmentHandleCache {
+public:
+    explicit SegmentHandleCache(const SessionStoreV2& store) : root_(store.root), limit_(store.frame_byte_limit) {}
+
+private:
+    friend struct SessionStoreV2;
+    std::filesystem::path root_;
+    std::uint64_t limit_;
+    std::optional<std::uint64_t> segment_;
+    std::optional<platform::File> handle_;
+    std::uint64_t length_ = 0;
+    std::string buffer_;
+    json::Document doc_;
+};
+
+namespace session_store_v2 {
+
+// One segment file of a store.
+struct SegmentFile {
+    std::uint64_t seq = 0;
+    std::filesystem::path path;
+    bool operator==(const SegmentFile&) const = default;
+};
+
+// The "*.seg" files of the segments directory whose stem is an unsigned decimal
+// number, sorted by that number; empty when the directory cannot be read at all.
+Result<std::vector<SegmentFile>> list_segment_files(const std::filesystem::path& root);
+
+// Sets the end of the existing file at `path` to `length` and flushes it. Leaves
+// anything that is not a plain regular file alone.
+Result<void> truncate_segment(const std::filesystem::path& path, std::uint64_t length);
+
+// Moves each file aside to "<name>.bak" or the first free "<name>.bak.N" (N up to
+// 9999). Never replaces an existing name; leaves anything that is not a plain regular
+// file where it is.
+Result<void> quarantine_segments(std::span<const SegmentFile> segments);
+
+// Whether the error means a damaged or unreadable index or frame, which a rebuild of
+// the index may repair.
+bool is_integrity_error(const Error& error);
+
+Error segment_open_error(const std::filesystem::path& path, const platform::IoError& error);
+Error frame_seq_overflow_rebuild_error();
+
+// A parent map of the validation: entry id to its optional parent id.
+using ParentMap = std::unordered_map<std::string, std::optional<std::string>>;
+// Fails with the cyclic parent chain text at the first entry found on a cycle.
+Result<void> detect_parent_cycles(const ParentMap& parents);
+
+// Saturating addition of byte counts.
+inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+}  // namespace session_store_v2

@@ -1,0 +1,133 @@
+#include "session_store_v2/store_layout.hpp"
+
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/environment.hpp"
+
+namespace session_store_v2 {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at `p`, or of its longest valid prefix as a
+// negative number (at least one byte is always consumed).
+int utf8_step(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = p[0];
+    if (c < 0x80) return 1;
+    int len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) len = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return -1;
+    }
+    for (int i = 1; i < len; ++i) {
+        if (p + i >= end) return -i;
+        const unsigned char b = p[i];
+        const unsigned char min = i == 1 ? lo : 0x80;
+        const unsigned char max = i == 1 ? hi : 0xBF;
+        if (b < min || b > max) return -i;
+    }
+    return len;
+}
+
+// Path components as a file-name rule sees them: "." dropped except at the start,
+// the empty name of a trailing separator dropped.
+std::vector<std::filesystem::path> components(const std::filesystem::path& p) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& c : p) {
+        if (c.empty()) continue;
+        if (c == "." && !out.empty()) continue;
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool is_normal_name(const std::filesystem::path& c) {
+    return !c.has_root_name() && !c.has_root_directory() && c != "." && c != "..";
+}
+
+std::string stem_of(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string(name);
+    return std::string(name.substr(0, dot));
+}
+
+}  // namespace
+
+std::string lossy_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        const int step = utf8_step(p, end);
+        if (step > 0) {
+            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(step));
+            p += step;
+        } else {
+            out += "\xEF\xBF\xBD";
+            p += -step;
+        }
+    }
+    return out;
+}
+
+std::filesystem::path store_dir_for(const std::filesystem::path& session_file) {
+    const auto parts = components(session_file);
+    std::string stem = "session";
+    std::filesystem::path parent;
+    bool has_parent = false;
+    if (!parts.empty()) {
+        const auto& last = parts.back();
+        if (is_normal_name(last)) {
+            const auto name = last.string();
+            stem = lossy_utf8(stem_of(name));
+        }
+        // A lone root has no parent; anything else has one, possibly empty.
+        has_parent = !(parts.size() == 1 && (last.has_root_directory() || last.has_root_name()));
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) parent /= parts[i];
+    }
+    if (!has_parent) parent = ".";
+    return parent / platform::path_from_utf8(stem + ".v2");
+}
+
+std::string segment_file_name(std::uint64_t segment_seq) { return fmt::format("{:016}.seg", segment_seq); }
+
+std::filesystem::path segment_path(const std::filesystem::path& store_root, std::uint64_t segment_seq) {
+    return store_root / kSegmentsDir / segment_file_name(segment_seq);
+}
+
+std::filesystem::path offsets_path(const std::filesystem::path& store_root) {
+    return store_root / kIndexDir / kOffsetsFile;
+}
+
+std::expected<void, platform::IoError> ensure_dir(const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return std::unexpected(platform::IoError::from_code(ec.value()));
+    return {};
+}
+
+bool exists_with_metadata(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    return !ec && std::filesystem::exists(st);
+}
+
+bool is_plain_regular_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto st = std::filesystem::symlink_status(path, ec);
+    return !ec && st.type() == std::filesystem::file_type::regular;
+}
+
+}  // namespace session_store_v2

@@ -1,0 +1,124 @@
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "session_store_v2/session_store_v2.hpp"
+#include "session_store_v2/store_layout.hpp"
+#include "session_store_v2/store_lock.hpp"
+
+using session_store_v2::is_integrity_error;
+
+namespace {
+
+Result<void> create_layout(const std::filesystem::path& root) {
+    for (auto dir : {session_store_v2::kSegmentsDir, session_store_v2::kIndexDir, session_store_v2::kCheckpointsDir,
+                     session_store_v2::kMigrationsDir, session_store_v2::kTmpDir}) {
+        if (auto r = session_store_v2::ensure_dir(root / dir); !r) return fail(Error::io(r.error()));
+    }
+    return {};
+}
+
+Result<void> rebuild_then_bootstrap(SessionStoreV2& store) {
+    if (auto r = store.rebuild_offset_index(); !r) return fail(r.error());
+    return store.bootstrap_index();
+}
+
+// Opens a store whose process-wide lock the caller holds.
+Result<SessionStoreV2> open_locked(SessionStoreV2 store) {
+    if (auto boot = store.bootstrap_index(); !boot) {
+        if (!is_integrity_error(boot.error())) return fail(boot.error());
+        if (auto r = rebuild_then_bootstrap(store); !r) return fail(r.error());
+    }
+    if (store.next_entry_seq < 2) {
+        auto stale = SessionStoreV2::index_is_stale(store.root);
+        if (!stale) return fail(stale.error());
+        if (*stale) {
+            if (auto r = rebuild_then_bootstrap(store); !r) return fail(r.error());
+        }
+    }
+    auto valid = store.validate_integrity();
+    if (valid) return store;
+    if (!is_integrity_error(valid.error())) return fail(valid.error());
+    if (auto r = rebuild_then_bootstrap(store); !r) return fail(r.error());
+    if (auto r = store.validate_integrity(); !r) return fail(r.error());
+    return store;
+}
+
+}  // namespace
+
+Result<SessionStoreV2> SessionStoreV2::open(const std::filesystem::path& root, V2OpenOptions options) {
+    if (auto r = create_layout(root); !r) return fail(r.error());
+    auto lock = session_store_v2::StoreLock::acquire(root);
+    if (!lock) return fail(lock.error());
+    SessionStoreV2 store;
+    store.root = root;
+    store.repair = options.repair;
+    return open_locked(std::move(store));
+}
+
+bool SessionStoreV2::may_modify(const std::filesystem::path& path) const {
+    return repair && session_store_v2::is_plain_regular_file(path);
+}
+
+Result<void> SessionStoreV2::bootstrap_index() {
+    auto entries = load_offset_index(root);
+    if (!entries) return fail(entries.error());
+    if (entries->empty()) {
+        chain_hash = session_store_v2::kZeroChainHash;
+        total_bytes = 0;
+        last_entry_id.reset();
+        last_crc32c = session_store_v2::kZeroCrc;
+        return {};
+    }
+    const auto& last = entries->back();
+    if (last.entry_seq == UINT64_MAX) return fail(Error::session("entry sequence overflow while bootstrapping"));
+    next_entry_seq = last.entry_seq + 1;
+    active_segment_seq = last.segment_seq;
+    if (last.frame_seq == UINT64_MAX) return fail(Error::session("frame sequence overflow while bootstrapping"));
+    next_frame_seq = last.frame_seq + 1;
+
+    const std::uint64_t end = session_store_v2::saturating_add(last.byte_offset, last.byte_length);
+    const auto active = session_store_v2::segment_path(root, last.segment_seq);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(active, ec);
+    if (ec)
+        return fail(Error::session(fmt::format("failed to stat active segment {} while bootstrapping: {}",
+                                               active.string(),
+                                               platform::IoError::from_code(ec.value()).message())));
+    // Without repair the agent may still be appending: bytes past the last indexed
+    // frame are left for it rather than cut.
+    if (size > end && may_modify(active)) {
+        if (auto r = session_store_v2::truncate_segment(active, end); !r) return fail(r.error());
+    }
+    active_segment_bytes = end;
+    last_entry_id = last.entry_id;
+    last_crc32c = last.crc32c;
+
+    std::string chain{session_store_v2::kZeroChainHash};
+    std::uint64_t total = 0;
+    SegmentHandleCache cache(*this);
+    for (const auto& entry : *entries) {
+        auto frame = read_frame(cache, entry);
+        if (!frame) return fail(frame.error());
+        if (!*frame)
+            return fail(Error::session(fmt::format("index references missing frame during bootstrap: entry_seq={}, segment={}",
+                                                   entry.entry_seq, entry.segment_seq)));
+        chain = session_store_v2::chain_hash(chain, (*frame)->payload_sha256);
+        total = session_store_v2::saturating_add(total, entry.byte_length);
+    }
+    chain_hash = std::move(chain);
+    total_bytes = total;
+    return {};
+}
+
+Result<bool> SessionStoreV2::index_is_stale(const std::filesystem::path& root) {
+    auto segments = session_store_v2::list_segment_files(root);
+    if (!segments) return fail(segments.error());
+    for (const auto& segment : *segments) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(segment.path, ec);
+        if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));
+        if (size > 0) return true;
+    }
+    return false;
+}
