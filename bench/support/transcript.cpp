@@ -58,6 +58,9 @@ public:
     std::string run() {
         out_.reserve(target_ + 64 * 1024);
         header();
+        // New sessions start by recording the model and thinking level.
+        if (!full()) model_change();
+        if (!full()) thinking_level_change();
         while (!full()) turn();
         return std::move(out_);
     }
@@ -123,10 +126,10 @@ private:
 
     void turn() {
         const auto roll = rng_.below(100);
-        if (roll < 3) model_change();
+        if (out_.size() - compacted_at_ > kContextBytes) compaction();
+        else if (roll < 3) model_change();
         else if (roll < 5) thinking_level_change();
-        else if (roll < 7) compaction();
-        else if (roll < 8) label_or_name();
+        else if (roll < 6) label_or_name();
         if (full()) return;
         user_message();
         const auto rounds = rng_.between(0, 5);
@@ -393,6 +396,7 @@ private:
 
     void compaction() {
         const auto first_kept = parent_.empty() ? text::hex(rng_, 8) : parent_;
+        compacted_at_ = out_.size();
         json::Writer w(out_);
         begin_entry(w, "compaction");
         w.key("summary");
@@ -433,10 +437,14 @@ private:
         end_entry(w);
     }
 
+    // Text after which the context is full and gets compacted.
+    static constexpr std::size_t kContextBytes = 600 * 1024;
+
     Random rng_;
     std::size_t target_;
     std::int64_t clock_ms_;
     std::size_t model_ = 0;
+    std::size_t compacted_at_ = 0;
     std::string out_;
     std::string parent_;
     std::string first_id_;

@@ -15,8 +15,9 @@ namespace bench_support {
 
 // A JSONL session transcript: a session header line, then entries in the agent's
 // session format (user prompts, assistant turns with thinking, text and tool calls with
-// nested arguments, usage and cost, tool results with details, occasional model,
-// thinking-level, compaction, label and session-info entries). Strings are long and
+// nested arguments, usage and cost, tool results with details; model and thinking-level
+// changes at the start and now and then, a compaction every 600 KiB or so, a few labels
+// and session names). Strings are long and
 // carry escapes (\n, \", \\, \t, \uXXXX with surrogate pairs) and Chinese/Japanese
 // text. Every line ends in '\n' and is one valid JSON object.
 // The result is at least `target_bytes` long (header plus whole entries; it overshoots
