@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,6 +145,25 @@ public:
 
     // Parses `text`; on success the root is available. Texts of 4 GiB or more are refused.
     std::expected<ValueRef, Error> parse(std::string_view text);
+
+    // Parses the one value at the start of `text` (after white space) and leaves what
+    // follows it unread: the caller checks it, e.g. with trailing_error().
+    std::expected<ValueRef, Error> parse_prefix(std::string_view text);
+
+    // After parse_prefix: the reader's "trailing characters" error when anything but
+    // white space follows the root value, else nothing.
+    std::optional<Error> trailing_error() const;
+
+    // After a failed parse: the members of the root object that were complete before
+    // the failure, in document order, up to the first incomplete one. A member whose
+    // value is unfinished is still listed with `value_complete` false.
+    struct PartialMember {
+        std::string_view key;
+        ValueRef key_ref;
+        ValueRef value;
+        bool value_complete;
+    };
+    std::vector<PartialMember> complete_root_members() const;
 
     ValueRef root() const { return ValueRef(this, 0); }
     std::string_view text() const { return text_; }

@@ -68,8 +68,12 @@ void append_utf8(std::string& out, std::uint32_t cp) {
 
 class Parser {
 public:
-    Parser(Document& doc, std::string_view text)
-        : doc_(doc), begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+    Parser(Document& doc, std::string_view text, bool allow_trailing = false)
+        : doc_(doc),
+          begin_(text.data()),
+          p_(text.data()),
+          end_(text.data() + text.size()),
+          allow_trailing_(allow_trailing) {}
 
     std::expected<ValueRef, Error> run();
 
@@ -112,6 +116,7 @@ private:
     const char* begin_;
     const char* p_;
     const char* end_;
+    bool allow_trailing_;
     Frame stack_[kMaxDepth];
     std::size_t depth_ = 0;
 };
@@ -165,6 +170,7 @@ std::expected<ValueRef, Error> Parser::run() {
 
     after_value:
         if (depth_ == 0) {
+            if (allow_trailing_) return doc_.root();
             skip_ws();
             if (p_ != end_) return fail_at_byte("trailing characters", p_);
             return doc_.root();
@@ -410,6 +416,38 @@ std::expected<ValueRef, Error> Document::parse(std::string_view text) {
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
     return Parser(*this, text).run();
+}
+
+std::expected<ValueRef, Error> Document::parse_prefix(std::string_view text) {
+    text_ = text;
+    nodes_.clear();
+    decoded_.clear();
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max())
+        return std::unexpected(Error("JSON text too large"));
+    return Parser(*this, text, true).run();
+}
+
+std::optional<Error> Document::trailing_error() const {
+    if (nodes_.empty()) return std::nullopt;
+    for (std::size_t at = nodes_[0].end; at < text_.size(); ++at)
+        if (!is_ws(text_[at])) return Error("trailing characters", position_at(at + 1));
+    return std::nullopt;
+}
+
+std::vector<Document::PartialMember> Document::complete_root_members() const {
+    std::vector<PartialMember> out;
+    if (nodes_.empty() || nodes_[0].type != Type::Object) return out;
+    // Finished values have `next` set; an unfinished one still holds 0.
+    auto complete = [&](std::uint32_t i) { return i < nodes_.size() && nodes_[i].next != 0; };
+    std::uint32_t i = 1;
+    while (complete(i)) {
+        const std::uint32_t value = i + 1;
+        const bool done = complete(value);
+        out.push_back(PartialMember{string_at(i), ValueRef(this, i), ValueRef(this, value), done});
+        if (!done) break;
+        i = nodes_[value].next;
+    }
+    return out;
 }
 
 std::expected<ValueRef, Error> parse(Document& doc, std::string_view text) { return doc.parse(text); }

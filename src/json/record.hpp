@@ -55,6 +55,7 @@ struct FieldDef {
     std::array<std::string_view, 3> aliases{};
     std::size_t alias_count = 0;
     bool is_defaulted = false;  // optional<> members may be absent from objects regardless
+    bool array_requires = false;  // defaulted in objects only; the array form needs the element
     bool skip_empty = false;
 
     constexpr FieldDef alias(std::string_view other) const {
@@ -66,6 +67,14 @@ struct FieldDef {
     constexpr FieldDef defaulted() const {
         auto copy = *this;
         copy.is_defaulted = true;
+        return copy;
+    }
+    // Absent from an object keeps the value of a fresh record; the array form still
+    // needs the element.
+    constexpr FieldDef defaulted_in_object() const {
+        auto copy = *this;
+        copy.is_defaulted = true;
+        copy.array_requires = true;
         return copy;
     }
     // Not written when equal to a value-initialised M.
@@ -116,6 +125,19 @@ template <class T>
 constexpr bool write_null_optionals() {
     if constexpr (requires { Record<T>::write_null_optionals; }) return Record<T>::write_null_optionals;
     else return false;
+}
+
+// Records read from an already buffered value report surplus array elements as
+// "N elements in sequence" (set `static constexpr bool buffered = true;`); others as
+// the reader does for a direct text ("fewer elements in array").
+template <class T>
+constexpr bool buffered() {
+    if constexpr (requires { Record<T>::buffered; }) return Record<T>::buffered;
+    else return false;
+}
+
+inline std::string elements_in_sequence(std::size_t n) {
+    return n == 1 ? std::string("1 element in sequence") : fmt::format("{} elements in sequence", n);
 }
 
 template <class T>
@@ -180,14 +202,18 @@ std::expected<T, Error> read_record_elements(ValueRef v, T out, std::size_t firs
         const std::size_t at = first + index;
         if (at < items.size()) {
             status = detail::read_field(f, out, items[at]);
-        } else if (!f.is_defaulted) {
+        } else if (!f.is_defaulted || f.array_requires) {
             status = std::unexpected(
                 v.error(msg::invalid_length(index, fmt::format("{} with {} elements", detail::struct_name<T>(), n))));
         }
     });
     if (!status) return std::unexpected(status.error());
-    if (items.size() > first + n)
-        return std::unexpected(v.error(msg::invalid_length(items.size() - first, "fewer elements in array")));
+    if (items.size() > first + n) {
+        if constexpr (detail::buffered<T>())
+            return std::unexpected(v.error(msg::invalid_length(items.size() - first, detail::elements_in_sequence(n))));
+        else
+            return std::unexpected(v.error(msg::invalid_length(items.size() - first, "fewer elements in array")));
+    }
     return out;
 }
 
@@ -334,6 +360,13 @@ std::expected<V, Error> read_alternative(std::size_t which, ValueRef v, bool as_
 }
 
 }  // namespace detail
+
+// The alternative named by a tag value (a tag text, or an index where allowed), for
+// readers that walk a union by hand.
+template <IsTaggedUnion V>
+std::expected<std::size_t, Error> variant_index(ValueRef id) {
+    return detail::read_variant_id<V>(id);
+}
 
 template <IsTaggedUnion V>
 std::expected<V, Error> read_tagged(ValueRef v) {

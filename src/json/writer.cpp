@@ -179,6 +179,11 @@ std::expected<void, Error> Writer::finish() {
     return {};
 }
 
+std::expected<void, Error> Writer::status() const {
+    if (!sink_error_.empty()) return std::unexpected(Error(sink_error_));
+    return {};
+}
+
 std::string to_string(const nlohmann::json& value, Style style) {
     std::string out;
     Writer w(out, style);

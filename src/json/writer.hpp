@@ -58,6 +58,9 @@ public:
     // Flushes buffered bytes to the sink; reports the first sink failure.
     std::expected<void, Error> finish();
 
+    // The first sink failure so far, without flushing (always success for a buffer).
+    std::expected<void, Error> status() const;
+
 private:
     void before_value();
     void indent();
