@@ -1,0 +1,84 @@
+#include "config/behaviour_settings.hpp"
+
+#include "config/tree_value.hpp"
+#include "json/record_check.hpp"
+
+using json::lists_every_member;
+static_assert(lists_every_member<CompactionSettings>());
+static_assert(lists_every_member<BranchSummarySettings>());
+static_assert(lists_every_member<RetrySettings>());
+static_assert(lists_every_member<ImageSettings>());
+static_assert(lists_every_member<MarkdownSettings>());
+static_assert(lists_every_member<TerminalSettings>());
+static_assert(lists_every_member<ThinkingBudgets>());
+static_assert(lists_every_member<PackageSource::Detailed>());
+static_assert(lists_every_member<ExtensionPolicyConfig>());
+static_assert(lists_every_member<RepairPolicyConfig>());
+static_assert(lists_every_member<ExtensionRiskConfig>());
+
+std::expected<PackageSource, json::Error> json::Codec<PackageSource>::read(json::ValueRef v) {
+    auto plain = [](json::ValueRef e) -> std::expected<PackageSource, json::Error> {
+        auto text = json::Codec<std::string>::read(e);
+        if (!text) return std::unexpected(text.error());
+        return PackageSource{PackageSource::Plain{std::move(*text)}};
+    };
+    auto detailed = [](json::ValueRef e) -> std::expected<PackageSource, json::Error> {
+        auto record = json::read_record<PackageSource::Detailed>(e);
+        if (!record) return std::unexpected(record.error());
+        return PackageSource{std::move(*record)};
+    };
+    return json::read_untagged<PackageSource>(v, "PackageSource", plain, detailed);
+}
+
+std::expected<std::optional<CompactionSettings>, json::Error> CompactionSettings::from_json_value(
+    const nlohmann::json& value) {
+    return config::read_optional_tree<CompactionSettings>(value);
+}
+
+std::expected<std::optional<BranchSummarySettings>, json::Error> BranchSummarySettings::from_json_value(
+    const nlohmann::json& value) {
+    return config::read_optional_tree<BranchSummarySettings>(value);
+}
+
+std::expected<std::optional<RetrySettings>, json::Error> RetrySettings::from_json_value(const nlohmann::json& value) {
+    return config::read_optional_tree<RetrySettings>(value);
+}
+
+std::expected<std::optional<ImageSettings>, json::Error> ImageSettings::from_json_value(const nlohmann::json& value) {
+    return config::read_optional_tree<ImageSettings>(value);
+}
+
+std::expected<std::optional<MarkdownSettings>, json::Error> MarkdownSettings::from_json_value(
+    const nlohmann::json& value) {
+    return config::read_optional_tree<MarkdownSettings>(value);
+}
+
+std::expected<std::optional<TerminalSettings>, json::Error> TerminalSettings::from_json_value(
+    const nlohmann::json& value) {
+    return config::read_optional_tree<TerminalSettings>(value);
+}
+
+std::expected<std::optional<ThinkingBudgets>, json::Error> ThinkingBudgets::from_json_value(
+    const nlohmann::json& value) {
+    return config::read_optional_tree<ThinkingBudgets>(value);
+}
+
+std::expected<std::optional<std::vector<PackageSource>>, json::Error> PackageSource::from_json_value(
+    const nlohmann::json& value) {
+    return config::read_optional_tree<std::vector<PackageSource>>(value);
+}
+
+std::expected<std::optional<ExtensionPolicyConfig>, json::Error> ExtensionPolicyConfig::from_json_value(
+    const nlohmann::json& value) {
+    return config::read_optional_tree<ExtensionPolicyConfig>(value);
+}
+
+std::expected<std::optional<RepairPolicyConfig>, json::Error> RepairPolicyConfig::from_json_value(
+    const nlohmann::json& value) {
+    return config::read_optional_tree<RepairPolicyConfig>(value);
+}
+
+std::expected<std::optional<ExtensionRiskConfig>, json::Error> ExtensionRiskConfig::from_json_value(
+    const nlohmann::json& value) {
+    return config::read_optional_tree<ExtensionRiskConfig>(value);
+}

@@ -1,0 +1,36 @@
+#include "config/config.hpp"
+
+#include <fmt/format.h>
+
+#include "config/key_folding.hpp"
+#include "config/settings_file.hpp"
+#include "json/record_check.hpp"
+#include "json/tree.hpp"
+#include "json/tree_read.hpp"
+
+static_assert(json::lists_every_member<Config>());
+static_assert(std::tuple_size_v<std::decay_t<decltype(json::Record<Config>::fields)>> == 47);
+
+namespace {
+
+Error parse_failure(const std::filesystem::path& path, const json::Error& e) {
+    return Error::config(fmt::format("Failed to parse settings file {}: {}", settings::display_path(path), e.to_string()));
+}
+
+}  // namespace
+
+Result<Config> Config::load(const std::filesystem::path& path) {
+    auto text = settings::read_settings_text(path);
+    if (!text) return fail(text.error());
+    if (!*text) return Config{};
+    auto document = json::parse_tree(**text);
+    if (!document) return fail(parse_failure(path, document.error()));
+    settings::fold_settings_document(*document);
+    auto config = from_json_value(*document);
+    if (!config) return fail(parse_failure(path, config.error()));
+    return std::move(*config);
+}
+
+std::expected<Config, json::Error> Config::from_json_value(const nlohmann::json& document) {
+    return json::read_tree<Config>(document);
+}

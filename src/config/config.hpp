@@ -1,0 +1,138 @@
+#pragma once
+
+// The settings model of one settings.json: 47 optional settings, some nested records.
+// It holds no defaults: an unset field means the file did not set it (or set null).
+// There is no writer; settings files change only through settings patches.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "config/behaviour_settings.hpp"
+#include "config/desktop_settings.hpp"
+#include "json/record.hpp"
+#include "session/error.hpp"
+#include "workspace/system_profile.hpp"
+
+struct Config {
+    std::optional<std::string> theme;
+    std::optional<bool> hide_thinking_block;
+    std::optional<bool> show_hardware_cursor;
+    std::optional<std::string> default_provider;
+    std::optional<std::string> default_model;
+    std::optional<std::string> default_thinking_level;
+    std::optional<std::vector<std::string>> enabled_models;
+    std::optional<std::string> steering_mode;
+    std::optional<std::string> follow_up_mode;
+    std::optional<bool> check_for_updates;
+    std::optional<std::string> desktop_language;
+    std::optional<bool> quiet_startup;
+    std::optional<bool> collapse_changelog;
+    std::optional<std::string> last_changelog_version;
+    std::optional<std::string> double_escape_action;
+    std::optional<std::uint32_t> editor_padding_x;
+    std::optional<std::uint32_t> autocomplete_max_visible;
+    std::optional<std::uint32_t> session_picker_input;
+    std::optional<std::string> session_store;
+    std::optional<std::string> session_durability;
+    std::optional<CompactionSettings> compaction;
+    std::optional<BranchSummarySettings> branch_summary;
+    std::optional<RetrySettings> retry;
+    std::optional<std::string> shell_path;
+    std::optional<std::string> shell_command_prefix;
+    std::optional<std::string> gh_path;
+    std::optional<ImageSettings> images;
+    std::optional<MarkdownSettings> markdown;
+    std::optional<TerminalSettings> terminal;
+    std::optional<ThinkingBudgets> thinking_budgets;
+    std::optional<std::vector<PackageSource>> packages;
+    std::optional<std::vector<std::string>> extensions;
+    std::optional<std::vector<std::string>> skills;
+    std::optional<std::vector<std::string>> prompts;
+    std::optional<std::vector<std::string>> themes;
+    std::optional<bool> enable_skill_commands;
+    std::optional<ExtensionPolicyConfig> extension_policy;
+    std::optional<RepairPolicyConfig> repair_policy;
+    std::optional<ExtensionRiskConfig> extension_risk;
+    std::optional<std::string> active_system_id;
+    std::optional<std::vector<SystemProfile>> systems;
+    std::optional<std::vector<BindingConfig>> bindings;
+    std::optional<OnboardingConfig> onboarding;
+    std::optional<std::map<std::string, AgentProfileConfig>> agent_profiles;
+    std::optional<std::string> starter_agent;
+    std::optional<std::string> active_agent_profile;
+    std::optional<BridgeSettings> bridge;
+
+    bool operator==(const Config&) const = default;
+
+    // Reads one settings file. A missing file, or one empty or white space only, gives
+    // a Config with every field unset. Any other failure to read the file is
+    // Error::Io; a syntax error, a value breaking its rule (anywhere, nested records
+    // included) or a document neither object nor array is Error::Config "Failed to
+    // parse settings file {path}: {reader message}". The file is never written.
+    static Result<Config> load(const std::filesystem::path& path);
+
+    // The typed read of a document already folded (settings::fold_settings_document):
+    // an object by its snake_case keys (other keys ignored), an array by position (at
+    // most 47 elements, nothing folded), else the type error naming "struct Config".
+    static std::expected<Config, json::Error> from_json_value(const nlohmann::json& document);
+};
+
+template <>
+struct json::Record<Config> {
+    static constexpr std::string_view name = "Config";
+    static constexpr auto fields = std::make_tuple(
+        json::field("theme", &Config::theme).defaulted(),
+        json::field("hide_thinking_block", &Config::hide_thinking_block).defaulted(),
+        json::field("show_hardware_cursor", &Config::show_hardware_cursor).defaulted(),
+        json::field("default_provider", &Config::default_provider).defaulted(),
+        json::field("default_model", &Config::default_model).defaulted(),
+        json::field("default_thinking_level", &Config::default_thinking_level).defaulted(),
+        json::field("enabled_models", &Config::enabled_models).defaulted(),
+        json::field("steering_mode", &Config::steering_mode).defaulted(),
+        json::field("follow_up_mode", &Config::follow_up_mode).defaulted(),
+        json::field("check_for_updates", &Config::check_for_updates).defaulted(),
+        json::field("desktop_language", &Config::desktop_language).defaulted(),
+        json::field("quiet_startup", &Config::quiet_startup).defaulted(),
+        json::field("collapse_changelog", &Config::collapse_changelog).defaulted(),
+        json::field("last_changelog_version", &Config::last_changelog_version).defaulted(),
+        json::field("double_escape_action", &Config::double_escape_action).defaulted(),
+        json::field("editor_padding_x", &Config::editor_padding_x).defaulted(),
+        json::field("autocomplete_max_visible", &Config::autocomplete_max_visible).defaulted(),
+        json::field("session_picker_input", &Config::session_picker_input).defaulted(),
+        json::field("session_store", &Config::session_store).defaulted(),
+        json::field("session_durability", &Config::session_durability).defaulted(),
+        json::field("compaction", &Config::compaction).defaulted(),
+        json::field("branch_summary", &Config::branch_summary).defaulted(),
+        json::field("retry", &Config::retry).defaulted(),
+        json::field("shell_path", &Config::shell_path).defaulted(),
+        json::field("shell_command_prefix", &Config::shell_command_prefix).defaulted(),
+        json::field("gh_path", &Config::gh_path).defaulted(),
+        json::field("images", &Config::images).defaulted(),
+        json::field("markdown", &Config::markdown).defaulted(),
+        json::field("terminal", &Config::terminal).defaulted(),
+        json::field("thinking_budgets", &Config::thinking_budgets).defaulted(),
+        json::field("packages", &Config::packages).defaulted(),
+        json::field("extensions", &Config::extensions).defaulted(),
+        json::field("skills", &Config::skills).defaulted(),
+        json::field("prompts", &Config::prompts).defaulted(),
+        json::field("themes", &Config::themes).defaulted(),
+        json::field("enable_skill_commands", &Config::enable_skill_commands).defaulted(),
+        json::field("extension_policy", &Config::extension_policy).defaulted(),
+        json::field("repair_policy", &Config::repair_policy).defaulted(),
+        json::field("extension_risk", &Config::extension_risk).defaulted(),
+        json::field("active_system_id", &Config::active_system_id).defaulted(),
+        json::field("systems", &Config::systems).defaulted(),
+        json::field("bindings", &Config::bindings).defaulted(),
+        json::field("onboarding", &Config::onboarding).defaulted(),
+        json::field("agent_profiles", &Config::agent_profiles).defaulted(),
+        json::field("starter_agent", &Config::starter_agent).defaulted(),
+        json::field("active_agent_profile", &Config::active_agent_profile).defaulted(),
+        json::field("bridge", &Config::bridge).defaulted());
+};

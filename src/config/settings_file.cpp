@@ -1,0 +1,27 @@
+#include "config/settings_file.hpp"
+
+#include "json/utf8.hpp"
+#include "platform/file.hpp"
+
+namespace settings {
+
+Result<std::optional<std::string>> read_settings_text(const std::filesystem::path& path) {
+    auto text = platform::read_file(path);
+    if (!text) {
+        // Only a missing file is an empty one: treating an unreadable file as empty
+        // would let the next patch replace every setting in it.
+        if (text.error().is_not_found()) return std::optional<std::string>{};
+        return fail(Error::io(text.error()));
+    }
+    if (!json::is_valid_utf8(*text))
+        return fail(Error::io(platform::IoError::described("stream did not contain valid UTF-8")));
+    if (json::is_blank(*text)) return std::optional<std::string>{};
+    return std::optional<std::string>(std::move(*text));
+}
+
+std::string display_path(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace settings

@@ -1,0 +1,122 @@
+#include "config/settings_patch.hpp"
+
+#include <mutex>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "config/settings_file.hpp"
+#include "json/tree.hpp"
+#include "json/writer.hpp"
+
+namespace settings {
+
+namespace {
+
+// Serialises this process's read-merge-write cycles so two editors saving at once
+// cannot lose each other's change.
+std::mutex& writer_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+Result<nlohmann::json> read_current_settings(const std::filesystem::path& path) {
+    auto text = read_settings_text(path);
+    if (!text) return fail(text.error());
+    if (!*text) return nlohmann::json::object();
+    auto tree = json::parse_tree(**text);
+    if (!tree) return fail(Error::json(tree.error()));
+    if (!tree->is_object())
+        return fail(Error::config(fmt::format("Settings file is not a JSON object: {}", display_path(path))));
+    return std::move(*tree);
+}
+
+void remove_quietly(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+Result<void> write_settings_file(const std::filesystem::path& path, std::string_view bytes, const PatchFileOps& ops) {
+    const auto directory = path.parent_path();
+    if (!directory.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(directory, ec);
+        if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));
+    }
+    auto temp = platform::create_temp_file(directory.empty() ? std::filesystem::path(".") : directory, ".tmp");
+    if (!temp) return fail(Error::io(temp.error()));
+    auto written = ops.write_and_sync(temp->file, bytes);
+    if (written) written = temp->file.close();
+    if (!written) {
+        temp->file.close();
+        remove_quietly(temp->path);
+        return fail(Error::io(written.error()));
+    }
+    if (auto renamed = ops.rename(temp->path, path); !renamed)
+        return fail(persist_failed_error(path, renamed.error(), temp->path));
+    platform::sync_directory(directory);
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path settings_file_path(SettingsScope scope, const std::filesystem::path& agent_dir,
+                                         const std::filesystem::path& working_dir) {
+    if (scope == SettingsScope::Project) return working_dir / ".kivo" / "settings.json";
+    return agent_dir / "settings.json";
+}
+
+PatchFileOps PatchFileOps::platform_ops() {
+    PatchFileOps ops;
+    ops.write_and_sync = [](platform::File& file, std::string_view bytes) -> std::expected<void, platform::IoError> {
+        if (auto r = file.write_all(bytes); !r) return r;
+        return file.sync();
+    };
+    ops.rename = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+        return platform::rename_replace(from, to);
+    };
+    return ops;
+}
+
+Result<std::filesystem::path> persist_settings_patch(SettingsScope scope, const std::filesystem::path& agent_dir,
+                                                     const std::filesystem::path& working_dir, nlohmann::json patch,
+                                                     const PatchFileOps& ops) {
+    const auto path = settings_file_path(scope, agent_dir, working_dir);
+    std::lock_guard lock(writer_mutex());
+    auto settings = read_current_settings(path);
+    if (!settings) return fail(settings.error());
+    if (auto merged = merge_json_patch(*settings, std::move(patch)); !merged) return fail(merged.error());
+    std::string bytes = json::to_string(*settings, json::Style::Pretty);
+    bytes += '\n';
+    if (auto written = write_settings_file(path, bytes, ops); !written) return fail(written.error());
+    return path;
+}
+
+Result<void> merge_json_patch(nlohmann::json& settings, nlohmann::json patch) {
+    if (!patch.is_object()) return fail(Error::validation("Settings patch must be a JSON object"));
+    if (!settings.is_object())
+        return fail(Error::config("Internal error: settings root unexpectedly not a JSON object"));
+    for (auto& [key, value] : patch.items()) {
+        if (value.is_null()) {
+            settings.erase(key);
+            continue;
+        }
+        auto existing = settings.find(key);
+        if (value.is_object() && existing != settings.end() && existing->is_object()) {
+            // Both are objects, so the nested merge cannot fail.
+            (void)merge_json_patch(*existing, std::move(value));
+            continue;
+        }
+        settings[key] = std::move(value);
+    }
+    return {};
+}
+
+Error persist_failed_error(const std::filesystem::path& settings_path, const platform::IoError& rename_error,
+                           const std::filesystem::path& temp_path) {
+    remove_quietly(temp_path);
+    return Error::config(
+        fmt::format("Failed to persist settings file to {}: {}", display_path(settings_path), rename_error.message()));
+}
+
+}  // namespace settings
