@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class QApplication;
+class QWidget;
+
+namespace ui::qt {
+
+// The toolkit palette of the window: background and default text colour.
+enum class Theme : std::uint8_t { Light, Dark };
+
+struct WindowSettings {
+    std::string application_id;  // also the application name
+    int width = 1440;
+    int height = 900;
+    std::string default_font_family = "PingFang SC";
+    float default_text_size = 16.0f;  // pixels
+    bool antialiasing = true;
+};
+
+// Why the runner could not start.
+struct RunError {
+    enum class Kind : std::uint8_t { Executor, Window, Graphics };
+    Kind kind = Kind::Executor;
+    std::string detail;
+
+    std::string describe() const;
+};
+
+// The process's Qt application, created on first use (it must be the main thread) with the
+// settings' name and default font. Later calls return the same object and change nothing.
+QApplication& ensure_application(const WindowSettings& settings);
+
+// True on the thread that runs the Qt application.
+bool on_gui_thread();
+
+// Sets the window's background and default text colour for `theme`.
+void apply_theme(QWidget& window, Theme theme);
+
+}  // namespace ui::qt

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/qt/node.hpp"
+
+namespace ui::qt {
+
+// A container: padding, size limits, alignment and an optional surface around one child.
+class ContainerNode final : public QWidget, public Node {
+public:
+    ContainerNode(RenderContext& context, QWidget* parent);
+    QWidget* widget() override { return this; }
+
+    void apply(const ContainerProps& props);
+    Node* content() const { return content_; }
+    void set_content(Node* content);
+
+    void for_each_child(FunctionRef<void(Node&)> visit) override;
+    std::optional<std::pair<Shadow, float>> shadow() const override;
+    bool paints_backdrop() const override;
+    std::optional<Color> content_text_color() const override;
+
+protected:
+    Size compute_layout(const layout::Limits& limits) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<SurfaceAppearance> appearance() const;
+
+    ContainerProps props_;
+    Node* content_ = nullptr;
+};
+
+// A button around one child. Draws its appearance for the active, hovered, pressed or
+// disabled state and reports a press when released over it while enabled.
+class ButtonNode final : public QWidget, public Node {
+public:
+    ButtonNode(RenderContext& context, QWidget* parent);
+    QWidget* widget() override { return this; }
+
+    void apply(const ButtonProps& props, bool enabled);
+    bool enabled() const { return enabled_; }
+    Node* content() const { return content_; }
+    void set_content(Node* content);
+
+    void for_each_child(FunctionRef<void(Node&)> visit) override;
+    std::optional<std::pair<Shadow, float>> shadow() const override;
+    bool paints_backdrop() const override;
+    std::optional<Color> content_text_color() const override;
+    ButtonAppearance appearance() const;
+
+protected:
+    Size compute_layout(const layout::Limits& limits) override;
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ButtonProps props_;
+    bool enabled_ = false;
+    bool hovered_ = false;
+    bool pressed_ = false;
+    Node* content_ = nullptr;
+};
+
+}  // namespace ui::qt

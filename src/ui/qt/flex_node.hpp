@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+#include "ui/qt/node.hpp"
+
+namespace ui::qt {
+
+// A row or column of children.
+class FlexNode final : public QWidget, public Node, private layout::FlexChildren {
+public:
+    FlexNode(RenderContext& context, QWidget* parent, Kind kind);
+    QWidget* widget() override { return this; }
+
+    void apply(const FlexProps& props);
+    const std::vector<Node*>& child_nodes() const { return children_; }
+    // Takes the reconciled children in order; nodes no longer listed must already be deleted.
+    void set_children(std::vector<Node*> children);
+
+    void for_each_child(FunctionRef<void(Node&)> visit) override;
+
+protected:
+    Size compute_layout(const layout::Limits& limits) override;
+
+private:
+    std::size_t count() const override { return children_.size(); }
+    Length width(std::size_t i) const override { return children_[i]->layout_width(); }
+    Length height(std::size_t i) const override { return children_[i]->layout_height(); }
+    Size layout(std::size_t i, const layout::Limits& limits) override { return children_[i]->lay_out(limits); }
+
+    FlexProps props_;
+    std::vector<Node*> children_;
+    std::vector<layout::Placed> placed_;
+};
+
+}  // namespace ui::qt

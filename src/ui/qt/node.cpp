@@ -1,0 +1,88 @@
+#include "ui/qt/node.hpp"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+
+#include "ui/qt/paint.hpp"
+
+namespace ui::qt {
+namespace {
+
+// How far a shadow may reach past its surface (offset plus blur) for culling.
+constexpr int SHADOW_REACH = 96;
+
+int snap(float v) { return int(std::lround(v)); }
+
+}  // namespace
+
+void Node::set_lengths(Length width, Length height) {
+    if (width != width_ || height != height_) {
+        width_ = width;
+        height_ = height;
+        invalidate();
+    }
+}
+
+Size Node::lay_out(const layout::Limits& limits) {
+    if (!dirty_ && last_limits_ && *last_limits_ == limits) {
+        return last_size_;
+    }
+    last_size_ = compute_layout(limits);
+    last_limits_ = limits;
+    dirty_ = false;
+    return last_size_;
+}
+
+void Node::invalidate() {
+    dirty_ = true;
+    for (Node* n = parent_; n != nullptr && !n->dirty_; n = n->parent_) {
+        n->dirty_ = true;
+    }
+}
+
+void Node::place(Node& child, Point position, Size size) {
+    const int left = snap(position.x);
+    const int top = snap(position.y);
+    const QRect rect(left, top, snap(position.x + size.width) - left, snap(position.y + size.height) - top);
+    QWidget* w = child.widget();
+    if (w->geometry() != rect) {
+        w->setGeometry(rect);
+        context_.geometry_changed = true;
+    }
+}
+
+void paint_node_shadow(QPainter& painter, Node& node, const QRect& rect, ShadowCache& cache) {
+    if (auto shadow = node.shadow()) {
+        cache.paint(painter, QRectF(rect), shadow->second, shadow->first);
+    }
+}
+
+QColor inherited_text_color(Node& node) {
+    for (Node* n = node.parent_node(); n != nullptr; n = n->parent_node()) {
+        if (auto c = n->content_text_color()) {
+            return to_qcolor(*c);
+        }
+    }
+    return node.widget()->palette().color(QPalette::WindowText);
+}
+
+void paint_descendant_shadows(QPainter& painter, Node& from, QPoint offset, const QRect& clip, ShadowCache& cache) {
+    from.for_each_child([&](Node& child) {
+        QWidget* w = child.widget();
+        if (w->isHidden()) {
+            return;
+        }
+        const QRect rect = w->geometry().translated(offset);
+        if (!rect.adjusted(-SHADOW_REACH, -SHADOW_REACH, SHADOW_REACH, SHADOW_REACH).intersects(clip)) {
+            return;
+        }
+        paint_node_shadow(painter, child, rect, cache);
+        if (!child.paints_backdrop() && child.kind() != Kind::Scrollable) {
+            paint_descendant_shadows(painter, child, rect.topLeft(), clip, cache);
+        }
+    });
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QRect>
+
+#include <optional>
+
+#include "ui/appearance.hpp"
+#include "ui/element.hpp"
+#include "ui/function_ref.hpp"
+#include "ui/layout.hpp"
+#include "ui/qt/render_context.hpp"
+
+class QWidget;
+
+namespace ui::qt {
+
+// The widget side of one element: a Qt widget that also knows its layout and its shadow.
+// Layout results are cached per limits; `invalidate` marks this node and its ancestors for a
+// new layout (a dirty node always has dirty ancestors). Main thread only.
+class Node {
+public:
+    Node(RenderContext& context, Kind kind) : context_(context), kind_(kind) {}
+    virtual ~Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    virtual QWidget* widget() = 0;
+    Kind kind() const { return kind_; }
+
+    Node* parent_node() const { return parent_; }
+    void set_parent(Node* parent) { parent_ = parent; }
+
+    // The element this widget shows now, for turning actions into messages.
+    const void* source() const { return source_; }
+    void set_source(const void* source) { source_ = source; }
+
+    // The lengths the parent lays this node out with (unset lengths already resolved).
+    Length layout_width() const { return width_; }
+    Length layout_height() const { return height_; }
+    void set_lengths(Length width, Length height);
+
+    // Size for `limits`, laying out the children when needed.
+    Size lay_out(const layout::Limits& limits);
+    void invalidate();
+    bool needs_layout() const { return dirty_; }
+
+    // Puts a child at `position` (relative to this widget) with `size`.
+    void place(Node& child, Point position, Size size);
+
+    virtual void for_each_child(FunctionRef<void(Node&)> visit) { (void)visit; }
+
+    // The shadow this surface casts, drawn by the nearest painting ancestor.
+    virtual std::optional<std::pair<Shadow, float>> shadow() const { return std::nullopt; }
+    // Whether this widget paints a backdrop over which the shadows of its descendants belong.
+    virtual bool paints_backdrop() const { return false; }
+    // The colour for contained texts that have none of their own (a button's label colour).
+    virtual std::optional<Color> content_text_color() const { return std::nullopt; }
+
+protected:
+    virtual Size compute_layout(const layout::Limits& limits) = 0;
+    RenderContext& context() { return context_; }
+
+private:
+    RenderContext& context_;
+    Kind kind_;
+    Node* parent_ = nullptr;
+    const void* source_ = nullptr;
+    Length width_ = Shrink;
+    Length height_ = Shrink;
+    bool dirty_ = true;
+    std::optional<layout::Limits> last_limits_;
+    Size last_size_;
+};
+
+// Paints the shadows of the descendants of `from` that have no painting ancestor below `from`;
+// `offset` is the place of `from`'s origin in painter coordinates. Only shadows near `clip` are drawn.
+void paint_descendant_shadows(QPainter& painter, Node& from, QPoint offset, const QRect& clip, ShadowCache& cache);
+
+// Paints the shadow of `node` itself when it casts one; `rect` is its place in painter coordinates.
+void paint_node_shadow(QPainter& painter, Node& node, const QRect& rect, ShadowCache& cache);
+
+// The colour a text without its own colour takes inside `node`.
+QColor inherited_text_color(Node& node);
+
+}  // namespace ui::qt

@@ -1,0 +1,75 @@
+#include "ui/qt/paint.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui::qt {
+
+QColor to_qcolor(const Color& c) {
+    return QColor::fromRgbF(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+                            std::clamp(c.a, 0.0f, 1.0f));
+}
+
+float clamp_radius(float radius, const QRectF& rect) {
+    const float half = float(std::min(rect.width(), rect.height())) / 2.0f;
+    return std::clamp(radius, 0.0f, std::max(half, 0.0f));
+}
+
+void paint_surface(QPainter& painter, const QRectF& rect, const Color& background, const Border& border) {
+    const bool has_fill = !background.is_transparent();
+    const bool has_border = border.width > 0.0f && !border.color.is_transparent();
+    if ((!has_fill && !has_border) || rect.isEmpty()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const float radius = clamp_radius(border.radius, rect);
+    if (has_fill) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(to_qcolor(background));
+        painter.drawRoundedRect(rect, radius, radius);
+    }
+    if (has_border) {
+        const qreal half = border.width / 2.0;
+        const QRectF inner = rect.adjusted(half, half, -half, -half);
+        const float inner_radius = std::max(radius - float(half), 0.0f);
+        QPen pen(to_qcolor(border.color));
+        pen.setWidthF(border.width);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(inner, inner_radius, inner_radius);
+    }
+    painter.restore();
+}
+
+void paint_checkbox_box(QPainter& painter, const QRectF& box, const CheckboxAppearance& look, bool checked) {
+    paint_surface(painter, box, look.background, look.border);
+    if (!checked || look.icon_color.is_transparent()) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(to_qcolor(look.icon_color));
+    pen.setWidthF(std::max(1.5, box.width() / 8.0));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    QPainterPath mark;
+    mark.moveTo(box.left() + box.width() * 0.26, box.top() + box.height() * 0.52);
+    mark.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.69);
+    mark.lineTo(box.left() + box.width() * 0.75, box.top() + box.height() * 0.33);
+    painter.drawPath(mark);
+    painter.restore();
+}
+
+float rounded_box_distance(float px, float py, float half_w, float half_h, float radius) {
+    const float qx = std::abs(px) - half_w + radius;
+    const float qy = std::abs(py) - half_h + radius;
+    const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+}  // namespace ui::qt

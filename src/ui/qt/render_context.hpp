@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "ui/qt/shadow_cache.hpp"
+
+namespace ui::qt {
+
+// A user action on a widget, handed to the renderer, which turns it into a message through the
+// element the widget currently shows.
+struct Activation {
+    enum class Kind : unsigned char { Press, Input, Submit, Toggle };
+    Kind kind = Kind::Press;
+    std::string text;      // Input: the new text
+    bool checked = false;  // Toggle: the new state
+};
+
+// What the widgets of one renderer share. Main thread only.
+struct RenderContext {
+    // `source` is the element the widget was last reconciled with.
+    std::function<void(const void* source, const Activation&)> activate;
+    ShadowCache shadows;
+    bool geometry_changed = false;  // set when a widget moved or resized during layout
+};
+
+}  // namespace ui::qt

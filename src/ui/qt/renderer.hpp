@@ -1,0 +1,173 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "ui/element.hpp"
+#include "ui/qt/renderer_core.hpp"
+
+namespace ui::qt {
+
+// Keeps one Qt widget tree in line with the element trees a view returns. After each `render`
+// the widget tree matches the new element tree: at every place where the kind is unchanged the
+// widget is updated in place (so focus, cursor, selection, composition and scroll offsets
+// survive); elsewhere the subtree is rebuilt. Layout runs before `render` returns.
+//
+// User actions become messages through `sink`, built from the element the widget shows. The
+// sink must not call `render` from inside itself (widgets may be deleted by a render).
+// Main thread only.
+template <class M>
+class Renderer {
+public:
+    using Sink = std::function<void(M)>;
+
+    explicit Renderer(Sink sink) : sink_(std::move(sink)) {
+        core_.context().activate = [this](const void* source, const Activation& action) { activate(source, action); };
+    }
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // The top widget: show it as a window or embed it.
+    QWidget* widget() const { return core_.widget(); }
+
+    void render(Element<M> tree) {
+        current_ = std::move(tree);  // kept alive: widgets point into it
+        Node* root = reconcile(core_.root(), current_, core_.widget());
+        core_.set_root(root);
+        core_.finish_pass();
+    }
+
+    const Element<M>& tree() const { return current_; }
+    Node* root_node() const { return core_.root(); }
+
+private:
+    Node* reconcile(Node* existing, const Element<M>& element, QWidget* parent) {
+        return std::visit([&](const auto& node) { return reconcile_node(existing, node, parent); }, element.node());
+    }
+
+    Node* reconcile_node(Node* existing, const Text& text, QWidget* parent) {
+        auto* w = core_.reuse<TextNode>(existing, Kind::Text, parent);
+        w->apply(text.props);
+        w->set_lengths(text.props.width, text.props.height);
+        return w;
+    }
+
+    Node* reconcile_node(Node* existing, const Space& space, QWidget* parent) {
+        auto* w = core_.reuse<SpaceNode>(existing, Kind::Space, parent);
+        w->apply(space.props);
+        w->set_lengths(space.props.width, space.props.height);
+        return w;
+    }
+
+    Node* reconcile_node(Node* existing, const TextInput<M>& input, QWidget* parent) {
+        auto* w = core_.reuse<InputNode>(existing, Kind::TextInput, parent);
+        w->set_source(&input);
+        w->apply(input.props, input.input_callback.has_value(), input.submit_message.has_value());
+        w->set_lengths(input.props.width, Shrink);
+        return w;
+    }
+
+    Node* reconcile_node(Node* existing, const Checkbox<M>& box, QWidget* parent) {
+        auto* w = core_.reuse<CheckboxNode>(existing, Kind::Checkbox, parent);
+        w->set_source(&box);
+        w->apply(box.props, box.toggle_callback.has_value());
+        w->set_lengths(box.props.width, Shrink);
+        return w;
+    }
+
+    Node* reconcile_node(Node* existing, const Button<M>& button, QWidget* parent) {
+        auto* w = core_.reuse<ButtonNode>(existing, Kind::Button, parent);
+        w->set_source(&button);
+        w->apply(button.props, button.press_message.has_value());
+        Node* child = reconcile(w->content(), *button.content, w);
+        w->set_content(child);
+        w->set_lengths(layout::wrapper_length(button.props.width, child->layout_width()),
+                       layout::wrapper_length(button.props.height, child->layout_height()));
+        return w;
+    }
+
+    Node* reconcile_node(Node* existing, const Container<M>& box, QWidget* parent) {
+        auto* w = core_.reuse<ContainerNode>(existing, Kind::Container, parent);
+        w->apply(box.props);
+        Node* child = reconcile(w->content(), *box.content, w);
+        w->set_content(child);
+        w->set_lengths(layout::wrapper_length(box.props.width, child->layout_width()),
+                       layout::wrapper_length(box.props.height, child->layout_height()));
+        return w;
+    }
+
+    Node* reconcile_node(Node* existing, const Scrollable<M>& area, QWidget* parent) {
+        auto* w = core_.reuse<ScrollNode>(existing, Kind::Scrollable, parent);
+        w->apply(area.props);
+        Node* child = reconcile(w->content(), *area.content, w->viewport());
+        w->set_content(child);
+        w->set_lengths(layout::wrapper_length(area.props.width, child->layout_width()), area.props.height);
+        return w;
+    }
+
+    Node* reconcile_node(Node* existing, const Row<M>& row, QWidget* parent) {
+        return reconcile_flex(existing, Kind::Row, row.props, row.children, parent);
+    }
+
+    Node* reconcile_node(Node* existing, const Column<M>& column, QWidget* parent) {
+        return reconcile_flex(existing, Kind::Column, column.props, column.children, parent);
+    }
+
+    Node* reconcile_flex(Node* existing, Kind kind, const FlexProps& props, const std::vector<Element<M>>& children,
+                         QWidget* parent) {
+        auto* w = core_.reuse<FlexNode>(existing, kind, parent, kind);
+        w->apply(props);
+        const std::vector<Node*>& old = w->child_nodes();
+        std::vector<Node*> next;
+        next.reserve(children.size());
+        Length width = Shrink;
+        Length height = Shrink;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            Node* child = reconcile(i < old.size() ? old[i] : nullptr, children[i], w);
+            width = width.enclose(child->layout_width());
+            height = height.enclose(child->layout_height());
+            next.push_back(child);
+        }
+        for (std::size_t i = children.size(); i < old.size(); ++i) {
+            core_.dispose(old[i]);
+        }
+        w->set_children(std::move(next));
+        w->set_lengths(props.width ? *props.width : width, props.height ? *props.height : height);
+        return w;
+    }
+
+    void activate(const void* source, const Activation& action) {
+        if (source == nullptr || !sink_) {
+            return;
+        }
+        switch (action.kind) {
+        case Activation::Kind::Press:
+            if (const auto& m = static_cast<const Button<M>*>(source)->press_message) {
+                sink_(*m);
+            }
+            break;
+        case Activation::Kind::Input:
+            if (const auto& f = static_cast<const TextInput<M>*>(source)->input_callback) {
+                sink_((*f)(action.text));
+            }
+            break;
+        case Activation::Kind::Submit:
+            if (const auto& m = static_cast<const TextInput<M>*>(source)->submit_message) {
+                sink_(*m);
+            }
+            break;
+        case Activation::Kind::Toggle:
+            if (const auto& f = static_cast<const Checkbox<M>*>(source)->toggle_callback) {
+                sink_((*f)(action.checked));
+            }
+            break;
+        }
+    }
+
+    Sink sink_;
+    RendererCore core_;
+    Element<M> current_;
+};
+
+}  // namespace ui::qt

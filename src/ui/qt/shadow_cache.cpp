@@ -1,0 +1,89 @@
+#include "ui/qt/shadow_cache.hpp"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/qt/paint.hpp"
+
+namespace ui::qt {
+namespace {
+
+int quantise(float v) { return int(std::lround(v * 16.0f)); }
+
+float smoothstep(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+}  // namespace
+
+std::size_t ShadowCache::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::size_t(k.width) * 1000003u;
+    for (unsigned v : {unsigned(k.height), unsigned(k.radius_q), unsigned(k.blur_q), unsigned(k.dpr_q), k.rgba}) {
+        h = (h ^ v) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+ShadowCache::ShadowCache(std::size_t budget_bytes) : budget_(budget_bytes) {}
+
+void ShadowCache::clear() {
+    images_.clear();
+    order_.clear();
+    bytes_ = 0;
+}
+
+void ShadowCache::paint(QPainter& painter, const QRectF& surface, float radius, const Shadow& shadow) {
+    if (!shadow.is_visible() || surface.width() < 1.0 || surface.height() < 1.0) {
+        return;
+    }
+    const float r = clamp_radius(radius, surface);
+    const float blur = std::max(shadow.blur, 0.0f);
+    const float dpr = float(painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0);
+    const QColor c = to_qcolor(shadow.color);
+    const Key key{int(std::lround(surface.width())), int(std::lround(surface.height())), quantise(r), quantise(blur),
+                  quantise(dpr), unsigned(c.rgba())};
+    const QImage& image = image_for(key, r, blur, shadow.color, dpr);
+    const QRectF target = surface.translated(shadow.offset.x, shadow.offset.y).adjusted(-blur, -blur, blur, blur);
+    painter.drawImage(target, image);
+}
+
+// The shadow is a rounded box whose edge fades over `blur` on both sides: opaque well inside,
+// half at the edge, clear `blur` outside it.
+const QImage& ShadowCache::image_for(const Key& key, float radius, float blur, const Color& color, float dpr) {
+    if (auto it = images_.find(key); it != images_.end()) {
+        order_.splice(order_.begin(), order_, it->second.order);
+        return it->second.image;
+    }
+    const float w = float(key.width);
+    const float h = float(key.height);
+    const int pw = std::max(1, int(std::ceil((w + 2 * blur) * dpr)));
+    const int ph = std::max(1, int(std::ceil((h + 2 * blur) * dpr)));
+    QImage image(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    const QColor base = to_qcolor(color);
+    for (int y = 0; y < ph; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const float py = (float(y) + 0.5f) / dpr - blur - h / 2.0f;
+        for (int x = 0; x < pw; ++x) {
+            const float px = (float(x) + 0.5f) / dpr - blur - w / 2.0f;
+            const float d = rounded_box_distance(px, py, w / 2.0f, h / 2.0f, radius);
+            const float coverage = blur > 0.0f ? 1.0f - smoothstep(-blur, blur, d) : (d <= 0.0f ? 1.0f : 0.0f);
+            const float a = float(base.alphaF()) * coverage;
+            line[x] = qPremultiply(qRgba(base.red(), base.green(), base.blue(), int(std::lround(a * 255.0f))));
+        }
+    }
+    const std::size_t bytes = std::size_t(image.sizeInBytes());
+    while (!order_.empty() && bytes_ + bytes > budget_) {
+        auto last = images_.find(order_.back());
+        bytes_ -= std::size_t(last->second.image.sizeInBytes());
+        images_.erase(last);
+        order_.pop_back();
+    }
+    order_.push_front(key);
+    bytes_ += bytes;
+    return images_.emplace(key, Entry{std::move(image), order_.begin()}).first->second.image;
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,94 @@
+#include "ui/qt/text_shape.hpp"
+
+#include <QPainter>
+#include <QTextLine>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/layout.hpp"
+
+namespace ui::qt {
+namespace {
+
+// Wider than any window; stands for "no limit" where QTextLayout needs a number.
+constexpr qreal NO_WRAP_WIDTH = 1.0e6;
+
+}  // namespace
+
+QFont make_font(Font font, float pixel_size) {
+    QFont f;
+    if (font == Font::Monospace) {
+        f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Menlo"), QStringLiteral("Consolas"),
+                       QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("monospace")});
+        f.setStyleHint(QFont::Monospace);
+    } else {
+        f.setFamilies({QStringLiteral("PingFang SC"), QStringLiteral("Microsoft YaHei"),
+                       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                       QStringLiteral("DejaVu Sans")});
+        f.setStyleHint(QFont::SansSerif);
+    }
+    f.setPixelSize(std::max(1, int(std::lround(pixel_size))));
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+void TextShape::set(const QString& text, const QFont& font, float line_height_px, Wrapping wrapping) {
+    if (layout_ && text == text_ && font == font_ && line_height_px == line_height_ && wrapping == wrapping_) {
+        return;
+    }
+    text_ = text;
+    font_ = font;
+    line_height_ = line_height_px;
+    wrapping_ = wrapping;
+    layout_.reset();
+    shaped_width_.reset();
+}
+
+void TextShape::shape(float max_width) {
+    if (layout_ && shaped_width_ && *shaped_width_ == max_width) {
+        return;
+    }
+    layout_ = std::make_unique<QTextLayout>(text_, font_);
+    QTextOption option;
+    option.setWrapMode(wrapping_ == Wrapping::Word ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout_->setTextOption(option);
+    layout_->setCacheEnabled(true);
+    const qreal width = std::isinf(max_width) || wrapping_ == Wrapping::None ? NO_WRAP_WIDTH : qreal(std::max(max_width, 0.0f));
+    float widest = 0.0f;
+    int lines = 0;
+    layout_->beginLayout();
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+        line.setLineWidth(width);
+        const qreal glyphs = line.ascent() + line.descent();
+        line.setPosition(QPointF(0.0, lines * qreal(line_height_) + (qreal(line_height_) - glyphs) / 2.0));
+        widest = std::max(widest, float(line.naturalTextWidth()));
+        ++lines;
+    }
+    layout_->endLayout();
+    shaped_width_ = max_width;
+    needed_ = Size{std::ceil(widest), float(std::max(lines, 1)) * line_height_};
+}
+
+Size TextShape::measure(float max_width) {
+    shape(max_width);
+    return needed_;
+}
+
+int TextShape::line_count() const { return layout_ ? layout_->lineCount() : 0; }
+
+void TextShape::draw(QPainter& painter, const QRectF& box, Alignment align_x, Alignment align_y) {
+    if (!layout_) {
+        shape(float(box.width()));
+    }
+    const qreal top = box.top() + layout::align_offset(align_y, float(box.height()), needed_.height);
+    for (int i = 0; i < layout_->lineCount(); ++i) {
+        const QTextLine line = layout_->lineAt(i);
+        const qreal left = box.left() + layout::align_offset(align_x, float(box.width()), float(line.naturalTextWidth()));
+        line.draw(&painter, QPointF(left, top));
+    }
+}
+
+}  // namespace ui::qt

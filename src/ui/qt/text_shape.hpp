@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QTextLayout>
+
+#include <memory>
+#include <optional>
+
+#include "ui/element.hpp"
+
+class QPainter;
+
+namespace ui::qt {
+
+// The font for a family kind at an exact pixel size. The UI family asks for "PingFang SC" and
+// falls back to installed Chinese-capable fonts; monospace to installed mono fonts.
+QFont make_font(Font font, float pixel_size);
+
+// A shaped text with an exact line height: every line box is `size * line_height` high and the
+// glyphs sit centred in it. Shaping is redone only when the text, font or wrap width changes.
+class TextShape {
+public:
+    void set(const QString& text, const QFont& font, float line_height_px, Wrapping wrapping);
+
+    // The room the text needs when lines may be at most `max_width` wide (may be infinite).
+    Size measure(float max_width);
+
+    // Draws the text shaped for `max_width` into `box` with the given alignment.
+    void draw(QPainter& painter, const QRectF& box, Alignment align_x, Alignment align_y);
+
+    int line_count() const;
+    float line_height() const { return line_height_; }
+
+private:
+    void shape(float max_width);
+
+    QString text_;
+    QFont font_;
+    float line_height_ = 0.0f;
+    Wrapping wrapping_ = Wrapping::Word;
+    std::unique_ptr<QTextLayout> layout_;
+    std::optional<float> shaped_width_;
+    Size needed_;
+};
+
+}  // namespace ui::qt

@@ -1,0 +1,302 @@
+#include <QLineEdit>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "qt_fixture.hpp"
+#include "ui/qt/renderer.hpp"
+#include "ui/qt/paint.hpp"
+#include "ui/qt/text_shape.hpp"
+
+namespace {
+
+using ui_qt_test::QtTest;
+
+struct Typed {
+    std::string text;
+    friend bool operator==(const Typed&, const Typed&) = default;
+};
+struct Pressed {
+    int id = 0;
+    friend bool operator==(const Pressed&, const Pressed&) = default;
+};
+struct Toggled {
+    bool on = false;
+    friend bool operator==(const Toggled&, const Toggled&) = default;
+};
+struct Submitted {
+    friend bool operator==(const Submitted&, const Submitted&) = default;
+};
+using Msg = std::variant<Typed, Pressed, Toggled, Submitted>;
+using El = ui::Element<Msg>;
+
+Msg typed(std::string text) { return Typed{std::move(text)}; }
+Msg toggled(bool on) { return Toggled{on}; }
+
+struct Harness {
+    std::vector<Msg> sent;
+    ui::qt::Renderer<Msg> renderer{[this](Msg m) { sent.push_back(std::move(m)); }};
+    QWidget* window() { return renderer.widget(); }
+};
+
+template <class W>
+W* only(QWidget* root) {
+    const auto all = root->findChildren<W*>();
+    EXPECT_EQ(all.size(), 1);
+    return all.isEmpty() ? nullptr : all.front();
+}
+
+El composer(const std::string& value) {
+    return ui::column<Msg>(ui::text("Chars: " + std::to_string(value.size())),
+                           ui::text_input<Msg>("Message", value).on_input(typed).on_submit(Submitted{}).size(14).padding(ui::Padding(12)))
+        .spacing(8)
+        .padding(ui::Padding(20))
+        .width(ui::Fill);
+}
+
+TEST_F(QtTest, InputKeepsWidgetFocusAndCursorAcrossTenRendersWhileItsTextChanges) {
+    Harness h;
+    std::string value;
+    h.renderer.render(composer(value));
+    show(h.window(), {600, 300});
+    QLineEdit* field = only<QLineEdit>(h.window());
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+
+    for (int i = 0; i < 10; ++i) {
+        const char key = char('a' + i);
+        QTest::keyClick(field, key);
+        ASSERT_EQ(h.sent.size(), std::size_t(i + 1));
+        value = std::get<Typed>(h.sent.back()).text;
+        EXPECT_EQ(value.size(), std::size_t(i + 1));
+        h.renderer.render(composer(value));
+        EXPECT_EQ(only<QLineEdit>(h.window()), field) << "pass " << i;
+        EXPECT_TRUE(field->hasFocus()) << "pass " << i;
+        EXPECT_EQ(field->cursorPosition(), i + 1) << "pass " << i;
+        EXPECT_EQ(field->text().toStdString(), value);
+    }
+    EXPECT_EQ(value, "abcdefghij");
+
+    // Cursor in the middle, then a render with the same value: nothing moves.
+    field->setCursorPosition(4);
+    field->setSelection(2, 3);
+    h.renderer.render(composer(value));
+    EXPECT_EQ(field->selectionStart(), 2);
+    EXPECT_EQ(field->selectedText(), QString("cde"));
+
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(h.sent.back(), Msg(Submitted{}));
+}
+
+TEST_F(QtTest, ValueChangedByTheApplicationReplacesTextAndKeepsTheCursorWhereItFits) {
+    Harness h;
+    h.renderer.render(composer("hello world"));
+    QLineEdit* field = only<QLineEdit>(h.window());
+    field->setCursorPosition(5);
+    h.renderer.render(composer("hel"));
+    EXPECT_EQ(field->text(), QString("hel"));
+    EXPECT_EQ(field->cursorPosition(), 3);
+    EXPECT_TRUE(h.sent.empty());  // a value set by a render is no edit
+}
+
+TEST_F(QtTest, InputWithoutCallbackIsReadOnly) {
+    Harness h;
+    h.renderer.render(ui::text_input<Msg>("Path", "/tmp/x"));
+    show(h.window(), {300, 100});
+    QLineEdit* field = only<QLineEdit>(h.window());
+    EXPECT_TRUE(field->isReadOnly());
+    field->setFocus();
+    QTest::keyClicks(field, "abc");
+    EXPECT_EQ(field->text(), QString("/tmp/x"));
+    EXPECT_TRUE(h.sent.empty());
+}
+
+TEST_F(QtTest, ButtonWithoutMessageIsDisabledAndSendsNothing) {
+    Harness h;
+    const auto view = [] {
+        return El(ui::row<Msg>(ui::button<Msg>(ui::text("Go")).on_press(Pressed{1}).width(ui::Fixed(100)),
+                               ui::button<Msg>(ui::text("Stop")).width(ui::Fixed(100)))
+                      .spacing(10));
+    };
+    h.renderer.render(view());
+    show(h.window(), {400, 100});
+    const auto buttons = ui_qt_test::nodes_of<ui::qt::ButtonNode>(h.window());
+    ASSERT_EQ(buttons.size(), 2);
+    ui::qt::ButtonNode* go = buttons[0]->geometry().x() < buttons[1]->geometry().x() ? buttons[0] : buttons[1];
+    ui::qt::ButtonNode* stop = go == buttons[0] ? buttons[1] : buttons[0];
+    EXPECT_TRUE(go->enabled());
+    EXPECT_FALSE(stop->enabled());
+    EXPECT_EQ(stop->appearance(), ui::ButtonStyle{}.disabled());
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    EXPECT_TRUE(h.sent.empty());
+    QTest::mouseClick(go, Qt::LeftButton);
+    ASSERT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(h.sent[0], Msg(Pressed{1}));
+
+    // The same widgets after a re-render; the message now comes from the new tree.
+    h.renderer.render(ui::row<Msg>(ui::button<Msg>(ui::text("Go")).on_press(Pressed{2}).width(ui::Fixed(100)),
+                                   ui::button<Msg>(ui::text("Stop")).width(ui::Fixed(100))));
+    QTest::mouseClick(go, Qt::LeftButton);
+    EXPECT_EQ(h.sent.back(), Msg(Pressed{2}));
+}
+
+TEST_F(QtTest, FillChildTakesTheSpaceLeftByFixedSiblings) {
+    Harness h;
+    show(h.window(), {600, 200});
+    h.renderer.render(ui::row<Msg>(ui::space(ui::Fixed(100), ui::Fixed(10)),
+                                   ui::container<Msg>(ui::text("fill")).width(ui::Fill).style(ui::PanelStyle{}),
+                                   ui::space(ui::Fixed(50), ui::Fixed(10)))
+                          .spacing(10)
+                          .width(ui::Fill));
+    auto* row = dynamic_cast<ui::qt::FlexNode*>(h.renderer.root_node());
+    ASSERT_NE(row, nullptr);
+    const auto& kids = row->child_nodes();
+    ASSERT_EQ(kids.size(), 3u);
+    EXPECT_EQ(kids[0]->widget()->geometry().width(), 100);
+    EXPECT_EQ(kids[1]->widget()->geometry(), QRect(110, 0, 600 - 100 - 50 - 20, kids[1]->widget()->height()));
+    EXPECT_EQ(kids[2]->widget()->geometry().x(), 600 - 50);
+
+    h.window()->resize(800, 200);  // the window grows: only the fill child grows
+    EXPECT_EQ(kids[1]->widget()->width(), 800 - 100 - 50 - 20);
+}
+
+TEST_F(QtTest, PortionsFourAndSevenSplitARow) {
+    Harness h;
+    h.window()->resize(1112, 300);
+    h.renderer.render(ui::row<Msg>(ui::container<Msg>(ui::text("left")).width(ui::FillPortion(4)),
+                                   ui::container<Msg>(ui::text("right")).width(ui::FillPortion(7)))
+                          .spacing(12));
+    auto* row = dynamic_cast<ui::qt::FlexNode*>(h.renderer.root_node());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->widget()->width(), 1112);  // a row of fill children fills
+    EXPECT_EQ(row->child_nodes()[0]->widget()->width(), 400);
+    EXPECT_EQ(row->child_nodes()[1]->widget()->geometry(), QRect(412, 0, 700, row->child_nodes()[1]->widget()->height()));
+}
+
+TEST_F(QtTest, ContainerCapsItsWidthAndCentresItsContent) {
+    Harness h;
+    h.window()->resize(1500, 400);
+    h.renderer.render(ui::container<Msg>(ui::container<Msg>(ui::text("column").width(ui::Fill)).max_width(1080))
+                          .width(ui::Fill)
+                          .padding({0, 32, 24, 32})
+                          .center_x());
+    auto* outer = dynamic_cast<ui::qt::ContainerNode*>(h.renderer.root_node());
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->content()->widget()->geometry().width(), 1080);
+    EXPECT_EQ(outer->content()->widget()->geometry().x(), 32 + (1436 - 1080) / 2);
+}
+
+TEST_F(QtTest, SameKindAtTheSamePlaceIsUpdatedOtherKindsAreReplaced) {
+    Harness h;
+    h.renderer.render(ui::column<Msg>(ui::text("a"), ui::text_input<Msg>("x", "1").on_input(typed), ui::text("c")));
+    auto* column = dynamic_cast<ui::qt::FlexNode*>(h.renderer.root_node());
+    const std::vector<ui::qt::Node*> before = column->child_nodes();
+    h.renderer.render(ui::column<Msg>(ui::text("a2"), ui::button<Msg>(ui::text("b")), ui::text("c"), ui::text("d")));
+    ASSERT_EQ(h.renderer.root_node(), column);
+    const std::vector<ui::qt::Node*> after = column->child_nodes();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(static_cast<ui::qt::TextNode*>(after[0])->props().content, "a2");
+    EXPECT_EQ(after[1]->kind(), ui::Kind::Button);
+    EXPECT_EQ(after[2], before[2]);
+    EXPECT_TRUE(h.window()->findChildren<QLineEdit*>().isEmpty());
+    h.renderer.render(ui::column<Msg>(ui::text("only")));
+    EXPECT_EQ(column->child_nodes().size(), 1u);
+    EXPECT_EQ(ui_qt_test::nodes_of<ui::qt::TextNode>(h.window()).size(), 1);
+}
+
+TEST_F(QtTest, ScrollOffsetSurvivesARefreshAndAnchoredAreaFollowsTheEnd) {
+    Harness h;
+    const auto list = [](int rows, bool anchored) {
+        auto column = ui::column<Msg>().spacing(4);
+        for (int i = 0; i < rows; ++i) {
+            column.children.push_back(ui::text("row " + std::to_string(i)).size(14));
+        }
+        return El(ui::scrollable<Msg>(std::move(column).width(ui::Fill)).height(ui::Fixed(200)).width(ui::Fill).anchor_end(anchored));
+    };
+    h.window()->resize(300, 400);
+    h.renderer.render(list(100, false));
+    auto* area = dynamic_cast<ui::qt::ScrollNode*>(h.renderer.root_node());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->widget()->height(), 200);
+    area->scroll_to(QPointF(0, 300));
+    h.renderer.render(list(120, false));
+    EXPECT_EQ(h.renderer.root_node(), area);
+    EXPECT_EQ(area->offset().y(), 300);
+    EXPECT_EQ(area->content()->widget()->y(), -300);
+
+    h.renderer.render(list(120, true));
+    area->scroll_to(QPointF(0, 1e9));
+    const qreal end = area->offset().y();
+    h.renderer.render(list(130, true));
+    EXPECT_GT(area->offset().y(), end);
+    area->scroll_to(QPointF(0, 10));
+    h.renderer.render(list(140, true));
+    EXPECT_EQ(area->offset().y(), 10);  // not at the end: stays put
+}
+
+TEST_F(QtTest, TextHasItsExactLineHeightAndWraps) {
+    Harness h;
+    h.window()->resize(120, 400);
+    h.renderer.render(ui::column<Msg>(ui::text("one two three four five six seven eight nine ten").size(20).line_height(1.5f).width(ui::Fill),
+                                      ui::text("x").size(12).line_height(1.25f))
+                          .width(ui::Fill));
+    auto* column = dynamic_cast<ui::qt::FlexNode*>(h.renderer.root_node());
+    auto* wrapped = static_cast<ui::qt::TextNode*>(column->child_nodes()[0]);
+    ASSERT_GT(wrapped->line_count(), 1);
+    EXPECT_EQ(wrapped->height(), 30 * wrapped->line_count());
+    EXPECT_EQ(wrapped->width(), 120);
+    EXPECT_EQ(column->child_nodes()[1]->widget()->height(), 15);
+}
+
+TEST_F(QtTest, ChineseTextFallsBackToAnInstalledChineseFont) {
+    QTextLayout layout(QString::fromUtf8("中文 text"), ui::qt::make_font(ui::Font::Ui, 14));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    bool chinese_glyphs = false;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        chinese_glyphs = chinese_glyphs || (font.supportsCharacter(QChar(0x4E2D)) && !run.glyphIndexes().contains(0));
+    }
+    EXPECT_TRUE(chinese_glyphs);
+    EXPECT_EQ(ui::qt::make_font(ui::Font::Ui, 14).pixelSize(), 14);
+    EXPECT_EQ(ui::qt::make_font(ui::Font::Ui, 14).families().front(), QString("PingFang SC"));
+}
+
+TEST_F(QtTest, CheckboxSendsTheNewStateOnlyWhenEnabled) {
+    Harness h;
+    h.renderer.render(ui::column<Msg>(ui::checkbox<Msg>("On", false).on_toggle(toggled), ui::checkbox<Msg>("Off", true)).spacing(8));
+    show(h.window(), {200, 100});
+    const auto boxes = ui_qt_test::nodes_of<ui::qt::CheckboxNode>(h.window());
+    ASSERT_EQ(boxes.size(), 2);
+    for (ui::qt::CheckboxNode* box : boxes) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    }
+    ASSERT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(h.sent[0], Msg(Toggled{true}));
+}
+
+TEST_F(QtTest, ShadowReachesOutsideTheSurfaceAndGrabIsNotBlank) {
+    Harness h;
+    h.renderer.render(ui::container<Msg>(ui::container<Msg>(ui::text("composer")).style(ui::ComposerStyle{}).width(ui::Fixed(200)).height(ui::Fixed(60)))
+                          .style(ui::CanvasStyle{})
+                          .padding(ui::Padding(20))
+                          .width(ui::Fill)
+                          .height(ui::Fill));
+    show(h.window(), {240, 160});
+    const QImage image = h.window()->grab().toImage();
+    const QColor canvas = image.pixelColor(230, 150);
+    EXPECT_EQ(canvas, ui::qt::to_qcolor(ui::palette().canvas));
+    const QColor under = image.pixelColor(120, 20 + 60 + 8);  // below the composer, inside its shadow
+    EXPECT_LT(under.lightness(), canvas.lightness());
+    const QColor inside = image.pixelColor(150, 60);
+    EXPECT_NE(inside, canvas);
+}
+
+}  // namespace
