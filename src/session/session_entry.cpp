@@ -1,0 +1,147 @@
+#include "session/session_entry.hpp"
+
+#include <fmt/format.h>
+
+namespace {
+
+using Union = json::TaggedUnion<SessionEntry::Variant>;
+
+template <class Kind>
+std::expected<SessionEntry, json::Error> read_kind(json::ValueRef v) {
+    // Own members first, then the base, so a missing own field is named before a
+    // missing timestamp.
+    auto kind = json::read_record_members<Kind>(v, Kind{}, Union::tag);
+    if (!kind) return std::unexpected(std::move(kind.error()));
+    auto base = SessionEntryBase::deserialize(v);
+    if (!base) return std::unexpected(std::move(base.error()));
+    static_cast<SessionEntryBase&>(*kind) = std::move(*base);
+    return SessionEntry(std::move(*kind));
+}
+
+template <std::size_t... I>
+std::expected<SessionEntry, json::Error> read_kind_at(std::size_t which, json::ValueRef v, std::index_sequence<I...>) {
+    using Reader = std::expected<SessionEntry, json::Error> (*)(json::ValueRef);
+    static constexpr Reader readers[] = {&read_kind<std::variant_alternative_t<I, SessionEntry::Variant>>...};
+    return readers[which](v);
+}
+
+template <std::size_t... I>
+std::string record_expectation(std::size_t which, std::index_sequence<I...>) {
+    static constexpr std::string_view names[] = {
+        json::Record<std::variant_alternative_t<I, SessionEntry::Variant>>::name...};
+    return fmt::format("struct {}", names[which]);
+}
+
+constexpr auto kKinds = std::make_index_sequence<std::variant_size_v<SessionEntry::Variant>>{};
+
+// After a syntax error: the tag problem that a reader meeting members one by one would
+// have reported first, if the tag came before the faulty spot.
+std::optional<json::Error> tag_error_before_syntax_error(const json::Document& doc) {
+    bool seen = false;
+    for (const auto& m : doc.complete_root_members()) {
+        if (m.key == Union::tag) {
+            if (seen) return m.key_ref.error(json::msg::duplicate_field(Union::tag));
+            seen = true;
+            if (!m.value_complete) return std::nullopt;
+            if (auto r = SessionEntry::deserialize_tag(m.value); !r) return r.error();
+        }
+        if (!m.value_complete) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<SessionEntryBase, json::Error> SessionEntryBase::deserialize(json::ValueRef v) {
+    return json::read_record_members<SessionEntryBase>(v, SessionEntryBase{}, Union::tag);
+}
+
+std::optional<std::size_t> SessionEntryBase::field_from_str(std::string_view key) {
+    if (key == "id") return 0;
+    if (key == "parentId") return 1;
+    if (key == "timestamp") return 2;
+    return std::nullopt;
+}
+
+std::string_view SessionEntry::type_name() const { return Union::variants[index()]; }
+
+const SessionEntryBase& SessionEntry::base() const {
+    return std::visit([](const auto& e) -> const SessionEntryBase& { return e; }, variant());
+}
+
+SessionEntryBase& SessionEntry::base() {
+    return std::visit([](auto& e) -> SessionEntryBase& { return e; }, static_cast<Variant&>(*this));
+}
+
+std::expected<std::size_t, json::Error> SessionEntry::deserialize_tag(json::ValueRef tag) {
+    return json::variant_index<Variant>(tag);
+}
+
+std::expected<SessionEntry, json::Error> SessionEntry::deserialize(json::ValueRef v) {
+    if (v.is_array()) {
+        if (v.size() == 0) return std::unexpected(v.error(json::msg::missing_field(Union::tag)));
+        auto which = deserialize_tag(*v.elements().begin());
+        if (!which) return std::unexpected(std::move(which.error()));
+        return json::invalid_type(v, record_expectation(*which, kKinds));
+    }
+    if (!v.is_object()) return json::invalid_type(v, "internally tagged enum SessionEntry");
+    // The tag is checked where it stands, so its problems come before the fields'.
+    std::optional<std::size_t> which;
+    for (auto m : v.members()) {
+        if (m.key != Union::tag) continue;
+        if (which) return std::unexpected(m.key_ref.error(json::msg::duplicate_field(Union::tag)));
+        auto r = deserialize_tag(m.value);
+        if (!r) return std::unexpected(std::move(r.error()));
+        which = *r;
+    }
+    if (!which) return std::unexpected(v.error(json::msg::missing_field(Union::tag)));
+    auto entry = read_kind_at(*which, v, kKinds);
+    if (!entry) return std::unexpected(entry.error().at(v.end_position()));
+    return entry;
+}
+
+std::expected<SessionEntry, json::Error> SessionEntry::from_json_str(std::string_view text) {
+    json::Document doc;
+    return from_json_str(text, doc);
+}
+
+std::expected<SessionEntry, json::Error> SessionEntry::from_json_str(std::string_view text, json::Document& scratch) {
+    auto decoded = decode(text, scratch);
+    if (!decoded) return std::unexpected(std::move(decoded.error()));
+    return std::move(decoded->entry);
+}
+
+std::expected<DecodedEntry, json::Error> SessionEntry::decode(std::string_view text, json::Document& scratch) {
+    auto root = scratch.parse_prefix(text);
+    if (!root) {
+        if (auto tag_error = tag_error_before_syntax_error(scratch)) return std::unexpected(std::move(*tag_error));
+        return std::unexpected(std::move(root.error()));
+    }
+    auto entry = deserialize(*root);
+    if (!entry) return std::unexpected(std::move(entry.error()));
+    // Trailing characters are checked last, as a streaming reader meets them.
+    if (auto trailing = scratch.trailing_error()) return std::unexpected(std::move(*trailing));
+    return DecodedEntry{std::move(*entry), root->raw_text()};
+}
+
+void SessionEntry::write(json::Writer& w) const {
+    w.begin_object();
+    w.key(Union::tag);
+    w.string(type_name());
+    json::write_record_members<SessionEntryBase>(w, base());
+    std::visit([&](const auto& kind) { json::write_record_members(w, kind); }, variant());
+    w.end_object();
+}
+
+std::expected<void, json::Error> SessionEntry::serialize(std::string& buffer) const {
+    json::Writer w(buffer);
+    write(w);
+    return w.status();
+}
+
+std::string SessionEntry::to_json_string() const {
+    std::string out;
+    json::Writer w(out);
+    write(w);
+    return out;
+}
