@@ -1,9 +1,9 @@
 #include "workspace/artifact_library.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "platform/environment.hpp"
 #include "platform/file.hpp"
@@ -38,8 +38,8 @@ Result<std::vector<Artifact>> list_artifacts(const std::filesystem::path& librar
 Result<std::filesystem::path> write_artifact(const std::filesystem::path& library, const Artifact& record) {
     auto folder = workspace::child_path(library, record.system_id);
     if (!folder || !workspace::is_plain_name(record.id))
-        return fail(Error::validation(fmt::format("save artifact {}: the system id `{}` or record id is not a plain name",
-                                                  record.id, record.system_id)));
+        return fail(Error::validation(fmt::format(
+            "save artifact {}: the system id `{}` or record id is not a plain name", record.id, record.system_id)));
     std::error_code ec;
     std::filesystem::create_directories(*folder, ec);
     if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));

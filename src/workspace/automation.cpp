@@ -11,8 +11,10 @@ std::expected<std::optional<AutomationRunStatus>, json::Error> RunStatusCodec::r
 }
 
 void RunStatusCodec::write(json::Writer& w, const std::optional<AutomationRunStatus>& status) {
-    if (status) w.string(json::enum_name(*status));
-    else w.null();
+    if (status)
+        w.string(json::enum_name(*status));
+    else
+        w.null();
 }
 
 std::expected<Automation, json::Error> Automation::from_json_str(std::string_view text) {

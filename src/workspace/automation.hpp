@@ -93,8 +93,8 @@ struct RunStatusCodec {
 
 template <>
 struct json::EnumNames<automations::AutomationRunStatus> {
-    static constexpr std::array<std::string_view, 6> names{"queued",    "running",   "succeeded",
-                                                           "failed",    "cancelled", "skipped"};
+    static constexpr std::array<std::string_view, 6> names{"queued", "running",   "succeeded",
+                                                           "failed", "cancelled", "skipped"};
 };
 
 template <>
@@ -117,8 +117,7 @@ struct json::Record<automations::InboundMessage> {
 template <>
 struct json::Record<automations::TaskCompleted> {
     static constexpr std::string_view name = "TaskCompleted";
-    static constexpr auto fields =
-        std::make_tuple(json::field("task_type", &automations::TaskCompleted::task_type));
+    static constexpr auto fields = std::make_tuple(json::field("task_type", &automations::TaskCompleted::task_type));
 };
 template <>
 struct json::Record<automations::Manual> {
@@ -149,9 +148,8 @@ struct json::Record<automations::Export> {
 template <>
 struct json::Record<automations::NotifyBinding> {
     static constexpr std::string_view name = "NotifyBinding";
-    static constexpr auto fields =
-        std::make_tuple(json::field("binding_id", &automations::NotifyBinding::binding_id),
-                        json::field("template", &automations::NotifyBinding::template_text));
+    static constexpr auto fields = std::make_tuple(json::field("binding_id", &automations::NotifyBinding::binding_id),
+                                                   json::field("template", &automations::NotifyBinding::template_text));
 };
 template <>
 struct json::Record<automations::Webhook> {

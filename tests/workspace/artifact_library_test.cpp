@@ -1,13 +1,13 @@
+#include "workspace/artifact_library.hpp"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "kivo_tree_fixture.hpp"
-#include "workspace/artifact_library.hpp"
 
 namespace {
 
@@ -89,8 +89,8 @@ TEST_F(ArtifactLibrary, HostileSystemIdsNameNoFolder) {
     put("artifacts/direct.json", record("in_library_root", "1"));
     put("outside.json", record("in_kivo", "1"));
     put("artifacts/sys/ok.json", record("ok", "1"));
-    const std::string hostile[] = {"", ".", "..", "../artifacts", "sys/..", "/", library().string(), "sys\\..", "C:",
-                                   std::string("sys\0", 4)};
+    const std::string hostile[] = {
+        "", ".", "..", "../artifacts", "sys/..", "/", library().string(), "sys\\..", "C:", std::string("sys\0", 4)};
     for (const auto& id : hostile) {
         auto listed = list_artifacts(library(), id);
         ASSERT_TRUE(listed) << id;
@@ -117,9 +117,9 @@ TEST_F(ArtifactLibrary, WriterPlacesTheExactBytesAndReplacesWhole) {
     ASSERT_TRUE(listed);
     ASSERT_EQ(listed->size(), 1u);  // no temporary file left behind
     EXPECT_EQ(listed->front(), a);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(library() / "sys_w"),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(library() / "sys_w"), std::filesystem::directory_iterator()),
+        1);
 }
 
 TEST_F(ArtifactLibrary, WriterRefusesHostileIdsAndWritesNothing) {
@@ -130,7 +130,7 @@ TEST_F(ArtifactLibrary, WriterRefusesHostileIdsAndWritesNothing) {
         std::string id;
     };
     const Case cases[] = {
-        {"..", "x"}, {"../escape", "x"}, {"", "x"},     {".", "x"},       {"/tmp", "x"},
+        {"..", "x"}, {"../escape", "x"}, {"", "x"},       {".", "x"},     {"/tmp", "x"},
         {"sys", ""}, {"sys", ".."},      {"sys", "../x"}, {"sys", "a/b"}, {"sys", std::string("a\0b", 3)},
     };
     for (const auto& c : cases) {

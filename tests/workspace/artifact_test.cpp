@@ -1,10 +1,9 @@
+#include "workspace/artifact.hpp"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include <fmt/format.h>
-
-#include "workspace/artifact.hpp"
 
 namespace {
 
@@ -77,9 +76,7 @@ constexpr std::string_view kSampleWritten = R"({
   ]
 })";
 
-TEST(ArtifactRecord, WrittenFormIsExact) {
-    EXPECT_EQ(sample().to_written_form(), kSampleWritten);
-}
+TEST(ArtifactRecord, WrittenFormIsExact) { EXPECT_EQ(sample().to_written_form(), kSampleWritten); }
 
 TEST(ArtifactRecord, WrittenFormReadsBackFieldForField) {
     for (auto record : {sample(), Artifact{}}) {
@@ -154,8 +151,7 @@ TEST(ArtifactRecord, ActionsStatusesAndArrayForms) {
     const Case cases[] = {
         {R"(,"next_steps":[{"label":"l","action":{"prompt":"p","type":"start_task"}}])", StartTask{"p"}},
         {R"(,"next_steps":[{"label":"l","action":{"type":"view","prompt":"p","prompt":"q"}}])", View{}},
-        {R"(,"next_steps":[{"label":"l","action":{"type":"run_automation","automation_id":"x"}}])",
-         RunAutomation{"x"}},
+        {R"(,"next_steps":[{"label":"l","action":{"type":"run_automation","automation_id":"x"}}])", RunAutomation{"x"}},
         {R"(,"next_steps":[["l",["export","/d"]]])", Export{"/d"}},
         {R"(,"next_steps":[["l",["view"]]])", View{}},
     };

@@ -1,9 +1,8 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "kivo_tree_fixture.hpp"
 #include "workspace/automation_library.hpp"
@@ -42,8 +41,7 @@ TEST(AutomationRecord, ReadsEveryTriggerAndActionWithTheTagAnywhere) {
         {R"({"type":"manual","cron":"ignored","x":[1,{}]})", std::string(kRunTask), Manual{},
          RunTask{"summarise {{day}}"}},
         // The whole-array form: the tag, then the variant's fields.
-        {R"(["inbound_message","qq","hi"])", R"(["export","d","csv"])", InboundMessage{"qq", "hi"},
-         Export{"d", "csv"}},
+        {R"(["inbound_message","qq","hi"])", R"(["export","d","csv"])", InboundMessage{"qq", "hi"}, Export{"d", "csv"}},
     };
     for (const auto& c : cases) {
         auto a = Automation::from_json_str(record(c.trigger, c.action));
@@ -148,10 +146,9 @@ TEST_F(AutomationFolder, MissingFoldersAndHostileIdsGiveNothing) {
     put("escape.json", record(kSchedule, kRunTask));          // .kivo itself
     put("automations/plain_file", "not a folder");
     const auto root = kivo() / "automations";
-    const std::string ids[] = {"",   ".",       "..",        "../automations", "/etc", "a\\b",
-                               "C:", "missing", "plain_file", std::string("sys\0x", 5)};
-    for (const auto& id : ids)
-        EXPECT_TRUE(list_system_automations(root, id).empty()) << id;
+    const std::string ids[] = {"",     ".",  "..",      "../automations", "/etc",
+                               "a\\b", "C:", "missing", "plain_file",     std::string("sys\0x", 5)};
+    for (const auto& id : ids) EXPECT_TRUE(list_system_automations(root, id).empty()) << id;
     EXPECT_EQ(list_automations(root).size(), 1u);
 }
 

@@ -1,8 +1,8 @@
+#include "workspace/safe_path.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "workspace/safe_path.hpp"
 
 namespace {
 

@@ -1,0 +1,88 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "json/utf8.hpp"
+#include "workspace/record_folder.hpp"
+#include "workspace/skill_frontmatter.hpp"
+#include "workspace/skills.hpp"
+#include "workspace/utf8_text.hpp"
+
+namespace skills {
+
+namespace {
+
+constexpr std::size_t kMaxDescriptionChars = 1024;
+constexpr std::size_t kMaxNameChars = 64;
+
+// The last component of `dir` as text; empty for "/", ".", ".." and names that are not
+// valid UTF-8.
+std::string folder_name(const std::filesystem::path& dir) {
+    const auto name = dir.filename().string();
+    if (name == "." || name == ".." || !json::is_valid_utf8(name)) return {};
+    return name;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool is_name_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
+
+std::vector<std::string> name_findings(const std::string& name, const std::string& parent) {
+    std::vector<std::string> out;
+    if (name != parent) out.push_back(fmt::format("name \"{}\" does not match parent directory \"{}\"", name, parent));
+    if (const auto n = workspace::char_count(name); n > kMaxNameChars)
+        out.push_back(fmt::format("name exceeds {} characters ({})", kMaxNameChars, n));
+    if (std::any_of(name.begin(), name.end(), [](char c) { return !is_name_char(c); }))
+        out.push_back("name contains invalid characters (must be lowercase a-z, 0-9, hyphens only)");
+    if (!name.empty() && (name.front() == '-' || name.back() == '-'))
+        out.push_back("name must not start or end with a hyphen");
+    if (name.find("--") != std::string::npos) out.push_back("name must not contain consecutive hyphens");
+    return out;
+}
+
+}  // namespace
+
+SkillFileResult load_skill_file(const std::filesystem::path& path, std::string_view source) {
+    SkillFileResult out;
+    auto warn = [&](std::string message) {
+        out.diagnostics.push_back(
+            SkillDiagnostic{std::move(message), path, std::nullopt, SkillDiagnosticKind::Warning});
+    };
+    const auto text = workspace::read_text_file(path);
+    if (!text) {
+        warn("failed to parse skill file");
+        return out;
+    }
+    const auto front_matter = parse_front_matter(*text);
+    for (auto& message : unknown_frontmatter_fields(front_matter)) warn(std::move(message));
+
+    const std::string* description = front_matter.find("description");
+    if (!description || json::is_blank(*description)) {
+        warn("description is required");
+        return out;
+    }
+    if (const auto n = workspace::char_count(*description); n > kMaxDescriptionChars)
+        warn(fmt::format("description exceeds {} characters ({})", kMaxDescriptionChars, n));
+
+    auto base_dir = path.parent_path();
+    if (base_dir.empty()) base_dir = ".";
+    const auto parent = folder_name(base_dir);
+    const std::string* given_name = front_matter.find("name");
+    std::string name = given_name ? *given_name : parent;
+    for (auto& message : name_findings(name, parent)) warn(std::move(message));
+
+    const std::string* disable = front_matter.find("disable-model-invocation");
+    out.skill =
+        LoadedSkill{std::move(name),     *description,        path,
+                    std::move(base_dir), std::string(source), disable != nullptr && ascii_iequals(*disable, "true")};
+    return out;
+}
+
+}  // namespace skills
