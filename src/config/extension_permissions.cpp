@@ -1,0 +1,37 @@
+#include "config/extension_permissions.hpp"
+
+#include <boost/pfr/core.hpp>
+#include <fmt/format.h>
+
+#include "platform/file.hpp"
+
+static_assert(boost::pfr::tuple_size_v<PersistedDecision> ==
+              std::tuple_size_v<std::decay_t<decltype(json::Record<PersistedDecision>::fields)>>);
+
+std::expected<PermissionsFile, json::Error> PermissionsFile::deserialize(std::string_view text) {
+    return json::from_json_str<PermissionsFile>(text);
+}
+
+PermissionsLoad load_extension_permissions(const std::filesystem::path& path) {
+    PermissionsLoad load;
+    std::error_code ec;
+    (void)std::filesystem::status(path, ec);
+    if (ec) return load;
+    auto text = platform::read_file(path);
+    if (!text) {
+        load.message = fmt::format("Failed to read permissions file {}: {}", path.string(), text.error().message());
+        return load;
+    }
+    auto file = PermissionsFile::deserialize(*text);
+    if (!file) {
+        load.message = fmt::format("Failed to parse permissions file {}: {}", path.string(), file.error().to_string());
+        return load;
+    }
+    if (file->version != PermissionsFile::kSupportedVersion) {
+        load.message = fmt::format("Unsupported permissions file schema version {} in {} (expected {})", file->version,
+                                   path.string(), PermissionsFile::kSupportedVersion);
+        return load;
+    }
+    load.decisions = std::move(file->decisions);
+    return load;
+}

@@ -1,0 +1,51 @@
+#include "config/provider_catalog.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "json/utf8.hpp"
+
+namespace provider_catalog {
+
+namespace {
+
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
+const ProviderCatalogEntry* find_entry(std::string_view name) {
+    for (const auto& entry : entries()) {
+        if (equals_ignore_ascii_case(entry.id, name)) return &entry;
+        for (auto alias : entry.aliases)
+            if (equals_ignore_ascii_case(alias, name)) return &entry;
+    }
+    return nullptr;
+}
+
+const ProviderCatalogEntry* lookup(std::string_view name) {
+    const auto trimmed = json::trim_unicode_space(name);
+    if (trimmed.empty()) return nullptr;
+    if (const auto* entry = find_entry(trimmed)) return entry;
+    if (trimmed.find('_') == std::string_view::npos) return nullptr;
+    std::string hyphenated(trimmed);
+    std::replace(hyphenated.begin(), hyphenated.end(), '_', '-');
+    return find_entry(hyphenated);
+}
+
+std::string_view kind_label(ProviderKind kind, bool chinese) {
+    switch (kind) {
+        case ProviderKind::BuiltInNative: return chinese ? "原生内建" : "Built-in native";
+        case ProviderKind::OpenAiCompatible: return chinese ? "OpenAI 兼容" : "OpenAI-compatible";
+        case ProviderKind::AdapterRequired: return chinese ? "需要适配器" : "Adapter required";
+    }
+    return {};
+}
+
+}  // namespace provider_catalog
