@@ -1,0 +1,178 @@
+#include "config/auth_storage.hpp"
+
+#include <fmt/format.h>
+
+#include "config/provider_catalog.hpp"
+#include "json/utf8.hpp"
+#include "platform/file.hpp"
+
+namespace {
+
+using auth_store::AuthLock;
+using auth_store::LockMode;
+
+// auth.json, its temporary file and its corrupt copy hold secrets.
+constexpr unsigned kSecretFileMode = 0600;
+
+// Whether auth.json exists; only "no such file" counts as absent.
+Result<bool> auth_file_exists(const std::filesystem::path& path) {
+    std::error_code ec;
+    (void)std::filesystem::status(path, ec);
+    if (!ec) return true;
+    if (ec == std::errc::no_such_file_or_directory) return false;
+    return fail(Error::auth(fmt::format("auth.json: {}", platform::IoError::from_code(ec.value()).message())));
+}
+
+// The file's text; the fixed name "auth.json" stands in the error whatever the path.
+Result<std::string> read_auth_text(const std::filesystem::path& path) {
+    auto bytes = platform::read_file(path);
+    if (!bytes) return fail(Error::auth(fmt::format("auth.json: {}", bytes.error().message())));
+    if (!json::is_valid_utf8(*bytes)) return fail(Error::auth("auth.json: stream did not contain valid UTF-8"));
+    return std::move(*bytes);
+}
+
+// Fills `store` from `text`. An unparsable text is copied aside; the parse error is
+// dropped on purpose (its text may quote a secret). Returns the copy's failure, if any.
+std::optional<platform::IoError> fill(AuthStorage& store, const std::string& text) {
+    auto parsed = AuthFile::parse(text);
+    if (parsed) {
+        store.credentials = std::move(parsed->credentials);
+        return std::nullopt;
+    }
+    store.loaded_unparsable = true;
+    auto copied = platform::replace_file_atomically(auth_store::corrupt_path(store.path), text,
+                                                    {.mode_bits = kSecretFileMode});
+    if (!copied) return copied.error();
+    return std::nullopt;
+}
+
+Result<void> create_parent(const std::filesystem::path& path) {
+    const auto dir = path.parent_path();
+    if (dir.empty()) return {};
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));
+    return {};
+}
+
+Result<void> replace_auth_file(const std::filesystem::path& path, const std::string& text) {
+    auto written = platform::replace_file_atomically(path, text, {.mode_bits = kSecretFileMode});
+    if (!written) return fail(Error::io(written.error()));
+    return {};
+}
+
+Error refusal(const std::filesystem::path& path, const std::optional<platform::IoError>& copy_failure) {
+    const auto copy = auth_store::corrupt_path(path).string();
+    if (copy_failure)
+        return Error::auth(fmt::format("auth.json could not be parsed and copying it to {} failed ({}); "
+                                       "not saving over it",
+                                       copy, copy_failure->message()));
+    return Error::auth(fmt::format("auth.json could not be parsed; it was copied to {} and is not saved over, "
+                                   "repair or remove it first",
+                                   copy));
+}
+
+// Exact id first, then the first id equal ignoring ASCII case.
+const AuthCredential* find_id(const CredentialMap& credentials, std::string_view id) {
+    if (const auto* exact = credentials.find(id)) return exact;
+    for (const auto& [stored, credential] : credentials)
+        if (provider_catalog::equals_ignore_ascii_case(stored, id)) return &credential;
+    return nullptr;
+}
+
+}  // namespace
+
+std::filesystem::path auth_store::corrupt_path(const std::filesystem::path& auth_path) {
+    auto copy = auth_path;
+    copy.replace_extension("json.corrupt");
+    return copy;
+}
+
+Result<AuthStorage> AuthStorage::load(const std::filesystem::path& path, std::chrono::milliseconds lock_timeout) {
+    AuthStorage store;
+    store.path = path;
+    auto exists = auth_file_exists(path);
+    if (!exists) return fail(std::move(exists.error()));
+    if (!*exists) return store;
+    auto lock = AuthLock::acquire(path, LockMode::Shared, lock_timeout);
+    if (!lock) return fail(std::move(lock.error()));
+    auto text = read_auth_text(path);
+    if (!text) return fail(std::move(text.error()));
+    // A failed copy is ignored here: the load itself still succeeds, empty.
+    (void)fill(store, *text);
+    return store;
+}
+
+Result<void> AuthStorage::save(std::chrono::milliseconds lock_timeout) const {
+    const auto text = AuthFile{credentials}.to_json_string();
+    if (auto made = create_parent(path); !made) return made;
+    auto lock = AuthLock::acquire(path, LockMode::Exclusive, lock_timeout);
+    if (!lock) return fail(std::move(lock.error()));
+    return replace_auth_file(path, text);
+}
+
+const AuthCredential* AuthStorage::get(std::string_view provider) const {
+    if (const auto* found = find_id(credentials, provider)) return found;
+    const auto* entry = provider_catalog::lookup(provider);
+    if (!entry) return nullptr;
+    if (const auto* found = find_id(credentials, entry->id)) return found;
+    for (auto alias : entry->aliases)
+        if (const auto* found = find_id(credentials, alias)) return found;
+    return nullptr;
+}
+
+std::optional<std::string> AuthStorage::api_key(std::string_view provider) const {
+    const auto* credential = get(provider);
+    if (!credential) return std::nullopt;
+    return credential->usable_api_key();
+}
+
+bool AuthStorage::remove(std::string_view id) { return credentials.erase(id); }
+
+Result<bool> AuthStorage::modify(const std::filesystem::path& path, const std::function<bool(AuthStorage&)>& change,
+                                 std::chrono::milliseconds lock_timeout) {
+    if (auto made = create_parent(path); !made) return fail(std::move(made.error()));
+    // Held from the read to the rename, so a token the agent refreshed meanwhile is
+    // read here rather than rolled back.
+    auto lock = AuthLock::acquire(path, LockMode::Exclusive, lock_timeout);
+    if (!lock) return fail(std::move(lock.error()));
+    AuthStorage store;
+    store.path = path;
+    auto exists = auth_file_exists(path);
+    if (!exists) return fail(std::move(exists.error()));
+    if (*exists) {
+        auto text = read_auth_text(path);
+        if (!text) return fail(std::move(text.error()));
+        auto copy_failure = fill(store, *text);
+        if (store.loaded_unparsable) return fail(refusal(path, copy_failure));
+    }
+    if (!change(store)) return false;
+    if (auto written = replace_auth_file(path, AuthFile{store.credentials}.to_json_string()); !written)
+        return fail(std::move(written.error()));
+    return true;
+}
+
+Result<void> AuthStorage::store_api_key(const std::filesystem::path& path, std::string provider_id, std::string key,
+                                        std::chrono::milliseconds lock_timeout) {
+    auto stored = modify(
+        path,
+        [&](AuthStorage& store) {
+            store.credentials.insert_or_assign(std::move(provider_id), AuthCredential{AuthCredential::ApiKey{key}});
+            return true;
+        },
+        lock_timeout);
+    if (!stored) return fail(std::move(stored.error()));
+    return {};
+}
+
+Result<bool> AuthStorage::forget(const std::filesystem::path& path, std::span<const std::string> ids,
+                                 std::chrono::milliseconds lock_timeout) {
+    return modify(
+        path,
+        [&](AuthStorage& store) {
+            bool removed = false;
+            for (const auto& id : ids) removed = store.remove(id) || removed;
+            return removed;
+        },
+        lock_timeout);
+}
