@@ -6,9 +6,8 @@
 
 namespace session {
 
-std::expected<LineReader::Status, platform::IoError> LineReader::next(std::string& line) {
+std::expected<LineReader::Status, LineReader::Failure> LineReader::next(std::string& line) {
     line.clear();
-    if (stuck_) return Status::End;
     for (;;) {
         if (begin_ < end_) {
             const char* start = buffer_ + begin_;
@@ -23,17 +22,13 @@ std::expected<LineReader::Status, platform::IoError> LineReader::next(std::strin
             break;
         }
         auto n = file_.read(buffer_, kBufferSize);
-        if (!n) {
-            // A device that fails at the same place forever must not keep the caller reading.
-            if (++failures_in_place_ >= 2) stuck_ = true;
-            return std::unexpected(n.error());
-        }
-        failures_in_place_ = 0;
+        if (!n) return std::unexpected(Failure{n.error(), false});
         begin_ = 0;
         end_ = *n;
         if (*n == 0) eof_ = true;
     }
-    if (!json::is_valid_utf8(line)) return std::unexpected(platform::IoError::described("stream did not contain valid UTF-8"));
+    if (!json::is_valid_utf8(line))
+        return std::unexpected(Failure{platform::IoError::described("stream did not contain valid UTF-8"), true});
     return Status::Line;
 }
 

@@ -17,13 +17,14 @@ public:
     explicit LineReader(platform::File& file) : file_(file) {}
 
     enum class Status { Line, End };
-    // Reads the next line into `line` (replacing its content). A line that is not valid
-    // UTF-8 is consumed and reported as an error; so is a failing read, and once the
-    // same read has failed twice without consuming anything, the reader stops at End
-    // with `stuck()` set.
-    std::expected<Status, platform::IoError> next(std::string& line);
-
-    bool stuck() const { return stuck_; }
+    struct Failure {
+        platform::IoError error;
+        // True when the failing line was consumed (it was not valid UTF-8) and reading
+        // can go on; false when the read itself failed and consumed nothing.
+        bool consumed;
+    };
+    // Reads the next line into `line` (replacing its content).
+    std::expected<Status, Failure> next(std::string& line);
 
 private:
     platform::File& file_;
@@ -31,8 +32,6 @@ private:
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;
-    bool stuck_ = false;
-    int failures_in_place_ = 0;
 };
 
 }  // namespace session

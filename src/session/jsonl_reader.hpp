@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "session/error.hpp"
+#include "session/session.hpp"
+
+namespace session {
+
+// One non-blank line of a batch: its 1-based physical line number and its text.
+struct BatchLine {
+    std::uint64_t line = 0;
+    std::string text;
+};
+
+// What one slice of a batch gives: the entries that parsed (with their source texts)
+// and the lines that did not, both in slice order.
+struct WorkerResult {
+    std::vector<SessionEntry> entries;
+    std::vector<std::string> sources;
+    std::vector<CorruptedEntry> corrupted;
+};
+
+inline constexpr std::size_t kBatchLines = 8192;
+inline constexpr std::size_t kParallelMinLines = 512;
+inline constexpr std::size_t kMinSliceLines = 64;
+
+// Parses a slice of lines (their texts are moved into the result). Pure apart from that.
+WorkerResult parse_entry_batch(std::span<BatchLine> lines);
+
+struct JsonlLoadOptions {
+    // Worker threads for large batches; by default min(logical processors, 8), or 4
+    // when the platform does not say. 1 parses everything on the calling thread.
+    std::optional<std::size_t> workers;
+};
+
+// The number of workers for `processors` logical processors (0 = unknown).
+std::size_t jsonl_worker_count(std::size_t processors);
+
+// Loads a JSONL session file: the header on line 1, then one entry per non-blank
+// line. Lines that cannot be read or parsed are skipped and listed. Fails on an open
+// or read failure of the file itself, a blank first line ("Empty session file") or an
+// invalid header ("Invalid header: …").
+Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const JsonlLoadOptions& options = {});
+
+}  // namespace session

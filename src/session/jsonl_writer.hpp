@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session/error.hpp"
+#include "session/session_entry.hpp"
+#include "session/session_file_lock.hpp"
+#include "session/session_header.hpp"
+
+namespace session {
+
+// What the session index needs after a session file was written.
+struct IndexRowUpdate {
+    std::filesystem::path sessions_dir;
+    std::filesystem::path path;
+    SessionHeader header;
+    std::uint64_t message_count = 0;
+    std::optional<std::string> name;
+};
+
+// Refreshes the session's index row; its failures are its own (a write never fails
+// because of the index).
+using IndexUpdater = std::function<void(const IndexRowUpdate&)>;
+
+// Inputs of a full rewrite. `sources` (aligned with `entries`, may be shorter) holds
+// the text each entry was read from; a non-empty one is written back unchanged.
+struct JsonlRewrite {
+    std::filesystem::path path;
+    SessionHeader header;
+    std::vector<SessionEntry> entries;
+    std::vector<std::string> sources;
+    std::filesystem::path sessions_dir;
+    std::optional<std::string> name;
+    std::uint64_t message_count = 0;
+};
+
+// Writes the header line and one line per entry into a new temporary file beside the
+// session file, flushes it to disk and renames it over the session file, then updates
+// the index. On failure the temporary file is removed and the session file is untouched.
+Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index);
+
+// Inputs of an append: the prepared entry lines.
+struct JsonlAppend {
+    std::filesystem::path path;
+    std::string bytes;
+    std::filesystem::path sessions_dir;
+    SessionHeader header;
+    std::optional<std::string> name;
+    std::uint64_t message_count = 0;
+};
+
+// Appends under the session file lock, then updates the index.
+Result<void> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
+                                   const AppendOptions& options = {});
+
+// The text of one entry line (no line feed): its kept source, or the canonical form.
+void append_entry_line(std::string& out, const SessionEntry& entry, std::string_view source);
+
+}  // namespace session

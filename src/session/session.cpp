@@ -1,0 +1,117 @@
+#include "session/session.hpp"
+
+#include <chrono>
+#include <fmt/format.h>
+
+namespace {
+
+struct ParentKeyHash {
+    std::size_t operator()(const std::optional<std::string>& k) const {
+        return k ? std::hash<std::string>{}(*k) : 0x9e3779b9u;
+    }
+};
+
+}  // namespace
+
+EntryIndex Session::rebuild_entry_index(std::vector<SessionEntry>& entries, std::vector<std::string>* sources) {
+    EntryIndex index;
+    auto& ids = index.entry_ids;
+    for (const auto& e : entries)
+        if (const auto& id = e.base().id) ids.insert(*id);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto& base = entries[i].base();
+        if (base.id) continue;
+        base.id = session::new_entry_id(ids);
+        ids.insert(*base.id);
+        if (sources && i < sources->size()) (*sources)[i].clear();
+    }
+
+    index.entry_positions.reserve(entries.size());
+    std::uint64_t roots = 0;
+    bool branched = false;
+    std::unordered_map<std::optional<std::string>, std::uint64_t, ParentKeyHash> children;
+    for (std::size_t p = 0; p < entries.size(); ++p) {
+        const auto& entry = entries[p];
+        const auto& base = entry.base();
+        const auto& id = *base.id;
+        index.entry_positions[id] = p;
+        index.last_entry_id = id;
+        if (!base.parent_id) {
+            ++roots;
+        } else if (!ids.contains(*base.parent_id)) {
+            index.orphaned_links.push_back(OrphanedLink{id, *base.parent_id});
+        }
+        if (!branched && ++children[base.parent_id] >= 2) branched = true;
+        if (std::holds_alternative<MessageEntry>(entry)) ++index.message_count;
+        if (const auto* info = std::get_if<SessionInfoEntry>(&entry); info && info->name) index.name = info->name;
+    }
+    index.single_chain = roots < 2 && !branched && index.orphaned_links.empty();
+    return index;
+}
+
+void Session::apply_index(EntryIndex index) {
+    last_entry_id = std::move(index.last_entry_id);
+    name = std::move(index.name);
+    entry_ids = std::move(index.entry_ids);
+    entry_positions = std::move(index.entry_positions);
+    message_count = index.message_count;
+    single_chain = index.single_chain;
+}
+
+Session Session::from_loaded(SessionHeader header, std::vector<SessionEntry> entries, std::vector<std::string> sources,
+                             EntryIndex* index_out) {
+    Session s;
+    s.header = std::move(header);
+    s.entries = std::move(entries);
+    s.entry_sources = std::move(sources);
+    s.entry_sources.resize(s.entries.size());
+    auto index = rebuild_entry_index(s.entries, &s.entry_sources);
+    if (index_out) *index_out = index;
+    s.apply_index(std::move(index));
+    s.persisted_count->store(s.entries.size());
+    return s;
+}
+
+void Session::set_agent_profile(std::string value) {
+    if (header.agent_profile == value) return;
+    header.agent_profile = std::move(value);
+    header_dirty = true;
+}
+
+void Session::append_session_info(std::string new_name, const session::WallClock& clock) {
+    std::string id;
+    if (session::entry_id_cache_enabled()) {
+        id = session::new_entry_id(entry_ids);
+    } else {
+        session::EntryIdSet in_use;
+        for (const auto& e : entries)
+            if (e.base().id) in_use.insert(*e.base().id);
+        id = session::new_entry_id(in_use);
+    }
+    SessionInfoEntry info;
+    info.id = id;
+    info.parent_id = last_entry_id;
+    info.timestamp = session::rfc3339_millis(clock());
+    info.name = new_name;
+    name = std::move(new_name);
+    last_entry_id = id;
+    entries.emplace_back(std::move(info));
+    entry_sources.resize(entries.size());
+    entry_positions[id] = entries.size() - 1;
+    entry_ids.insert(std::move(id));
+}
+
+namespace session {
+
+std::string rfc3339_millis(std::int64_t unix_ms) {
+    using namespace std::chrono;
+    const sys_time<milliseconds> t{milliseconds(unix_ms)};
+    const auto day = floor<days>(t);
+    const year_month_day ymd{day};
+    const hh_mm_ss hms{t - day};
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", static_cast<int>(ymd.year()),
+                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), hms.hours().count(),
+                       hms.minutes().count(), hms.seconds().count(), hms.subseconds().count());
+}
+
+}  // namespace session

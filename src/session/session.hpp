@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "session/entry_id.hpp"
+#include "session/session_entry.hpp"
+#include "session/session_header.hpp"
+#include "session/v2_open_mode.hpp"
+#include "session/wall_clock.hpp"
+
+// An entry whose parentId names no entry of its session.
+struct OrphanedLink {
+    std::string entry_id;
+    std::string missing_parent_id;
+    bool operator==(const OrphanedLink&) const = default;
+};
+
+// One item a loader skipped: the reason and where (a JSONL line, a store v2 entrySeq).
+struct CorruptedEntry {
+    std::string message;
+    std::uint64_t line = 0;
+    bool operator==(const CorruptedEntry&) const = default;
+};
+
+// What Session::rebuild_entry_index derives from an entry list.
+struct EntryIndex {
+    std::vector<OrphanedLink> orphaned_links;
+    std::optional<std::string> last_entry_id;
+    std::optional<std::string> name;
+    session::EntryIdSet entry_ids;
+    std::unordered_map<std::string, std::uint64_t> entry_positions;
+    std::uint64_t message_count = 0;
+    bool single_chain = true;
+};
+
+// Number of leading entries already on disk, shared with save jobs.
+using PersistedCount = std::shared_ptr<std::atomic<std::uint64_t>>;
+
+// An open session in memory. Owned by one task at a time.
+struct Session {
+    std::optional<V2OpenMode> v2_open_mode;
+    SessionHeader header;
+    std::vector<SessionEntry> entries;
+    // The JSON text each entry was read from, aligned with `entries`; empty for an entry
+    // made or changed here. A rewrite writes a kept text back as it was, so members
+    // this program does not know survive.
+    std::vector<std::string> entry_sources;
+    std::optional<std::filesystem::path> path;
+    std::optional<std::string> last_entry_id;
+    std::optional<std::filesystem::path> sessions_dir;
+    std::optional<std::string> name;
+    std::optional<std::filesystem::path> v2_store_dir;
+    session::EntryIdSet entry_ids;
+    std::unordered_map<std::string, std::uint64_t> entry_positions;
+    PersistedCount persisted_count = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::uint64_t message_count = 0;
+    std::uint64_t appends_since_rewrite = 0;
+    std::uint64_t omitted_messages = 0;
+    bool prefer_sqlite = false;
+    bool single_chain = true;
+    bool header_dirty = false;
+    bool v2_partial = false;
+
+    // A session loaded from `entries` (with their source texts when known): the index
+    // fields are derived and `persisted_count` holds the number of entries.
+    static Session from_loaded(SessionHeader header, std::vector<SessionEntry> entries,
+                               std::vector<std::string> sources, EntryIndex* index_out = nullptr);
+
+    // Derives the index of `entries`, giving every entry without an id a new one (its
+    // kept source text is dropped, since the entry changed). Never fails.
+    static EntryIndex rebuild_entry_index(std::vector<SessionEntry>& entries, std::vector<std::string>* sources = nullptr);
+
+    // Takes the derived fields of `index` (ids, positions, last id, name, chain, count).
+    void apply_index(EntryIndex index);
+
+    std::uint64_t persisted() const { return persisted_count->load(); }
+
+    void set_agent_profile(std::string value);
+    // Appends a session_info entry naming the session, hung from the last entry.
+    void append_session_info(std::string name, const session::WallClock& clock = session::system_now_ms);
+};
+
+// A session with what its loader skipped or found broken.
+struct LoadedSession {
+    Session session;
+    std::vector<CorruptedEntry> corrupted_entries;
+    std::vector<OrphanedLink> orphaned_links;
+};
+
+namespace session {
+// RFC 3339 UTC text with exactly three fraction digits and "Z".
+std::string rfc3339_millis(std::int64_t unix_ms);
+}  // namespace session

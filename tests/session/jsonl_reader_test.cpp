@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "session/jsonl_reader.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+const std::string kHeader = R"({"type":"session","version":3,"id":"s1","timestamp":"2026-01-01T00:00:00.000Z","cwd":"/w"})";
+
+std::string user_entry(const std::string& id, const std::string& parent, const std::string& text) {
+    return fmt::format(
+        R"({{"type":"message","id":"{}","parentId":"{}","timestamp":"2026-01-01T00:00:01.000Z","message":{{"role":"user","content":"{}"}}}})",
+        id, parent, text);
+}
+
+struct Loaded {
+    std::vector<std::string> ids;
+    std::vector<CorruptedEntry> corrupted;
+    std::vector<OrphanedLink> orphans;
+    std::string error;
+};
+
+Loaded load(std::string_view content, session::JsonlLoadOptions options = {}) {
+    test_support::TempDir dir;
+    const auto path = dir / "s.jsonl";
+    test_support::write_file(path, content);
+    auto r = session::open_jsonl(path, options);
+    Loaded out;
+    if (!r) {
+        out.error = r.error().display();
+        return out;
+    }
+    for (const auto& e : r->session.entries) out.ids.push_back(*e.base().id);
+    out.corrupted = r->corrupted_entries;
+    out.orphans = r->orphaned_links;
+    EXPECT_EQ(r->session.persisted(), r->session.entries.size());
+    EXPECT_EQ(r->session.path, path);
+    return out;
+}
+
+TEST(OpenJsonl, HeaderFailures) {
+    struct Case {
+        std::string content;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"", "Session error: Empty session file"},
+        {"\n" + kHeader + "\n", "Session error: Empty session file"},
+        {"  \t\r\n", "Session error: Empty session file"},
+        {"{\"type\":\"session\"}\n", "Session error: Invalid header: missing field `id` at line 1 column 18"},
+        {"not json\n", "Session error: Invalid header: expected ident at line 1 column 2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(load(c.content).error, c.error) << c.content;
+}
+
+TEST(OpenJsonl, FixtureTable) {
+    const std::string a = user_entry("a", "none", "hi");
+    const std::string b = R"({"type":"label","id":"b","parentId":"a","timestamp":"t","targetId":"a"})";
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> ids;
+        std::vector<std::uint64_t> corrupted_lines;
+        std::size_t orphans;
+    };
+    const Case cases[] = {
+        {"header only, no line feed", kHeader, {}, {}, 0},
+        {"header only", kHeader + "\n", {}, {}, 0},
+        {"blank lines are skipped and counted", kHeader + "\n\n   \n" + b + "\n\n", {"b"}, {}, 1},
+        {"corrupted line in the middle", kHeader + "\n" + a + "\n{bad\n" + b + "\n", {"a", "b"}, {3}, 1},
+        {"valid JSON that is no entry", kHeader + "\n{\"type\":\"nope\",\"timestamp\":\"t\"}\n" + b, {"b"}, {2}, 1},
+        {"CRLF line ends", kHeader + "\r\n" + a + "\r\n" + b + "\r\n", {"a", "b"}, {}, 1},
+        {"invalid UTF-8 line", kHeader + "\n" + a + "\n\"\xff\"\n" + b + "\n", {"a", "b"}, {3}, 1},
+    };
+    for (const auto& c : cases) {
+        auto got = load(c.content);
+        EXPECT_EQ(got.error, "") << c.what;
+        EXPECT_EQ(got.ids, c.ids) << c.what;
+        std::vector<std::uint64_t> lines;
+        for (const auto& ce : got.corrupted) lines.push_back(ce.line);
+        EXPECT_EQ(lines, c.corrupted_lines) << c.what;
+        EXPECT_EQ(got.orphans.size(), c.orphans) << c.what;
+    }
+}
+
+TEST(OpenJsonl, CorruptedEntriesCarryTheReasons) {
+    auto got = load(kHeader + "\n{bad\n\"\xff\"\n");
+    ASSERT_EQ(got.corrupted.size(), 2u);
+    EXPECT_EQ(got.corrupted[0].message, "key must be a string at line 1 column 2");
+    EXPECT_EQ(got.corrupted[1].message, "IO error reading line: stream did not contain valid UTF-8");
+}
+
+TEST(OpenJsonl, EntriesWithoutIdsAreGivenOnes) {
+    const std::string no_id = R"({"type":"label","timestamp":"t","targetId":"a"})";
+    auto got = load(kHeader + "\n" + no_id + "\n" + no_id + "\n");
+    ASSERT_EQ(got.ids.size(), 2u);
+    EXPECT_EQ(got.ids[0].size(), 8u);
+    EXPECT_NE(got.ids[0], got.ids[1]);
+}
+
+TEST(OpenJsonl, ParallelAndSequentialLoadsAreIdentical) {
+    // Several batches, parsed in parallel, with bad and blank lines sprinkled about.
+    std::string content = kHeader + "\n";
+    std::string parent = "root";
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 997 == 0) content += "{broken\n";
+        if (i % 1500 == 0) content += "\n";
+        if (i % 4001 == 0) content += "\"\xc3\x28\"\n";
+        const auto id = fmt::format("{:08x}", i);
+        content += user_entry(id, parent, fmt::format("message {} \\u4e2d", i)) + "\n";
+        parent = id;
+    }
+    auto sequential = load(content, {.workers = 1});
+    auto parallel = load(content, {.workers = 3});
+    ASSERT_EQ(sequential.error, "");
+    EXPECT_EQ(sequential.ids.size(), 20000u);
+    EXPECT_EQ(parallel.ids, sequential.ids);
+    EXPECT_EQ(parallel.corrupted, sequential.corrupted);
+    EXPECT_EQ(parallel.orphans, sequential.orphans);
+    // Line numbers continue across batches and stay in line order.
+    for (std::size_t i = 1; i < parallel.corrupted.size(); ++i)
+        EXPECT_LT(parallel.corrupted[i - 1].line, parallel.corrupted[i].line);
+    EXPECT_GT(parallel.corrupted.back().line, 8193u);
+}
+
+TEST(OpenJsonl, WorkerCount) {
+    EXPECT_EQ(session::jsonl_worker_count(0), 4u);
+    EXPECT_EQ(session::jsonl_worker_count(2), 2u);
+    EXPECT_EQ(session::jsonl_worker_count(32), 8u);
+}
+
+TEST(OpenJsonl, MissingFileIsAnIoError) {
+    auto r = session::open_jsonl("/nonexistent/kivo/s.jsonl");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind(), Error::Kind::Io);
+}
+
+}  // namespace
