@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kivo_tree_fixture.hpp"
+#include "support/kivo_tree.hpp"
 
 namespace {
 

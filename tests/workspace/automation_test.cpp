@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "kivo_tree_fixture.hpp"
+#include "support/kivo_tree.hpp"
 #include "workspace/automation_library.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kivo_tree_fixture.hpp"
+#include "support/kivo_tree.hpp"
 #include "workspace/memory_reader.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kivo_tree_fixture.hpp"
+#include "support/kivo_tree.hpp"
 #include "workspace/skills.hpp"
 
 namespace {

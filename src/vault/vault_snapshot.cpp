@@ -1,0 +1,24 @@
+#include "vault/vault_snapshot.hpp"
+
+#include <fmt/format.h>
+
+#include "workspace/utf8_text.hpp"
+
+namespace vault {
+
+std::string_view label_word(VaultSnapshotKind kind) {
+    static constexpr std::array<std::string_view, 6> kWords{"baseline",  "auto-checkpoint", "manual",
+                                                            "milestone", "pre-migration",   "pre-experiment"};
+    return kWords[static_cast<std::size_t>(kind)];
+}
+
+std::expected<VaultSnapshot, json::Error> VaultSnapshot::from_json_str(std::string_view text) {
+    return json::from_json_str<VaultSnapshot>(text);
+}
+
+std::string VaultSnapshot::display_label() const {
+    if (label) return *label;
+    return fmt::format("{} ({})", label_word(kind), workspace::drop_prefix_bytes(id, 8));
+}
+
+}  // namespace vault
