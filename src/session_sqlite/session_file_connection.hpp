@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "session/error.hpp"
+#include "sql/sql_connection.hpp"
+
+namespace session_sqlite {
+
+// Busy time-out of every session-file connection: a write while the agent writes waits
+// for SQLite's lock instead of failing at once (the same limit as the session index).
+inline constexpr std::uint32_t kBusyTimeoutMs = 5000;
+
+// One rule for every SQLite call on a session file: a value passes through; an error of
+// the SQL layer becomes Error::Session "SQLite session error: {}" with its display text.
+// The calls run synchronously on the caller's thread, so no cancelled or faulted outcome
+// exists here.
+template <class T>
+Result<T> map_outcome(std::expected<T, sql::SqlError> outcome) {
+    if (outcome) return std::move(*outcome);
+    return fail(Error::session(fmt::format("SQLite session error: {}", outcome.error().display())));
+}
+
+enum class FileOpen {
+    CreateIfMissing,  // the full rewrite: the file is made when it does not exist
+    ExistingOnly,     // readers and the append: a missing file is an error, never created
+};
+
+// Opens a session file read-write with the busy time-out. With ExistingOnly a vanished
+// file fails ("SQLite session error: Connection error: Failed to open database: …")
+// instead of coming back as an empty database.
+Result<sql::SqlConnection> open_session_file(const std::filesystem::path& path, FileOpen mode);
+
+}  // namespace session_sqlite
