@@ -13,6 +13,7 @@
 #include <simdjson.h>
 
 #include "json/document.hpp"
+#include "support/rate_reporter.hpp"
 #include "support/transcript.hpp"
 
 namespace {
@@ -87,18 +88,7 @@ void parse_simdjson(benchmark::State& state, const Corpus& c) {
     state.SetBytesProcessed(state.iterations() * c.bytes);
 }
 
-// The console output, plus each benchmark's bytes per second for the summary.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            const auto it = run.counters.find("bytes_per_second");
-            if (!run.error_occurred && it != run.counters.end()) rates[run.run_name.function_name] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double, std::less<>> rates;
-};
+using bench_support::RateReporter;
 
 std::size_t take_size_flag(int& argc, char** argv) {
     constexpr std::string_view kFlag = "--transcript_mb=";

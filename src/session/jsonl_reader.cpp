@@ -20,6 +20,10 @@ WorkerResult parse_entry_batch(std::span<BatchLine> lines) {
         if (decoded) {
             result.entries.push_back(std::move(*decoded));
             result.sources.push_back(std::move(item.text));
+        } else if (!json::is_valid_utf8(item.text)) {
+            // Lines are checked here rather than while reading: a line that parses is valid.
+            result.corrupted.push_back(
+                CorruptedEntry{fmt::format("IO error reading line: {}", invalid_utf8_error().message()), item.line});
         } else {
             result.corrupted.push_back(CorruptedEntry{decoded.error().to_string(), item.line});
         }
@@ -70,11 +74,12 @@ Result<void> parse_parallel(std::vector<BatchLine>& batch, std::size_t workers, 
 Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const JsonlLoadOptions& options) {
     auto file = platform::File::open(path, platform::OpenMode::Read);
     if (!file) return fail(Error::io(file.error()));
-    LineReader reader(*file);
+    LineReader reader(*file, /*check_utf8=*/false);
 
     std::string first;
     auto status = reader.next(first);
     if (!status) return fail(Error::io(status.error().error));
+    if (!json::is_valid_utf8(first)) return fail(Error::io(invalid_utf8_error()));
     if (*status == LineReader::Status::End || json::is_blank(first)) return fail(Error::session("Empty session file"));
     auto header = SessionHeader::from_json_str(first);
     if (!header) return fail(Error::session(fmt::format("Invalid header: {}", header.error().to_string())));

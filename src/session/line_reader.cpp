@@ -6,6 +6,8 @@
 
 namespace session {
 
+platform::IoError invalid_utf8_error() { return platform::IoError::described("stream did not contain valid UTF-8"); }
+
 std::expected<LineReader::Status, LineReader::Failure> LineReader::next(std::string& line) {
     line.clear();
     for (;;) {
@@ -27,8 +29,8 @@ std::expected<LineReader::Status, LineReader::Failure> LineReader::next(std::str
         end_ = *n;
         if (*n == 0) eof_ = true;
     }
-    if (!json::is_valid_utf8(line))
-        return std::unexpected(Failure{platform::IoError::described("stream did not contain valid UTF-8"), true});
+    if (check_utf8_ && !json::is_valid_utf8(line))
+        return std::unexpected(Failure{invalid_utf8_error(), true});
     return Status::Line;
 }
 

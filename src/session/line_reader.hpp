@@ -8,13 +8,17 @@
 
 namespace session {
 
+// The error of a line that is not valid UTF-8.
+platform::IoError invalid_utf8_error();
+
 // Reads a file line by line through a fixed buffer. A line is everything up to and
 // including the next line feed, or the rest of the file.
 class LineReader {
 public:
     static constexpr std::size_t kBufferSize = 8192;
 
-    explicit LineReader(platform::File& file) : file_(file) {}
+    // With `check_utf8` off, lines are handed over unchecked (the caller checks them).
+    explicit LineReader(platform::File& file, bool check_utf8 = true) : file_(file), check_utf8_(check_utf8) {}
 
     enum class Status { Line, End };
     struct Failure {
@@ -32,6 +36,7 @@ private:
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;
+    bool check_utf8_ = true;
 };
 
 }  // namespace session

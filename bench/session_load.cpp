@@ -1,0 +1,115 @@
+// Loading a generated JSONL session file into a Session, on one thread and on the
+// parallel workers, against simdjson parsing the same lines on one core.
+// Extra flag: --transcript_mb=N (default 200).
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <simdjson.h>
+
+#include "platform/file.hpp"
+#include "platform/thread.hpp"
+#include "session/jsonl_reader.hpp"
+#include "support/rate_reporter.hpp"
+#include "support/transcript.hpp"
+
+namespace {
+
+constexpr std::uint64_t kSeed = 7;
+
+struct Corpus {
+    std::filesystem::path path;
+    std::int64_t bytes = 0;
+    std::vector<simdjson::padded_string> padded;
+};
+
+void load(benchmark::State& state, const Corpus& c, std::size_t workers) {
+    for (auto _ : state) {
+        auto r = session::open_jsonl(c.path, {.workers = workers});
+        if (!r || !r->corrupted_entries.empty()) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        benchmark::DoNotOptimize(r->session.entries.data());
+    }
+    state.SetBytesProcessed(state.iterations() * c.bytes);
+}
+
+void parse_simdjson(benchmark::State& state, const Corpus& c) {
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        for (const auto& line : c.padded) {
+            auto root = parser.parse(line);
+            if (root.error()) {
+                state.SkipWithError("parse failed");
+                return;
+            }
+            benchmark::DoNotOptimize(root.value_unsafe());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * c.bytes);
+}
+
+std::size_t take_size_flag(int& argc, char** argv) {
+    constexpr std::string_view kFlag = "--transcript_mb=";
+    std::size_t mb = 200;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with(kFlag)) mb = std::strtoull(arg.data() + kFlag.size(), nullptr, 10);
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return mb * 1024 * 1024;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto target = take_size_flag(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    Corpus corpus;
+    corpus.path = std::filesystem::temp_directory_path() / fmt::format("kivo-bench-session-{}.jsonl", kSeed);
+    if (auto r = bench_support::write_transcript(corpus.path, target, kSeed); !r) {
+        fmt::print(stderr, "cannot write {}: {}\n", corpus.path.string(), r.error().message());
+        return 1;
+    }
+    const auto text = platform::read_file(corpus.path);
+    if (!text) return 1;
+    corpus.bytes = static_cast<std::int64_t>(text->size());
+    for (auto line : bench_support::split_lines(*text)) corpus.padded.emplace_back(line);
+    fmt::print("session file: {:.1f} MB, {} lines; workers: {}\n", static_cast<double>(corpus.bytes) / 1e6,
+               corpus.padded.size(), session::jsonl_worker_count(platform::logical_processors()));
+
+    const auto workers = session::jsonl_worker_count(platform::logical_processors());
+    benchmark::RegisterBenchmark("session_load/single_thread", load, std::cref(corpus), std::size_t{1})
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark("session_load/parallel", load, std::cref(corpus), workers)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark("session_load/simdjson_one_core", parse_simdjson, std::cref(corpus))
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+
+    bench_support::RateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::filesystem::remove(corpus.path);
+
+    const double single = reporter.rate("session_load/single_thread");
+    const double parallel = reporter.rate("session_load/parallel");
+    const double simd = reporter.rate("session_load/simdjson_one_core");
+    if (single == 0 || parallel == 0 || simd == 0) return 0;
+    fmt::print("\nsingle thread: {:8.1f} MB/s  ({:.2f}x slower than simdjson)\n", single / 1e6, simd / single);
+    fmt::print("parallel:      {:8.1f} MB/s  ({:.2f}x slower than simdjson)\n", parallel / 1e6, simd / parallel);
+    fmt::print("simdjson:      {:8.1f} MB/s  (one core, parse only)\n", simd / 1e6);
+    return 0;
+}

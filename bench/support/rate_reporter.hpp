@@ -1,0 +1,29 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace bench_support {
+
+// The console output, plus each benchmark's bytes per second for a closing summary.
+class RateReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            const auto it = run.counters.find("bytes_per_second");
+            if (!run.error_occurred && it != run.counters.end()) rates[run.run_name.function_name] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    // Bytes per second of the named benchmark, or 0 when it did not run.
+    double rate(const std::string& name) const {
+        const auto it = rates.find(name);
+        return it == rates.end() ? 0.0 : it->second;
+    }
+    std::map<std::string, double, std::less<>> rates;
+};
+
+}  // namespace bench_support
