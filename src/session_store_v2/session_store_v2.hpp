@@ -11,6 +11,8 @@
 #include "json/document.hpp"
 #include "platform/file.hpp"
 #include "session/error.hpp"
+#include "session/session.hpp"
+#include "session/v2_open_mode.hpp"
 #include "session_store_v2/checksums.hpp"
 #include "session_store_v2/offset_index_entry.hpp"
 #include "session_store_v2/segment_frame.hpp"
@@ -73,6 +75,12 @@ struct SessionStoreV2 {
     // Rewrites index/offsets.jsonl from the segment files (atomically, through
     // tmp/offsets.rebuild.tmp) and bootstraps again; gives the number of lines written.
     Result<std::uint64_t> rebuild_offset_index();
+
+    // Loads the entries of `mode` (Full: every indexed frame; Tail: the last lines of
+    // the index; ActivePath: the chain from `last_entry_id` back to its root, root
+    // first) into a session with `header`. Payloads that are not an entry of the
+    // frame's id are listed as corrupted entries, numbered by entrySeq. Reads only.
+    Result<LoadedSession> read_active_path(SessionHeader header, V2OpenMode mode) const;
 
     // Whether this open may change the file at `path`: repair is on and the path
     // itself is a regular file.

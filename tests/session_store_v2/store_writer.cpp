@@ -1,6 +1,8 @@
 #include "store_writer.hpp"
 
 #include <algorithm>
+#include <fstream>
+#include <stdexcept>
 
 #include <fmt/format.h>
 
@@ -88,9 +90,9 @@ const OffsetIndexEntry& StoreWriter::add(const std::string& id, const std::optio
 }
 
 void StoreWriter::append_raw(std::uint64_t seq, const std::string& bytes) {
-    const auto path = segment(seq);
-    std::string existing = std::filesystem::exists(path) ? test_support::read_file(path) : std::string();
-    test_support::write_file(path, existing + bytes);
+    std::ofstream out(segment(seq), std::ios::binary | std::ios::app);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot append to " + segment(seq).string());
 }
 
 std::string StoreWriter::index_text() const {

@@ -1,0 +1,73 @@
+#include "session_store_v2/open_session_v2.hpp"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+#include "json/utf8.hpp"
+#include "platform/environment.hpp"
+#include "session_store_v2/line_reader.hpp"
+#include "session_store_v2/store_layout.hpp"
+
+namespace session_store_v2 {
+
+std::uint64_t parse_lazy_threshold(std::optional<std::string_view> text) {
+    if (!text) return kDefaultLazyThreshold;
+    auto digits = json::trim_unicode_space(*text);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty()) return kDefaultLazyThreshold;
+    std::uint64_t value = 0;
+    const auto* end = digits.data() + digits.size();
+    auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    if (ec != std::errc{} || ptr != end) return kDefaultLazyThreshold;
+    return value;
+}
+
+V2OpenMode choose_open_mode(std::optional<std::string_view> mode_text, std::uint64_t threshold,
+                            std::uint64_t entry_count, bool has_head) {
+    std::optional<V2OpenMode> mode;
+    if (mode_text) mode = V2OpenMode::parse(*mode_text);
+    if (!mode) mode = threshold != 0 && entry_count > threshold ? V2OpenMode::active_path() : V2OpenMode::full();
+    if (mode->kind == V2OpenMode::Kind::ActivePath && entry_count != 0 && !has_head) mode = V2OpenMode::full();
+    return *mode;
+}
+
+V2OpenMode open_mode_from_environment(std::uint64_t entry_count, bool has_head) {
+    const auto mode = platform::env_unicode("KIVO_SESSION_V2_OPEN_MODE");
+    const auto threshold = platform::env_unicode("KIVO_SESSION_V2_LAZY_THRESHOLD");
+    return choose_open_mode(mode ? std::optional<std::string_view>(*mode) : std::nullopt,
+                            parse_lazy_threshold(threshold ? std::optional<std::string_view>(*threshold)
+                                                           : std::nullopt),
+                            entry_count, has_head);
+}
+
+namespace {
+
+Result<SessionHeader> read_header(const std::filesystem::path& session_file) {
+    auto file = platform::File::open(session_file, platform::OpenMode::Read);
+    if (!file) return fail(Error::io(file.error()));
+    BufferedReader reader(*file);
+    std::string line;
+    if (auto n = read_line_limited(reader, line); !n) return fail(Error::io(n.error()));
+    auto header = SessionHeader::from_json_str(json::trim_unicode_space(line));
+    if (!header) return fail(Error::session(fmt::format("Invalid header in JSONL: {}", header.error().to_string())));
+    return std::move(*header);
+}
+
+}  // namespace
+
+Result<LoadedSession> open_session_v2(const std::filesystem::path& session_file, V2OpenOptions options) {
+    auto header = read_header(session_file);
+    if (!header) return fail(header.error());
+    const auto store_dir = store_dir_for(session_file);
+    auto store = SessionStoreV2::open(store_dir, options);
+    if (!store) return fail(store.error());
+    const auto mode = open_mode_from_environment(store->next_entry_seq - 1, store->last_entry_id.has_value());
+    auto loaded = store->read_active_path(std::move(*header), mode);
+    if (!loaded) return fail(loaded.error());
+    loaded->session.path = session_file;
+    loaded->session.v2_store_dir = store_dir;
+    return loaded;
+}
+
+}  // namespace session_store_v2
