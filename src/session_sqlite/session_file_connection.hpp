@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -21,8 +22,12 @@ inline constexpr std::uint32_t kBusyTimeoutMs = 5000;
 // exists here.
 template <class T>
 Result<T> map_outcome(std::expected<T, sql::SqlError> outcome) {
-    if (outcome) return std::move(*outcome);
-    return fail(Error::session(fmt::format("SQLite session error: {}", outcome.error().display())));
+    if (!outcome) return fail(Error::session(fmt::format("SQLite session error: {}", outcome.error().display())));
+    if constexpr (std::is_void_v<T>) {
+        return {};
+    } else {
+        return std::move(*outcome);
+    }
 }
 
 enum class FileOpen {
