@@ -18,8 +18,11 @@ template <class T>
 std::optional<std::size_t> position_of(std::string_view key) {
     std::optional<std::size_t> found;
     std::size_t index = 0;
-    std::apply([&](const auto&... f) { ((found || !f.matches(key) ? void() : void(found = index), ++index), ...); },
-               json::Record<T>::fields);
+    auto visit = [&](const auto& field) {
+        if (!found && field.matches(key)) found = index;
+        ++index;
+    };
+    std::apply([&](const auto&... fields) { (visit(fields), ...); }, json::Record<T>::fields);
     return found;
 }
 
