@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include <boost/crc.hpp>
 #include <fmt/format.h>
@@ -12,6 +13,30 @@ namespace session_store_v2 {
 namespace {
 
 using Crc32c = boost::crc_optimal<32, 0x1EDC6F41, 0xFFFFFFFF, 0xFFFFFFFF, true, true>;
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KIVO_CRC32C_HARDWARE 1
+// The SSE4.2 instruction computes the same Castagnoli CRC about thirty times faster
+// than the table; it dominates opening a large store otherwise.
+__attribute__((target("sse4.2"))) std::uint32_t crc32c_sse42(std::string_view bytes) {
+    std::uint64_t crc = 0xFFFFFFFF;
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        crc = __builtin_ia32_crc32di(crc, word);
+    }
+    auto crc32 = static_cast<std::uint32_t>(crc);
+    for (; n > 0; ++p, --n) crc32 = __builtin_ia32_crc32qi(crc32, static_cast<unsigned char>(*p));
+    return crc32 ^ 0xFFFFFFFF;
+}
+
+bool has_sse42() {
+    static const bool supported = __builtin_cpu_supports("sse4.2");
+    return supported;
+}
+#endif
 
 std::string to_lower_hex(const unsigned char* bytes, std::size_t size) {
     static constexpr char digits[] = "0123456789abcdef";
@@ -41,6 +66,13 @@ std::string sha256_of(std::initializer_list<std::string_view> pieces) {
 }  // namespace
 
 std::uint32_t crc32c(std::string_view bytes) {
+#ifdef KIVO_CRC32C_HARDWARE
+    if (has_sse42()) return crc32c_sse42(bytes);
+#endif
+    return crc32c_table(bytes);
+}
+
+std::uint32_t crc32c_table(std::string_view bytes) {
     Crc32c crc;
     crc.process_bytes(bytes.data(), bytes.size());
     return crc.checksum();

@@ -11,8 +11,10 @@ inline constexpr std::string_view kZeroChainHash = "0000000000000000000000000000
 // The checksum text of an empty store.
 inline constexpr std::string_view kZeroCrc = "00000000";
 
-// CRC-32C (Castagnoli) of `bytes`.
+// CRC-32C (Castagnoli) of `bytes`; the processor's instruction where it has one.
 std::uint32_t crc32c(std::string_view bytes);
+// The same through Boost.CRC's table alone (the portable path, and the reference).
+std::uint32_t crc32c_table(std::string_view bytes);
 // The checksum as stored in index lines: exactly 8 upper-case hexadecimal digits.
 std::string crc32c_hex(std::string_view bytes);
 

@@ -29,3 +29,24 @@ TEST(Checksums, ChainHashDigestsPreviousThenValueWithoutSeparator) {
 
 }  // namespace
 }  // namespace session_store_v2
+
+namespace session_store_v2 {
+namespace {
+
+TEST(Checksums, FastCrcAgreesWithTheTableAtEveryLengthAndAlignment) {
+    std::string bytes;
+    std::uint64_t state = 12345;
+    for (int i = 0; i < 300; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        bytes.push_back(static_cast<char>(state >> 56));
+    }
+    for (std::size_t start = 0; start < 9; ++start)
+        for (std::size_t length = 0; start + length <= bytes.size(); length += 7)
+            ASSERT_EQ(crc32c(std::string_view(bytes).substr(start, length)),
+                      crc32c_table(std::string_view(bytes).substr(start, length)))
+                << start << "+" << length;
+    EXPECT_EQ(crc32c_table("123456789"), 0xE3069283u);
+}
+
+}  // namespace
+}  // namespace session_store_v2
