@@ -130,12 +130,13 @@ Result<void> replace_all_rows(const std::vector<SessionIndexRow>& rows, sql::Sql
     if (auto done = connection.execute_with_params(sql_text::kDeleteAll, {}); !done) {
         return fail(step_error("Delete failed", done.error()));
     }
+    // One prepared insert for all rows: the rebuild writes thousands.
+    auto insert = connection.prepare(sql_text::kInsertSession);
+    if (!insert) return fail(step_error("Insert failed", insert.error()));
     for (const auto& row : rows) {
         auto params = row_params(row);
         if (!params) return fail(params.error());
-        if (auto done = connection.execute_with_params(sql_text::kInsertSession, *params); !done) {
-            return fail(step_error("Insert failed", done.error()));
-        }
+        if (auto done = insert->execute(*params); !done) return fail(step_error("Insert failed", done.error()));
     }
     if (auto done = set_last_sync(connection); !done) return done;
     return commit(*tx);

@@ -48,6 +48,10 @@ struct SessionIndexRow {
     bool operator==(const SessionIndexRow&) const = default;
 };
 
+// Every operation below opens the database for its own duration under the exclusive lock
+// on session-index.lock (polled every LockWait::poll up to LockWait::limit, then
+// "Timed out waiting for session index lock"), so they may run on any thread and
+// serialise with each other and with other processes that honour the lock.
 namespace session_index {
 
 // Writes or replaces the row of `session_file` and sets the last-sync time. Every

@@ -66,7 +66,7 @@ SqlError null_in_sql(std::string_view sql_text) {
 
 SqlError closed_connection() { return SqlError::connection("connection is closed"); }
 
-std::expected<Statement, SqlError> prepare(sqlite3* db, std::string_view sql_text) {
+std::expected<Statement, SqlError> prepare_statement(sqlite3* db, std::string_view sql_text) {
     if (has_nul(sql_text)) return std::unexpected(null_in_sql(sql_text));
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, sql_text.data(), static_cast<int>(sql_text.size()), &raw, nullptr);
@@ -221,7 +221,7 @@ std::expected<std::uint64_t, SqlError> SqlConnection::execute_with_params(std::s
     std::lock_guard lock(impl_->mutex);
     sqlite3* db = impl_->db;
     if (!db) return std::unexpected(closed_connection());
-    auto stmt = prepare(db, sql_text);
+    auto stmt = prepare_statement(db, sql_text);
     if (!stmt) return std::unexpected(stmt.error());
     if (!*stmt) return 0;  // only white space or comments: nothing to run
     if (auto bound = bind_all(db, stmt->get(), params, sql_text); !bound) return std::unexpected(bound.error());
@@ -236,7 +236,7 @@ std::expected<std::vector<SqlRow>, SqlError> SqlConnection::query(std::string_vi
     std::lock_guard lock(impl_->mutex);
     sqlite3* db = impl_->db;
     if (!db) return std::unexpected(closed_connection());
-    auto stmt = prepare(db, sql_text);
+    auto stmt = prepare_statement(db, sql_text);
     if (!stmt) return std::unexpected(stmt.error());
     std::vector<SqlRow> rows;
     if (!*stmt) return rows;
@@ -253,6 +253,52 @@ std::expected<std::vector<SqlRow>, SqlError> SqlConnection::query(std::string_vi
         rows.emplace_back(std::move(values), columns);
     }
     return rows;
+}
+
+struct SqlStatement::Handle {
+    Statement stmt;
+    std::string sql;
+};
+
+std::expected<SqlStatement, SqlError> SqlConnection::prepare(std::string_view sql_text) {
+    if (!impl_) return std::unexpected(closed_connection());
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->db) return std::unexpected(closed_connection());
+    auto stmt = prepare_statement(impl_->db, sql_text);
+    if (!stmt) return std::unexpected(stmt.error());
+    if (!*stmt) return std::unexpected(SqlError::query(SqlQueryErrorKind::InvalidStatement, "SQL holds no statement",
+                                                       std::string(sql_text)));
+    auto handle = std::make_unique<SqlStatement::Handle>(std::move(*stmt), std::string(sql_text));
+    return SqlStatement(impl_.get(), std::move(handle));
+}
+
+SqlStatement::SqlStatement(SqlConnection::Impl* connection, std::unique_ptr<Handle> handle)
+    : connection_(connection), handle_(std::move(handle)) {}
+SqlStatement::SqlStatement(SqlStatement&&) noexcept = default;
+SqlStatement& SqlStatement::operator=(SqlStatement&&) noexcept = default;
+
+SqlStatement::~SqlStatement() {
+    if (!handle_) return;
+    std::lock_guard lock(connection_->mutex);
+    handle_.reset();
+}
+
+std::expected<std::uint64_t, SqlError> SqlStatement::execute(const std::vector<SqlValue>& params) {
+    std::lock_guard lock(connection_->mutex);
+    sqlite3* db = connection_->db;
+    if (!db || !handle_) return std::unexpected(closed_connection());
+    sqlite3_stmt* s = handle_->stmt.get();
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (auto bound = bind_all(db, s, params, handle_->sql); !bound) return std::unexpected(bound.error());
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        auto error = from_connection(db, handle_->sql);
+        sqlite3_reset(s);
+        return std::unexpected(std::move(error));
+    }
+    sqlite3_reset(s);
+    return static_cast<std::uint64_t>(sqlite3_changes64(db));
 }
 
 void SqlConnection::close() {

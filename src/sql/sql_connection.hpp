@@ -31,6 +31,8 @@ struct SqlConnectOptions {
 // The sqlite3_open_v2 flags for `options`.
 int open_flags(const SqlConnectOptions& options);
 
+class SqlStatement;
+
 // An open SQLite database. Every operation holds the connection's mutex for its whole
 // duration, so a connection may be shared between threads and its statements never
 // interleave. Closed by close() or when destroyed. Nothing is retried and nothing is
@@ -58,16 +60,41 @@ public:
     std::expected<std::vector<SqlRow>, SqlError> query(std::string_view sql,
                                                        const std::vector<SqlValue>& params = {});
 
+    // Prepares the first statement of `sql` once, for repeated execution.
+    std::expected<SqlStatement, SqlError> prepare(std::string_view sql);
+
     // Closes the handle now (the result is not reported); later calls fail.
     void close();
 
     const std::string& path() const;
     bool is_open() const;
 
-private:
     struct Impl;
+
+private:
     explicit SqlConnection(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
+};
+
+// A prepared statement of one connection, executed any number of times with fresh
+// parameters (as execute_with_params, without preparing again). Finalized when it goes
+// away; it must not outlive its connection (which may move meanwhile).
+class SqlStatement {
+public:
+    SqlStatement(SqlStatement&&) noexcept;
+    SqlStatement& operator=(SqlStatement&&) noexcept;
+    ~SqlStatement();
+
+    // Binds `params` at ?1, ?2, … (the others NULL), steps once and gives the number of
+    // rows changed; the statement is reset afterwards, success or failure.
+    std::expected<std::uint64_t, SqlError> execute(const std::vector<SqlValue>& params);
+
+private:
+    friend class SqlConnection;
+    struct Handle;
+    SqlStatement(SqlConnection::Impl* connection, std::unique_ptr<Handle> handle);
+    SqlConnection::Impl* connection_;
+    std::unique_ptr<Handle> handle_;
 };
 
 }  // namespace sql

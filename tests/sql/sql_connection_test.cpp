@@ -222,6 +222,29 @@ TEST_F(SqlConnectionTest, RowsShareOneColumnMapAndStatementsWithoutColumnsGiveEm
     EXPECT_TRUE(none->empty());
 }
 
+TEST_F(SqlConnectionTest, PreparedStatementRunsRepeatedlyWithFreshParameters) {
+    ASSERT_TRUE(conn().execute("CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER)"));
+    auto insert = conn().prepare("INSERT INTO t VALUES (?1, ?2)");
+    ASSERT_TRUE(insert) << insert.error().display();
+    EXPECT_EQ(insert->execute({SqlValue::text("a"), SqlValue::integer(1)}).value(), 1u);
+    EXPECT_EQ(insert->execute({SqlValue::text("b")}).value(), 1u);  // ?2 is NULL again, not 1
+    auto dup = insert->execute({SqlValue::text("a"), SqlValue::integer(3)});
+    ASSERT_FALSE(dup);
+    EXPECT_EQ(dup.error().display(), "Query error: UNIQUE constraint failed: t.k");
+    EXPECT_EQ(dup.error().query_kind(), SqlQueryErrorKind::ConstraintViolation);
+    auto extra = insert->execute({SqlValue::text("c"), SqlValue::integer(1), SqlValue::integer(2)});
+    EXPECT_EQ(extra.error().detail(), "Failed to bind parameter 3: column index out of range");
+    EXPECT_EQ(insert->execute({SqlValue::text("d"), SqlValue::integer(4)}).value(), 1u);  // usable after failures
+
+    auto rows = conn().query("SELECT k, n FROM t ORDER BY k");
+    ASSERT_EQ(rows->size(), 3u);
+    EXPECT_TRUE((*rows)[1].get("n")->is_null());
+    EXPECT_EQ((*rows)[2].get_integer("n").value(), 4);
+
+    EXPECT_EQ(conn().prepare("  -- nothing").error().query_kind(), SqlQueryErrorKind::InvalidStatement);
+    EXPECT_EQ(conn().prepare("SELEKT").error().display(), "Query error: near \"SELEKT\": syntax error");
+}
+
 TEST_F(SqlConnectionTest, ClosedConnectionRefusesWork) {
     conn().close();
     EXPECT_FALSE(conn().is_open());
