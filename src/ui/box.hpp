@@ -30,6 +30,8 @@ public:
     T* operator->() { return ptr_.get(); }
     const T* operator->() const { return ptr_.get(); }
 
+    friend bool operator==(const Box& a, const Box& b) { return *a.ptr_ == *b.ptr_; }
+
 private:
     std::unique_ptr<T> ptr_;
 };

@@ -55,6 +55,7 @@ struct TextProps {
 
 struct Text {
     TextProps props;
+    friend bool operator==(const Text&, const Text&) = default;
 
     Text size(float px) && { props.size = px; return std::move(*this); }
     Text line_height(float factor) && { props.line_height = factor; return std::move(*this); }
@@ -87,6 +88,7 @@ struct TextInput {
     TextInputProps props;
     std::optional<Callback<M, std::string>> input_callback;  // builds a message from the new text
     std::optional<M> submit_message;                        // sent on Enter
+    friend bool operator==(const TextInput&, const TextInput&) = default;
 
     TextInput on_input(Callback<M, std::string> f) && { input_callback = std::move(f); return std::move(*this); }
     TextInput on_submit(M m) && { submit_message = std::move(m); return std::move(*this); }
@@ -114,6 +116,7 @@ struct Button {
     ButtonProps props;
     Box<Element<M>> content;
     std::optional<M> press_message;
+    friend bool operator==(const Button&, const Button&) = default;
 
     Button on_press(M m) && { press_message = std::move(m); return std::move(*this); }
     Button on_press_maybe(std::optional<M> m) && { press_message = std::move(m); return std::move(*this); }
@@ -141,6 +144,7 @@ template <class M>
 struct Checkbox {
     CheckboxProps props;
     std::optional<Callback<M, bool>> toggle_callback;
+    friend bool operator==(const Checkbox&, const Checkbox&) = default;
 
     Checkbox on_toggle(Callback<M, bool> f) && { toggle_callback = std::move(f); return std::move(*this); }
     Checkbox style(CheckboxStyle s) && { props.style = s; return std::move(*this); }
@@ -167,6 +171,7 @@ template <class M>
 struct Container {
     ContainerProps props;
     Box<Element<M>> content;
+    friend bool operator==(const Container&, const Container&) = default;
 
     Container style(ContainerStyle s) && { props.style = s; return std::move(*this); }
     Container padding(Padding p) && { props.padding = p; return std::move(*this); }
@@ -194,6 +199,7 @@ template <class M>
 struct Row {
     FlexProps props;
     std::vector<Element<M>> children;
+    friend bool operator==(const Row&, const Row&) = default;
 
     Row spacing(float px) && { props.spacing = px; return std::move(*this); }
     Row padding(Padding p) && { props.padding = p; return std::move(*this); }
@@ -208,6 +214,7 @@ template <class M>
 struct Column {
     FlexProps props;
     std::vector<Element<M>> children;
+    friend bool operator==(const Column&, const Column&) = default;
 
     Column spacing(float px) && { props.spacing = px; return std::move(*this); }
     Column padding(Padding p) && { props.padding = p; return std::move(*this); }
@@ -232,6 +239,7 @@ template <class M>
 struct Scrollable {
     ScrollableProps props;
     Box<Element<M>> content;
+    friend bool operator==(const Scrollable&, const Scrollable&) = default;
 
     Scrollable direction(Direction d) && { props.direction = d; return std::move(*this); }
     Scrollable width(Length l) && { props.width = l; return std::move(*this); }
@@ -253,6 +261,7 @@ struct SpaceProps {
 
 struct Space {
     SpaceProps props;
+    friend bool operator==(const Space&, const Space&) = default;
 
     Space width(Length l) && { props.width = l; return std::move(*this); }
     Space height(Length l) && { props.height = l; return std::move(*this); }
@@ -277,6 +286,9 @@ public:
 
     template <class K>
     const K* get_if() const { return std::get_if<K>(&node_); }
+
+    // Equal trees: same kinds, props, texts, messages and callbacks throughout.
+    friend bool operator==(const Element& a, const Element& b) { return a.node_ == b.node_; }
     template <class K>
     K* get_if() { return std::get_if<K>(&node_); }
 

@@ -49,6 +49,13 @@ inline Length wrapper_length(const std::optional<Length>& own, Length content) {
 // The length of a row or column whose own length is unset: Shrink enclosing every child.
 Length enclosing_length(const std::optional<Length>& own, std::span<const Length> children);
 
+// The lengths a parent lays an element out with: its own, or for unset lengths those its
+// content implies. Walks the subtree.
+template <class M>
+Length width_of(const Element<M>& element);
+template <class M>
+Length height_of(const Element<M>& element);
+
 enum class Axis : unsigned char { Horizontal, Vertical };
 
 // What a row or column needs to know of its children.
@@ -115,5 +122,48 @@ CheckboxResult checkbox(const Limits& limits, Length width, float box_size, floa
 
 // Where a child of `size` lands in `space` under the given alignment.
 float align_offset(Alignment alignment, float space, float size);
+
+template <class M>
+Length width_of(const Element<M>& element) {
+    return std::visit(
+        [](const auto& node) -> Length {
+            if constexpr (requires { node.children; }) {
+                Length l = Shrink;
+                for (const Element<M>& child : node.children) {
+                    l = l.enclose(width_of(child));
+                }
+                return node.props.width ? *node.props.width : l;
+            } else if constexpr (requires { node.content; }) {
+                return wrapper_length(node.props.width, width_of(*node.content));
+            } else {
+                return node.props.width;  // text, space, input, checkbox
+            }
+        },
+        element.node());
+}
+
+template <class M>
+Length height_of(const Element<M>& element) {
+    return std::visit(
+        [](const auto& node) -> Length {
+            using N = std::remove_cvref_t<decltype(node)>;
+            if constexpr (requires { node.children; }) {
+                Length l = Shrink;
+                for (const Element<M>& child : node.children) {
+                    l = l.enclose(height_of(child));
+                }
+                return node.props.height ? *node.props.height : l;
+            } else if constexpr (std::is_same_v<N, Scrollable<M>>) {
+                return node.props.height;
+            } else if constexpr (requires { node.content; }) {
+                return wrapper_length(node.props.height, height_of(*node.content));
+            } else if constexpr (std::is_same_v<N, Text> || std::is_same_v<N, Space>) {
+                return node.props.height;
+            } else {
+                return Shrink;
+            }
+        },
+        element.node());
+}
 
 }  // namespace ui::layout

@@ -19,15 +19,17 @@ std::string RunError::describe() const {
     return detail;
 }
 
-QApplication& ensure_application(const WindowSettings& settings) {
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return *existing;
-    }
-    // Qt keeps references to argc and argv for the application's lifetime.
-    static int argc = 1;
-    static char name[] = "kivo";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+namespace {
+
+// Qt keeps references to argc and argv for the application's lifetime.
+int g_argc = 1;
+char g_name[] = "kivo";
+char* g_argv[] = {g_name, nullptr};
+
+QApplication* existing_application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+QApplication* make_application(const WindowSettings& settings) {
+    auto* application = new QApplication(g_argc, g_argv);
     if (!settings.application_id.empty()) {
         QApplication::setApplicationName(QString::fromStdString(settings.application_id));
         QGuiApplication::setDesktopFileName(QString::fromStdString(settings.application_id));
@@ -41,6 +43,23 @@ QApplication& ensure_application(const WindowSettings& settings) {
     QApplication::setFont(font);
     return application;
 }
+
+}  // namespace
+
+QApplication& ensure_application(const WindowSettings& settings) {
+    if (QApplication* existing = existing_application()) {
+        return *existing;
+    }
+    return *make_application(settings);
+}
+
+ApplicationScope::ApplicationScope(const WindowSettings& settings) {
+    if (existing_application() == nullptr) {
+        owned_ = make_application(settings);
+    }
+}
+
+ApplicationScope::~ApplicationScope() { delete owned_; }
 
 bool on_gui_thread() {
     const QCoreApplication* app = QCoreApplication::instance();

@@ -31,7 +31,23 @@ struct RunError {
 
 // The process's Qt application, created on first use (it must be the main thread) with the
 // settings' name and default font. Later calls return the same object and change nothing.
+// One created here lives until the process ends and is never destroyed, because a Qt
+// application destroyed during static destruction outlives Qt's own globals; a program that
+// wants an orderly end owns it through `ApplicationScope` instead.
 QApplication& ensure_application(const WindowSettings& settings);
+
+// Owns the Qt application for a scope (the program's entry). When an application already
+// exists it is used and left alone.
+class ApplicationScope {
+public:
+    explicit ApplicationScope(const WindowSettings& settings);
+    ~ApplicationScope();
+    ApplicationScope(const ApplicationScope&) = delete;
+    ApplicationScope& operator=(const ApplicationScope&) = delete;
+
+private:
+    QApplication* owned_ = nullptr;
+};
 
 // True on the thread that runs the Qt application.
 bool on_gui_thread();

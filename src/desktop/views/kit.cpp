@@ -1,0 +1,7 @@
+#include "desktop/views/kit.hpp"
+
+namespace desktop::views {
+
+std::string tail_chars(std::string_view value) { return std::string(text::last_chars(value, 8)); }
+
+}  // namespace desktop::views

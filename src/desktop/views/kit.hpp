@@ -1,0 +1,150 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "desktop/app/text.hpp"
+#include "desktop/views/text_palette.hpp"
+#include "ui/element.hpp"
+#include "ui/style/palette.hpp"
+
+// The shared view kit: small elements that need only their texts and the theme flag. Each
+// builder owns copies of its texts, picks colours from the palette column THEME_IS_LIGHT
+// selects while it builds, and uses the UI font. Buttons are built without a message; the
+// caller attaches it, and a button left without one is drawn disabled.
+
+namespace desktop::views {
+
+// A text of the kit: UI font, `size` px, `line_height` times the size, in `color`.
+inline ui::Text kit_text(std::string content, float size, float line_height, ui::Color color) {
+    return ui::text(std::move(content)).size(size).line_height(line_height).color(color);
+}
+
+// Small status chip: a 10-px pill-text label on the pill surface, padding 3 / 7.
+template <class M>
+ui::Container<M> pill_owned(std::string text) {
+    return ui::container<M>(kit_text(std::move(text), 10, 1.3f, pill_text_color()))
+        .style(ui::PillStyle{})
+        .padding({3, 7});
+}
+
+template <class M>
+ui::Container<M> pill(std::string_view text) {
+    return pill_owned<M>(std::string(text));
+}
+
+// Green tone chip.
+template <class M>
+ui::Container<M> success_badge(std::string_view text) {
+    return ui::container<M>(kit_text(std::string(text), 10, 1.3f, success_text_color()))
+        .style(ui::ToneBadgeStyle{1})
+        .padding({3, 7});
+}
+
+// Amber tone chip.
+template <class M>
+ui::Container<M> warning_badge(std::string_view text) {
+    return ui::container<M>(kit_text(std::string(text), 10, 1.3f, warning_text_color()))
+        .style(ui::ToneBadgeStyle{2})
+        .padding({3, 7});
+}
+
+// Compact pill-shaped link button: 12-px accent label, kind 2, padding 6 / 10.
+template <class M>
+ui::Button<M> pill_button(std::string_view label) {
+    return ui::button<M>(kit_text(std::string(label), 12, 1.3f, accent_text_color()))
+        .style(ui::ButtonStyle{2})
+        .padding({6, 10});
+}
+
+// Neutral button: 12-px label in the button's own text colour, kind 1, padding 8 / 12.
+template <class M>
+ui::Button<M> action_button(std::string_view label) {
+    return ui::button<M>(ui::text(std::string(label)).size(12).line_height(1.3f))
+        .style(ui::ButtonStyle{1})
+        .padding({8, 12});
+}
+
+// Accent button: 13-px label drawn in the accent button's text colour, kind 0, padding 8 / 12.
+template <class M>
+ui::Button<M> primary_button(std::string_view label) {
+    return ui::button<M>(ui::text(std::string(label)).size(13).line_height(1.3f))
+        .style(ui::ButtonStyle{0})
+        .padding({8, 12});
+}
+
+// A 13-px primary title, a space taking the free width and a 10-px muted meta text, centred
+// vertically, no spacing. This form takes the meta text owned.
+template <class M>
+ui::Row<M> title_row_owned(std::string_view title, std::string meta) {
+    return ui::row<M>(kit_text(std::string(title), 13, 1.3f, primary_text_color()), ui::horizontal_space(),
+                      kit_text(std::move(meta), 10, 1.3f, muted_text_color()))
+        .spacing(0)
+        .align_y(ui::Alignment::Center);
+}
+
+template <class M>
+ui::Row<M> title_row(std::string_view title, std::string_view meta) {
+    return title_row_owned<M>(title, std::string(meta));
+}
+
+// Intro panel: a 16-px title above a 12-px description that fills the width, spacing 6, on the
+// intro surface with padding 14. The caller may set its width.
+template <class M>
+ui::Container<M> page_intro(std::string_view title, std::string_view description) {
+    const ui::Color muted = ui::palette().text_muted;
+    return ui::container<M>(ui::column<M>(kit_text(std::string(title), 16, 1.3f, ui::palette().text_primary),
+                                          kit_text(std::string(description), 12, 1.25f, muted).width(ui::Fill))
+                                .spacing(6))
+        .style(ui::IntroPanelStyle{})
+        .padding(ui::Padding(14));
+}
+
+// Small tile: a 10-px caption above an 11-px value that fills the width, spacing 2, on the
+// inset tile surface with padding 4 / 8. The caller may set its width.
+template <class M>
+ui::Container<M> metric_tile(std::string_view label, std::string_view value) {
+    return ui::container<M>(ui::column<M>(kit_text(std::string(label), 10, 1.3f, ui::palette().text_secondary),
+                                          kit_text(std::string(value), 11, 1.25f, ui::palette().text_primary).width(ui::Fill))
+                                .spacing(2))
+        .style(ui::InsetTileStyle{})
+        .padding({4, 8});
+}
+
+// Titled card: a header (the 10-px eyebrow, shown as given, above the 14-px title, 3 apart, or
+// the title alone when the eyebrow is absent or blank), then the body, spacing 8, on the
+// section card surface with padding 10 / 12. It fills when its body fills.
+template <class M>
+ui::Container<M> section_card(std::string_view title, std::optional<std::string_view> eyebrow, ui::Column<M> body) {
+    ui::Element<M> heading = kit_text(std::string(title), 14, 1.3f, ui::palette().text_primary);
+    if (eyebrow && !text::is_blank(*eyebrow)) {
+        heading = ui::column<M>(kit_text(std::string(*eyebrow), 10, 1.3f, ui::palette().text_secondary),
+                                std::move(heading))
+                      .spacing(3);
+    }
+    return ui::container<M>(ui::column<M>(std::move(heading), std::move(body)).spacing(8))
+        .style(ui::SectionCardStyle{})
+        .padding({10, 12});
+}
+
+// A 10-px muted label above an 11-px primary value that fills the width, spacing 2, in a
+// transparent container with 2 px vertical padding. This form takes the value owned.
+template <class M>
+ui::Container<M> detail_field_owned(std::string_view label, std::string value) {
+    return ui::container<M>(ui::column<M>(kit_text(std::string(label), 10, 1.3f, ui::palette().text_secondary),
+                                          kit_text(std::move(value), 11, 1.3f, ui::palette().text_primary).width(ui::Fill))
+                                .spacing(2))
+        .padding({2, 0});
+}
+
+template <class M>
+ui::Container<M> detail_field(std::string_view label, std::string_view value) {
+    return detail_field_owned<M>(label, std::string(value));
+}
+
+// The last 8 characters of `text`, or all of it when it has 8 or fewer; never cuts a character.
+std::string tail_chars(std::string_view value);
+
+}  // namespace desktop::views
