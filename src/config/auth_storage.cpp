@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "config/paths.hpp"
 #include "config/provider_catalog.hpp"
 #include "json/utf8.hpp"
 #include "platform/file.hpp"
@@ -81,6 +82,8 @@ const AuthCredential* find_id(const CredentialMap& credentials, std::string_view
 }
 
 }  // namespace
+
+std::filesystem::path auth_store::default_auth_path() { return config::agent_dir() / "auth.json"; }
 
 std::filesystem::path auth_store::corrupt_path(const std::filesystem::path& auth_path) {
     auto copy = auth_path;

@@ -65,6 +65,9 @@ struct AuthStorage {
 
 namespace auth_store {
 
+// auth.json in the agent directory (`config::agent_dir`), the path every caller uses.
+std::filesystem::path default_auth_path();
+
 // auth.json's path with its extension replaced by "json.corrupt".
 std::filesystem::path corrupt_path(const std::filesystem::path& auth_path);
 

@@ -3,6 +3,7 @@
 #include <boost/pfr/core.hpp>
 #include <fmt/format.h>
 
+#include "config/paths.hpp"
 #include "platform/file.hpp"
 
 static_assert(boost::pfr::tuple_size_v<PersistedDecision> ==
@@ -11,6 +12,8 @@ static_assert(boost::pfr::tuple_size_v<PersistedDecision> ==
 std::expected<PermissionsFile, json::Error> PermissionsFile::deserialize(std::string_view text) {
     return json::from_json_str<PermissionsFile>(text);
 }
+
+std::filesystem::path extension_permissions_path() { return config::agent_dir() / "extension-permissions.json"; }
 
 PermissionsLoad load_extension_permissions(const std::filesystem::path& path) {
     PermissionsLoad load;

@@ -42,6 +42,9 @@ struct PermissionsLoad {
     std::optional<std::string> message;
 };
 
+// extension-permissions.json in the agent directory (`config::agent_dir`).
+std::filesystem::path extension_permissions_path();
+
 // Reads `path`: a file that cannot be found gives no decisions and no message; a file
 // that cannot be read or parsed, or has a version other than 1, gives no decisions and
 // the message ("Failed to read permissions file {}: {}", "Failed to parse permissions

@@ -200,6 +200,12 @@ TEST_F(AuthStoreTest, ForgettingRemovesExactIdsAndReportsIt) {
     EXPECT_EQ(read_file(auth), "{\n  \"openai\": {\n    \"type\": \"api_key\",\n    \"key\": \"sk-1\"\n  }\n}");
 }
 
+TEST_F(AuthStoreTest, DefaultPathLiesInTheAgentDirectory) {
+    EXPECT_EQ(auth_store::default_auth_path(), auth);
+    ASSERT_TRUE(AuthStorage::store_api_key(auth_store::default_auth_path(), "openai", "sk"));
+    EXPECT_TRUE(fs::exists(auth));
+}
+
 TEST_F(AuthStoreTest, RelativePathWithoutDirectoryUsesTheWorkingDirectory) {
     ASSERT_TRUE(AuthStorage::store_api_key("auth.json", "openai", "sk"));
     EXPECT_TRUE(fs::exists(dir / "auth.json"));

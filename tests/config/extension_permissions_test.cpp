@@ -65,7 +65,9 @@ TEST(ExtensionPermissions, ReaderErrors) {
 
 TEST(ExtensionPermissions, LoaderMessages) {
     test_support::TempDir dir;
-    const auto path = dir / "extension-permissions.json";
+    test_support::ScopedEnv agent("KIVO_CODING_AGENT_DIR", dir.path().string());
+    const auto path = extension_permissions_path();
+    EXPECT_EQ(path, dir / "extension-permissions.json");
 
     auto missing = load_extension_permissions(path);
     EXPECT_TRUE(missing.decisions.empty());
