@@ -1,5 +1,12 @@
 #include "session/content_block.hpp"
 
+#include "json/record_check.hpp"
+
+static_assert(json::lists_every_member<TextContent>());
+static_assert(json::lists_every_member<ThinkingContent>());
+static_assert(json::lists_every_member<ImageContent>());
+static_assert(json::lists_every_member<ToolCall>());
+
 namespace {
 
 template <class T>

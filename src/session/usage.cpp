@@ -1,5 +1,10 @@
 #include "session/usage.hpp"
 
+#include "json/record_check.hpp"
+
+static_assert(json::lists_every_member<Cost>());
+static_assert(json::lists_every_member<Usage>());
+
 std::expected<Cost, json::Error> Cost::deserialize(json::ValueRef v) { return json::read_record<Cost>(v); }
 
 std::expected<Usage, json::Error> Usage::deserialize(json::ValueRef v) { return json::read_record<Usage>(v); }

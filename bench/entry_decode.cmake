@@ -1,0 +1,3 @@
+kivo_bench(entry_decode
+  SOURCES entry_decode.cpp
+  DEPS kivo_bench_support kivo_session simdjson::simdjson)
