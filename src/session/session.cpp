@@ -1,6 +1,10 @@
 #include "session/session.hpp"
 
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
+
+#include "json/utf8.hpp"
 #include <fmt/format.h>
 
 namespace {
@@ -72,6 +76,17 @@ Session Session::from_loaded(SessionHeader header, std::vector<SessionEntry> ent
     return s;
 }
 
+bool Session::needs_full_rewrite(std::uint64_t interval) const {
+    const auto persisted_entries = persisted();
+    if (persisted_entries == 0 || header_dirty) return true;
+    if (appends_since_rewrite >= interval) return true;
+    return persisted_entries > entries.size();
+}
+
+bool Session::needs_full_rewrite() const {
+    return needs_full_rewrite(session::compaction_interval(std::getenv("KIVO_SESSION_COMPACTION_INTERVAL")));
+}
+
 void Session::set_agent_profile(std::string value) {
     if (header.agent_profile == value) return;
     header.agent_profile = std::move(value);
@@ -102,6 +117,18 @@ void Session::append_session_info(std::string new_name, const session::WallClock
 }
 
 namespace session {
+
+std::uint64_t compaction_interval(const char* text) {
+    constexpr std::uint64_t kDefault = 50;
+    if (text == nullptr || !json::is_valid_utf8(text)) return kDefault;
+    std::string_view s(text);
+    if (s.starts_with('+')) s.remove_prefix(1);
+    if (s.empty()) return kDefault;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc{} || end != s.data() + s.size() || value == 0) return kDefault;
+    return value;
+}
 
 std::string rfc3339_millis(std::int64_t unix_ms) {
     using namespace std::chrono;

@@ -82,6 +82,13 @@ struct Session {
 
     std::uint64_t persisted() const { return persisted_count->load(); }
 
+    // Whether the next save must write the whole file rather than append: nothing on
+    // disk yet, a changed header, `compaction_interval` appends since the last rewrite,
+    // or entries removed since the last write.
+    bool needs_full_rewrite(std::uint64_t compaction_interval) const;
+    // The same with KIVO_SESSION_COMPACTION_INTERVAL read now.
+    bool needs_full_rewrite() const;
+
     void set_agent_profile(std::string value);
     // Appends a session_info entry naming the session, hung from the last entry.
     void append_session_info(std::string name, const session::WallClock& clock = session::system_now_ms);
@@ -95,6 +102,10 @@ struct LoadedSession {
 };
 
 namespace session {
+// Appends between full rewrites: the text as KIVO_SESSION_COMPACTION_INTERVAL gives it
+// (nullptr when unset), unsigned decimal with an optional "+"; 50 for anything else or 0.
+std::uint64_t compaction_interval(const char* text);
+
 // RFC 3339 UTC text with exactly three fraction digits and "Z".
 std::string rfc3339_millis(std::int64_t unix_ms);
 }  // namespace session
