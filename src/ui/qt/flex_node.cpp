@@ -13,16 +13,21 @@ void FlexNode::apply(const FlexProps& props) {
     }
 }
 
-void FlexNode::set_children(std::vector<Node*> children) {
-    bool changed = children.size() != children_.size();
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (changed || children[i] != children_[i]) {
-            changed = true;
-            children[i]->set_parent(this);
-        }
+void FlexNode::set_child(std::size_t index, Node* child) {
+    if (index == children_.size()) {
+        children_.push_back(child);
+    } else if (children_[index] != child) {
+        children_[index] = child;
+    } else {
+        return;
     }
-    children_ = std::move(children);
-    if (changed) {
+    child->set_parent(this);
+    child->invalidate();
+}
+
+void FlexNode::truncate(std::size_t count) {
+    if (count < children_.size()) {
+        children_.resize(count);
         invalidate();
     }
 }

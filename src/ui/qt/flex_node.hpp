@@ -16,8 +16,11 @@ public:
 
     void apply(const FlexProps& props);
     const std::vector<Node*>& child_nodes() const { return children_; }
-    // Takes the reconciled children in order; nodes no longer listed must already be deleted.
-    void set_children(std::vector<Node*> children);
+    // Puts `child` at place `index` (appending when `index` is the count); the node there
+    // before must already be deleted when it differs.
+    void set_child(std::size_t index, Node* child);
+    // Drops the places from `count` on; their nodes must already be deleted.
+    void truncate(std::size_t count);
 
     void for_each_child(FunctionRef<void(Node&)> visit) override;
 

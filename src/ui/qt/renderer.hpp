@@ -43,7 +43,14 @@ public:
 
 private:
     Node* reconcile(Node* existing, const Element<M>& element, QWidget* parent) {
-        return std::visit([&](const auto& node) { return reconcile_node(existing, node, parent); }, element.node());
+        Node* result =
+            std::visit([&](const auto& node) { return reconcile_node(existing, node, parent); }, element.node());
+        if (result != existing) {
+            // Showing only the root of a new subtree shows the rest with it; showing every
+            // widget into a visible parent would post a layout request per widget.
+            result->widget()->setVisible(true);
+        }
+        return result;
     }
 
     Node* reconcile_node(Node* existing, const Text& text, QWidget* parent) {
@@ -118,21 +125,19 @@ private:
                          QWidget* parent) {
         auto* w = core_.reuse<FlexNode>(existing, kind, parent, kind);
         w->apply(props);
-        const std::vector<Node*>& old = w->child_nodes();
-        std::vector<Node*> next;
-        next.reserve(children.size());
+        const std::vector<Node*>& nodes = w->child_nodes();
+        for (std::size_t i = nodes.size(); i > children.size(); --i) {
+            core_.dispose(nodes[i - 1]);
+        }
+        w->truncate(children.size());
         Length width = Shrink;
         Length height = Shrink;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            Node* child = reconcile(i < old.size() ? old[i] : nullptr, children[i], w);
+            Node* child = reconcile(i < nodes.size() ? nodes[i] : nullptr, children[i], w);
+            w->set_child(i, child);
             width = width.enclose(child->layout_width());
             height = height.enclose(child->layout_height());
-            next.push_back(child);
         }
-        for (std::size_t i = children.size(); i < old.size(); ++i) {
-            core_.dispose(old[i]);
-        }
-        w->set_children(std::move(next));
         w->set_lengths(props.width ? *props.width : width, props.height ? *props.height : height);
         return w;
     }

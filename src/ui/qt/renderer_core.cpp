@@ -53,8 +53,10 @@ RendererCore::RendererCore() : root_widget_(std::make_unique<RootWidget>(*this))
 }
 
 RendererCore::~RendererCore() {
-    // Widgets are children of the root widget and go with it.
+    // Widgets are children of the root widget and go with it. Hidden first: deleting a visible
+    // widget makes Qt look for the widget under the pointer, once per widget.
     context_.activate = nullptr;
+    root_widget_->hide();
 }
 
 QWidget* RendererCore::widget() const { return root_widget_.get(); }
@@ -71,7 +73,9 @@ void RendererCore::set_root(Node* node) {
 
 void RendererCore::dispose(Node* node) {
     if (node != nullptr) {
-        delete node->widget();
+        QWidget* widget = node->widget();
+        widget->hide();  // see the destructor
+        delete widget;
     }
 }
 

@@ -27,16 +27,15 @@ public:
     RenderContext& context() { return context_; }
 
     // The node of kind K at this place: `existing` when it has that kind, else a new one
-    // (and `existing` is deleted). New widgets are children of `parent`.
+    // (and `existing` is deleted). New widgets are children of `parent` and stay hidden until
+    // the renderer shows the root of the new subtree, so a whole subtree is shown at once.
     template <class K, class... Extra>
     K* reuse(Node* existing, Kind kind, QWidget* parent, Extra... extra) {
         if (existing != nullptr && existing->kind() == kind) {
             return static_cast<K*>(existing);
         }
         dispose(existing);
-        K* made = new K(context_, parent, extra...);
-        made->show();
-        return made;
+        return new K(context_, parent, extra...);
     }
     void dispose(Node* node);
 

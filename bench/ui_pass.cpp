@@ -1,0 +1,149 @@
+// Measures one view pass of the renderer over 2,000 transcript-like rows: the element tree is
+// built afresh with one character changed in one row, then reconciled and laid out. Compares
+// it with building the same widgets from nothing. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ui/qt/application.hpp"
+#include "ui/qt/renderer.hpp"
+#include "ui/style/palette.hpp"
+
+namespace {
+
+struct Open {
+    int row = 0;
+};
+using Msg = std::variant<Open>;
+using El = ui::Element<Msg>;
+using Clock = std::chrono::steady_clock;
+
+constexpr int ROWS = 2000;
+constexpr int PASSES = 30;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string paragraph(int row, int edit) {
+    std::string text = "Turn " + std::to_string(row) +
+                       ": the agent read the session index, rebuilt the offset table and wrote the artifact "
+                       "record for the task. 已完成索引重建并写入任务记录。";
+    if (row == ROWS / 2) {
+        text += char('a' + edit % 26);  // the one character that changes between passes
+    }
+    return text;
+}
+
+El bubble(int row, int edit) {
+    const bool user = row % 2 == 0;
+    const ui::Palette& p = ui::palette();
+    auto blocks = ui::column<Msg>(ui::text(paragraph(row, edit)).size(14).line_height(1.55f).color(p.text_primary).width(ui::Fill))
+                      .spacing(8);
+    if (row % 5 == 4) {
+        blocks.children.push_back(
+            ui::container<Msg>(ui::column<Msg>(ui::text("bash").size(10).color(p.text_meta),
+                                               ui::text("cargo test --workspace -- --nocapture").font(ui::Font::Monospace).size(12).line_height(1.35f).width(ui::Fill))
+                                   .spacing(5))
+                .style(ui::InsetTileStyle{})
+                .padding({10, 12}));
+    }
+    auto body = ui::column<Msg>(ui::row<Msg>(ui::text(user ? "You" : "varnock").size(10).color(p.text_meta),
+                                             ui::text("3 分钟前").size(10).color(p.text_secondary),
+                                             ui::button<Msg>(ui::text("Open").size(10)).on_press(Open{row}).style(ui::ButtonStyle{2}).padding({2, 8}))
+                                    .spacing(10)
+                                    .align_y(ui::Alignment::Center),
+                                std::move(blocks))
+                    .spacing(8);
+    return ui::container<Msg>(ui::container<Msg>(std::move(body))
+                                  .style(ui::BubbleStyle{std::uint8_t(user ? 0 : 3)})
+                                  .padding({10, 14})
+                                  .max_width(user ? 780.0f : 940.0f))
+        .width(ui::Fill)
+        .align_x(user ? ui::Alignment::End : ui::Alignment::Start);
+}
+
+El transcript(int edit) {
+    auto items = ui::column<Msg>().spacing(18);
+    items.children.reserve(ROWS);
+    for (int row = 0; row < ROWS; ++row) {
+        items.children.push_back(bubble(row, edit));
+    }
+    auto column = ui::container<Msg>(std::move(items).width(ui::Fill)).width(ui::Fill).max_width(1080).center_x();
+    return ui::container<Msg>(ui::scrollable<Msg>(std::move(column)).height(ui::Fill).width(ui::Fill).anchor_end())
+        .style(ui::CanvasStyle{})
+        .padding({4, 32, 0, 32})
+        .width(ui::Fill)
+        .height(ui::Fill);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    ui::qt::ApplicationScope application(ui::qt::WindowSettings{});
+
+    // From nothing: a fresh renderer builds every widget and lays the window out.
+    std::vector<double> cold;
+    std::size_t widgets = 0;
+    for (int i = 0; i < 3; ++i) {
+        ui::qt::Renderer<Msg> renderer([](Msg) {});
+        renderer.widget()->resize(1440, 900);
+        renderer.widget()->show();
+        El tree = transcript(0);
+        const auto start = Clock::now();
+        renderer.render(std::move(tree));
+        QCoreApplication::processEvents();  // the events the new widgets posted, as the loop would
+        cold.push_back(ms_since(start));
+        widgets = std::size_t(renderer.widget()->findChildren<QWidget*>().size());
+    }
+
+    // Warm passes: build the tree again with one character changed, reconcile and lay out.
+    ui::qt::Renderer<Msg> renderer([](Msg) {});
+    renderer.widget()->resize(1440, 900);
+    renderer.widget()->show();
+    renderer.render(transcript(0));
+    QCoreApplication::processEvents();
+    std::vector<double> build;
+    std::vector<double> reconcile;
+    std::vector<double> paint;
+    for (int pass = 1; pass <= PASSES; ++pass) {
+        auto start = Clock::now();
+        El tree = transcript(pass);
+        build.push_back(ms_since(start));
+        start = Clock::now();
+        renderer.render(std::move(tree));
+        QCoreApplication::processEvents();
+        reconcile.push_back(ms_since(start));
+        start = Clock::now();
+        renderer.widget()->repaint();
+        paint.push_back(ms_since(start));
+    }
+
+    const double cold_ms = median(cold);
+    const double build_ms = median(build);
+    const double reconcile_ms = median(reconcile);
+    const double pass_ms = build_ms + reconcile_ms;
+    std::printf("ui_pass: %d transcript rows, %zu widgets\n", ROWS, widgets);
+    std::printf("  view pass after a one-character change: %.2f ms (element tree %.2f ms + reconcile, layout and posted events %.2f ms)\n",
+                pass_ms, build_ms, reconcile_ms);
+    std::printf("  paint of the visible window after the pass: %.2f ms\n", median(paint));
+    std::printf("  building the same widgets from nothing (reconcile into an empty window, layout, posted events): %.2f ms\n", cold_ms);
+    std::printf("  ratio pass / from nothing: %.4f (%.1fx faster)\n", pass_ms / cold_ms, cold_ms / pass_ms);
+    std::printf("  fits a 16 ms frame: %s\n", pass_ms + median(paint) <= 16.0 ? "yes" : "no");
+    return 0;
+}
