@@ -26,10 +26,15 @@ void ContainerNode::apply(const ContainerProps& props) {
         return;
     }
     const bool restyle = props.style != props_.style;
+    ContainerProps same_look = props;
+    same_look.style = props_.style;
+    const bool relayout = same_look != props_ || needs_layout();
     props_ = props;
-    invalidate();
+    if (relayout) {
+        invalidate();
+    }
     if (restyle) {
-        update();
+        update();  // a new shadow is painted by an ancestor: the next layout pass repaints the window
     }
 }
 

@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QLineEdit>
 #include <QRawFont>
 #include <QTextLayout>
@@ -297,6 +298,48 @@ TEST_F(QtTest, ShadowReachesOutsideTheSurfaceAndGrabIsNotBlank) {
     EXPECT_LT(under.lightness(), canvas.lightness());
     const QColor inside = image.pixelColor(150, 60);
     EXPECT_NE(inside, canvas);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtTest, ThemeFlagChangeRepaintsEverySurfaceInTheOtherColumn) {
+    Harness h;
+    const auto view = [] {
+        return El(ui::container<Msg>(ui::container<Msg>(ui::text("card")).style(ui::PanelStyle{}).padding(ui::Padding(20)))
+                      .style(ui::CanvasStyle{})
+                      .padding(ui::Padding(30))
+                      .width(ui::Fill)
+                      .height(ui::Fill));
+    };
+    ui::THEME_IS_LIGHT = 0;
+    h.renderer.render(view());
+    show(h.window(), {300, 200});
+    QImage dark = h.window()->grab().toImage();
+    ui::THEME_IS_LIGHT = 1;
+    h.renderer.render(view());
+    QImage light = h.window()->grab().toImage();
+    EXPECT_EQ(dark.pixelColor(5, 5), ui::qt::to_qcolor(ui::DARK_PALETTE.canvas));
+    EXPECT_EQ(light.pixelColor(5, 5), ui::qt::to_qcolor(ui::LIGHT_PALETTE.canvas));
+    EXPECT_EQ(light.pixelColor(40, 40), ui::qt::to_qcolor(ui::LIGHT_PALETTE.panel));
+}
+
+TEST_F(QtTest, SecureInputShowsDotsAndReadOnlyInputUsesTheDisabledLook) {
+    Harness h;
+    h.renderer.render(ui::column<Msg>(ui::text_input<Msg>("Key", "sk-secret").on_input(typed).secure(true),
+                                      ui::text_input<Msg>("Saved", "value")));
+    const auto inputs = ui_qt_test::nodes_of<ui::qt::InputNode>(h.window());
+    ASSERT_EQ(inputs.size(), 2);
+    ui::qt::InputNode* key = inputs[0]->placeholderText() == "Key" ? inputs[0] : inputs[1];
+    ui::qt::InputNode* saved = key == inputs[0] ? inputs[1] : inputs[0];
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(key->editable());
+    EXPECT_FALSE(saved->editable());
+    EXPECT_EQ(saved->palette().color(QPalette::Text), ui::qt::to_qcolor(ui::InputStyle{}.disabled_color()));
+    h.renderer.render(ui::column<Msg>(ui::text_input<Msg>("Key", "sk-secret").on_input(typed),
+                                      ui::text_input<Msg>("Saved", "value")));
+    EXPECT_EQ(key->echoMode(), QLineEdit::Normal);  // revealed in place
 }
 
 }  // namespace

@@ -1,4 +1,10 @@
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <optional>
 #include <string>
@@ -121,6 +127,84 @@ TEST_F(QtTest, RunnerAppliesTheThemePalette) {
     auto runner = make_runner();
     ASSERT_TRUE(runner.has_value());
     EXPECT_EQ((*runner)->window().palette().color(QPalette::Window), QColor(0x20, 0x22, 0x25));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QtTest, ClosingTheWindowEndsTheLoop) {
+    auto runner = make_runner();
+    ASSERT_TRUE(runner.has_value());
+    QWidget& window = (*runner)->window();
+    QTimer::singleShot(50, &window, [&window] { window.close(); });
+    bool stopped_by_guard = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        stopped_by_guard = true;
+        QApplication::exit(1);
+    });
+    guard.start(10'000);
+    EXPECT_EQ((*runner)->exec(), 0);
+    EXPECT_FALSE(stopped_by_guard);
+}
+
+TEST(WorkerPool, AtLeastOneWorkerAndUnstartedJobsAreDroppedOnDestruction) {
+    auto pool = ui::qt::WorkerPool::create(0);
+    ASSERT_TRUE(pool.has_value());
+    EXPECT_EQ((*pool)->size(), 1u);
+    EXPECT_GE(ui::qt::WorkerPool::default_size(), 1u);
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool started = false;
+    bool release = false;
+    std::atomic<int> ran{0};
+    (*pool)->submit([&] {
+        std::unique_lock lock(mutex);
+        started = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+        ++ran;
+    });
+    for (int i = 0; i < 10; ++i) {
+        (*pool)->submit([&] { ++ran; });
+    }
+    {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return started; });
+    }
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard lock(mutex);
+        release = true;
+        cv.notify_all();
+    });
+    pool->reset();  // waits for the running job, drops the ten queued ones
+    releaser.join();
+    EXPECT_EQ(ran.load(), 1);
+}
+
+TEST(WorkerPool, JobsRunOnWorkerThreads) {
+    auto pool = ui::qt::WorkerPool::create(3);
+    ASSERT_TRUE(pool.has_value());
+    EXPECT_EQ((*pool)->size(), 3u);
+    std::mutex mutex;
+    std::vector<std::thread::id> seen;
+    std::condition_variable done;
+    for (int i = 0; i < 6; ++i) {
+        (*pool)->submit([&] {
+            std::lock_guard lock(mutex);
+            seen.push_back(std::this_thread::get_id());
+            done.notify_all();
+        });
+    }
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(5), [&] { return seen.size() == 6; }));
+    for (std::thread::id id : seen) {
+        EXPECT_NE(id, std::this_thread::get_id());
+    }
 }
 
 }  // namespace
