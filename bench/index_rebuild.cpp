@@ -3,6 +3,7 @@
 // one transaction, with the rebuild's phases (walk, summaries, replacement) timed apart.
 // Extra flags: --files=N (default 10000), --sqlite_percent=P (default 5).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,7 @@ struct Setup {
     std::vector<fs::path> sqlite_files;
     std::vector<SessionIndexRow> rows;
     std::uint64_t bytes = 0;
+    std::uint64_t jsonl_bytes = 0;
 };
 
 // 80 % small (1-8 KiB), 18 % medium (16-64 KiB), 2 % large (128-512 KiB).
@@ -79,6 +81,7 @@ bool generate(Setup& s, std::size_t count, unsigned sqlite_percent) {
     }
     s.files = session_index::collect_session_files(s.index.sessions_dir());
     for (const auto& f : s.files) s.bytes += session_index::session_file_stats(f).value().size_bytes;
+    for (const auto& f : s.jsonl_files) s.jsonl_bytes += fs::file_size(f);
     s.rows = session_index::summarize_files(s.files);
     return s.rows.size() == count && s.files.size() == count;
 }
@@ -200,6 +203,13 @@ int main(int argc, char** argv) {
                s.files.size(), s.jsonl_files.size(), s.sqlite_files.size(), static_cast<double>(s.bytes) / 1e6,
                took.count());
 
+    // One untimed pass first, so the timings see neither freshly written pages still on
+    // their way to the disk nor a missing index database.
+    if (!session_index::reindex_all(s.index)) {
+        fmt::print(stderr, "the warm-up rebuild failed\n");
+        return 1;
+    }
+
     auto reg = [](const char* name, std::function<bool()> body) {
         benchmark::RegisterBenchmark(name, [body](benchmark::State& st) { run(st, body); })
             ->Unit(benchmark::kMillisecond)
@@ -229,10 +239,19 @@ int main(int argc, char** argv) {
     fmt::print("bare SQLite bulk insert:       {:9.1f} ms\n", bare);
     fmt::print("ratio rebuild / bare insert:   {:9.1f}x\n", full / bare);
     fmt::print("\nwhere the rebuild's time goes (phases timed apart):\n");
+    double accounted = 0.0;
     for (const char* phase :
          {"rebuild/walk", "rebuild/summaries_jsonl", "rebuild/summaries_sqlite", "rebuild/replace_rows"}) {
         const double ms = reporter.ms(phase);
+        accounted += ms;
         fmt::print("  {:26} {:9.1f} ms  {:5.1f} %\n", phase, ms, 100.0 * ms / full);
+    }
+    fmt::print("  {:26} {:9.1f} ms  {:5.1f} %\n", "(not in a phase)", full - accounted, 100.0 * (full - accounted) / full);
+    const double jsonl_ms = reporter.ms("rebuild/summaries_jsonl");
+    if (jsonl_ms > 0.0) {
+        fmt::print("JSONL summaries: {:.0f} MB/s over {:.1f} MB; SQLite summaries: {:.3f} ms per file\n",
+                   static_cast<double>(s.jsonl_bytes) / 1e3 / jsonl_ms, static_cast<double>(s.jsonl_bytes) / 1e6,
+                   reporter.ms("rebuild/summaries_sqlite") / static_cast<double>(std::max<std::size_t>(1, s.sqlite_files.size())));
     }
     return 0;
 }
