@@ -14,9 +14,12 @@ namespace ui::qt {
 // widget is updated in place (so focus, cursor, selection, composition and scroll offsets
 // survive); elsewhere the subtree is rebuilt. Layout runs before `render` returns.
 //
+// Rows and columns are laid out by the element tree's own length rules (ui/layout.hpp), not
+// by Qt layouts, so fill, portion, maximum width and alignment behave exactly as specified.
+//
 // User actions become messages through `sink`, built from the element the widget shows. The
 // sink must not call `render` from inside itself (widgets may be deleted by a render).
-// Main thread only.
+// Needs the Qt application to exist (see ensure_application). Main thread only.
 template <class M>
 class Renderer {
 public:
