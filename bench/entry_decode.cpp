@@ -14,6 +14,8 @@
 
 #include "json/document.hpp"
 #include "session/session_entry.hpp"
+#include "support/bench_args.hpp"
+#include "support/parse_baselines.hpp"
 #include "support/rate_reporter.hpp"
 #include "support/transcript.hpp"
 
@@ -76,53 +78,10 @@ void decode_entries(benchmark::State& state, const Corpus& c) {
     state.SetBytesProcessed(state.iterations() * c.bytes);
 }
 
-void parse_only(benchmark::State& state, const Corpus& c) {
-    json::Document doc;
-    for (auto _ : state) {
-        for (auto line : c.lines) {
-            auto root = doc.parse(line);
-            if (!root) {
-                state.SkipWithError("parse failed");
-                return;
-            }
-            benchmark::DoNotOptimize(root->index());
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * c.bytes);
-}
-
-void parse_simdjson(benchmark::State& state, const Corpus& c) {
-    simdjson::dom::parser parser;
-    for (auto _ : state) {
-        for (const auto& line : c.padded) {
-            auto root = parser.parse(line);
-            if (root.error()) {
-                state.SkipWithError("parse failed");
-                return;
-            }
-            benchmark::DoNotOptimize(root.value_unsafe());
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * c.bytes);
-}
-
-std::size_t take_size_flag(int& argc, char** argv) {
-    constexpr std::string_view kFlag = "--transcript_mb=";
-    std::size_t mb = 64;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.starts_with(kFlag)) mb = std::strtoull(arg.data() + kFlag.size(), nullptr, 10);
-        else argv[kept++] = argv[i];
-    }
-    argc = kept;
-    return mb * 1024 * 1024;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto target = take_size_flag(argc, argv);
+    const auto target = bench_support::take_size_flag(argc, argv, "--transcript_mb", 64);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -134,12 +93,17 @@ int main(int argc, char** argv) {
                simdjson::get_active_implementation()->name());
     if (!verify(corpus)) return 1;
 
-    for (auto [name, fn] : {std::pair{kDecode, &decode_entries}, std::pair{kParse, &parse_only},
-                            std::pair{kSimdjson, &parse_simdjson}}) {
-        benchmark::RegisterBenchmark(std::string(name).c_str(), fn, std::cref(corpus))
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2.0);
-    }
+    benchmark::RegisterBenchmark(std::string(kDecode).c_str(), decode_entries, std::cref(corpus))
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark(std::string(kParse).c_str(), bench_support::parse_lines_ours, std::cref(corpus.lines),
+                                 corpus.bytes)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark(std::string(kSimdjson).c_str(), bench_support::parse_lines_simdjson,
+                                 std::cref(corpus.padded), corpus.bytes)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
 
     bench_support::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

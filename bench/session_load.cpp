@@ -15,6 +15,8 @@
 #include "platform/file.hpp"
 #include "platform/thread.hpp"
 #include "session/jsonl_reader.hpp"
+#include "support/bench_args.hpp"
+#include "support/parse_baselines.hpp"
 #include "support/rate_reporter.hpp"
 #include "support/transcript.hpp"
 
@@ -40,38 +42,10 @@ void load(benchmark::State& state, const Corpus& c, std::size_t workers) {
     state.SetBytesProcessed(state.iterations() * c.bytes);
 }
 
-void parse_simdjson(benchmark::State& state, const Corpus& c) {
-    simdjson::dom::parser parser;
-    for (auto _ : state) {
-        for (const auto& line : c.padded) {
-            auto root = parser.parse(line);
-            if (root.error()) {
-                state.SkipWithError("parse failed");
-                return;
-            }
-            benchmark::DoNotOptimize(root.value_unsafe());
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * c.bytes);
-}
-
-std::size_t take_size_flag(int& argc, char** argv) {
-    constexpr std::string_view kFlag = "--transcript_mb=";
-    std::size_t mb = 200;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.starts_with(kFlag)) mb = std::strtoull(arg.data() + kFlag.size(), nullptr, 10);
-        else argv[kept++] = argv[i];
-    }
-    argc = kept;
-    return mb * 1024 * 1024;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto target = take_size_flag(argc, argv);
+    const auto target = bench_support::take_size_flag(argc, argv, "--transcript_mb", 200);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -95,7 +69,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("session_load/parallel", load, std::cref(corpus), workers)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
-    benchmark::RegisterBenchmark("session_load/simdjson_one_core", parse_simdjson, std::cref(corpus))
+    benchmark::RegisterBenchmark("session_load/simdjson_one_core", bench_support::parse_lines_simdjson,
+                                 std::cref(corpus.padded), corpus.bytes)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(2.0);
 

@@ -17,6 +17,7 @@
 #include "session_store_v2/checksums.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
+#include "support/bench_args.hpp"
 #include "support/rate_reporter.hpp"
 #include "support/transcript.hpp"
 
@@ -103,23 +104,10 @@ void sha256_only(benchmark::State& state, const std::string& frames) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(frames.size()));
 }
 
-std::size_t take_size_flag(int& argc, char** argv) {
-    constexpr std::string_view kFlag = "--store_mb=";
-    std::size_t mb = 200;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.starts_with(kFlag)) mb = std::strtoull(arg.data() + kFlag.size(), nullptr, 10);
-        else argv[kept++] = argv[i];
-    }
-    argc = kept;
-    return mb * 1000 * 1000;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const auto target = take_size_flag(argc, argv);
+    const auto target = bench_support::take_size_flag(argc, argv, "--store_mb", 200, 1000 * 1000);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
