@@ -46,6 +46,30 @@ inline std::size_t utf8_sequence(const unsigned char* p, const unsigned char* en
     return 0;
 }
 
+// The first byte of [p, end) that does not start a valid UTF-8 sequence, or nullptr.
+const char* first_invalid_utf8(const char* p, const char* end) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const auto* e = reinterpret_cast<const unsigned char*>(end);
+    while (u < e) {
+        if (e - u >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, u, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                u += 8;
+                continue;
+            }
+        }
+        if (*u < 0x80) {
+            ++u;
+            continue;
+        }
+        const auto len = utf8_sequence(u, e);
+        if (len == 0) return reinterpret_cast<const char*>(u);
+        u += len;
+    }
+    return nullptr;
+}
+
 void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -310,37 +334,55 @@ std::expected<void, Error> Parser::parse_string() {
     ++p_;
     const char* run = p_;
     bool decoding = false;
+    // Bytes >= 0x80 pass the scan and are checked as UTF-8 in bulk, before the string
+    // is accepted and before any later fault in it is reported.
+    // The scan stops only at ASCII bytes, which never split a valid sequence, so each
+    // stretch is checked once.
+    bool non_ascii = false;
+    const char* checked = p_;
+    auto check_utf8 = [&]() -> std::expected<void, Error> {
+        if (!non_ascii) return {};
+        if (const char* bad = first_invalid_utf8(checked, p_)) return fail_at_byte(kInvalidCodePoint, bad);
+        checked = p_;
+        non_ascii = false;
+        return {};
+    };
     std::string& out = doc_.decoded_;
     std::size_t decoded_start = 0;
     for (;;) {
 #if defined(__SSE2__)
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i backslash = _mm_set1_epi8('\\');
-        const __m128i space = _mm_set1_epi8(0x20);
+        const __m128i control_max = _mm_set1_epi8(0x1F);
         while (end_ - p_ >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-            // Signed compare: control bytes and every byte >= 0x80 are below 0x20.
-            const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                                 _mm_cmplt_epi8(v, space));
+            const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, control_max), control_max);
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
             const int mask = _mm_movemask_epi8(special);
             if (mask != 0) {
-                p_ += __builtin_ctz(static_cast<unsigned>(mask));
+                const int at = __builtin_ctz(static_cast<unsigned>(mask));
+                non_ascii |= (_mm_movemask_epi8(v) & ((1 << at) - 1)) != 0;
+                p_ += at;
                 break;
             }
+            non_ascii |= _mm_movemask_epi8(v) != 0;
             p_ += 16;
         }
 #endif
         while (p_ < end_) {
             const auto c = static_cast<unsigned char>(*p_);
-            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            non_ascii |= c >= 0x80;
             ++p_;
         }
+        if (auto r = check_utf8(); !r) return r;
         if (p_ == end_) return fail(kEofString, end_);
         const auto c = static_cast<unsigned char>(*p_);
         if (c == '"') {
             auto& n = doc_.nodes_[index];
             if (decoding) {
-                out.append(run, p_);
+                out.append(run, static_cast<std::size_t>(p_ - run));
                 n.decoded = true;
                 n.s.offset = static_cast<std::uint32_t>(decoded_start);
                 n.s.length = static_cast<std::uint32_t>(out.size() - decoded_start);
@@ -353,20 +395,13 @@ std::expected<void, Error> Parser::parse_string() {
             finish_scalar(index);
             return {};
         }
-        if (c >= 0x80) {
-            const auto len = utf8_sequence(reinterpret_cast<const unsigned char*>(p_),
-                                           reinterpret_cast<const unsigned char*>(end_));
-            if (len == 0) return fail_at_byte(kInvalidCodePoint, p_);
-            p_ += len;
-            continue;
-        }
         if (c < 0x20) return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p_);
         // A backslash: switch to the decoded buffer.
         if (!decoding) {
             decoding = true;
             decoded_start = out.size();
         }
-        out.append(run, p_);
+        out.append(run, static_cast<std::size_t>(p_ - run));
         ++p_;
         if (p_ == end_) return fail(kEofString, end_);
         switch (*p_) {

@@ -52,6 +52,10 @@ TEST(JsonParser, SyntaxErrorsNameTheFaultAndItsPosition) {
         {"\"\xED\xA0\x80\"", "invalid unicode code point at line 1 column 2"},
         {"\"\xF4\x90\x80\x80\"", "invalid unicode code point at line 1 column 2"},
         {"\"\xC0\xAF\"", "invalid unicode code point at line 1 column 2"},
+        // Bad UTF-8 is reported before a later fault of the same string.
+        {"\"a\xff\tb\"", "invalid unicode code point at line 1 column 3"},
+        {"\"中文中文中文中文\\n\xC3\x28\"", "invalid unicode code point at line 1 column 28"},
+        {"\"中文中文中文中文中文\xE4\xB8", "invalid unicode code point at line 1 column 32"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), c.error) << "text: " << c.text;
 }
