@@ -57,7 +57,12 @@ Size Limits::resolve(Length width, Length height, Size intrinsic) const {
     auto one = [](Length l, float lo, float hi, float content) {
         switch (l.kind) {
         case Length::Kind::Fill:
-        case Length::Kind::FillPortion: return hi;
+        case Length::Kind::FillPortion:
+            // Unbounded room (the scrolling axis of a scrollable) leaves nothing to fill.
+            if (!std::isinf(hi)) {
+                return hi;
+            }
+            break;
         case Length::Kind::Fixed: return std::max(std::min(l.value, hi), lo);
         case Length::Kind::Shrink: break;
         }
@@ -96,7 +101,7 @@ Size flex(Axis axis, const Limits& outer, Length width, Length height, const Pad
     const Length own_cross = cross_length(axis, width, height);
     const Length own_main = main_length(axis, width, height);
 
-    float cross = own_cross.kind == Length::Kind::Shrink ? 0.0f : max_cross;
+    float cross = own_cross.kind == Length::Kind::Shrink || std::isinf(max_cross) ? 0.0f : max_cross;
     float available = main_of(axis, limits.max) - total_spacing;
     unsigned fill_sum = 0;
 

@@ -33,6 +33,7 @@ struct Limits {
     Limits loose() const { return Limits{Size{}, max}; }
 
     // Fill takes the maximum, Fixed its amount and Shrink the intrinsic size, within bounds.
+    // Fill with an unbounded maximum takes the intrinsic size, so no size is ever infinite.
     Size resolve(Length width, Length height, Size intrinsic) const;
 
     friend bool operator==(const Limits&, const Limits&) = default;

@@ -154,3 +154,27 @@ TEST(InputAndCheckboxLayout, HeightsFollowLineHeightAndLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Unbounded room (inside a scrollable) gives fill lengths nothing to take: they keep their
+// natural size on both axes, so no size comes out infinite.
+TEST(Flex, FillAlongAnUnboundedAxisTakesItsNaturalSize) {
+    Boxes boxes;
+    boxes.items = {{Shrink, Fill, {30, 12}}, {Fill, FillPortion(2), {40, 8}}};
+    std::vector<ui::layout::Placed> placed;
+    const Size column = ui::layout::flex(Axis::Vertical, Limits::up_to({300, ui::UNBOUNDED}), Fill, Fill, {}, 4,
+                                         ui::Alignment::Start, boxes, placed);
+    EXPECT_EQ(placed[0].size, (Size{30, 12}));
+    EXPECT_EQ(placed[1].size, (Size{300, 8}));
+    EXPECT_EQ(column, (Size{300, 24}));
+
+    Boxes row_boxes;
+    row_boxes.items = {{Fixed(50), Fill, {0, 10}}, {Shrink, Shrink, {20, 30}}};
+    const Size row = ui::layout::flex(Axis::Horizontal, Limits::up_to({ui::UNBOUNDED, ui::UNBOUNDED}), Fill, Fill, {},
+                                      0, ui::Alignment::Start, row_boxes, placed);
+    EXPECT_EQ(row, (Size{70, 30}));
+    EXPECT_EQ(Limits::up_to({ui::UNBOUNDED, 9}).resolve(Fill, Fill, {7, 3}), (Size{7, 9}));
+}
+
+}  // namespace

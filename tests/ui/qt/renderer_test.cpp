@@ -343,3 +343,26 @@ TEST_F(QtTest, SecureInputShowsDotsAndReadOnlyInputUsesTheDisabledLook) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fill along the scrolling axis has no room to fill: it takes its content's size, so the
+// content and the scroll range stay finite.
+TEST_F(QtTest, FillAlongTheScrollingAxisShrinksToItsContent) {
+    Harness h;
+    h.window()->resize(300, 400);
+    h.renderer.render(ui::scrollable<Msg>(ui::column<Msg>(ui::text("top").size(14), ui::vertical_space(),
+                                                          ui::container<Msg>(ui::text("tail")).height(ui::Fill))
+                                              .width(ui::Fill))
+                          .height(ui::Fixed(200))
+                          .width(ui::Fill));
+    auto* area = dynamic_cast<ui::qt::ScrollNode*>(h.renderer.root_node());
+    ASSERT_NE(area, nullptr);
+    const QRect content = area->content()->widget()->geometry();
+    EXPECT_GT(content.height(), 0);
+    EXPECT_EQ(content.height(), 200);  // at least the visible area, never more
+    area->scroll_to(QPointF(0, 1e9));
+    EXPECT_EQ(area->offset().y(), 0);
+}
+
+}  // namespace
