@@ -35,7 +35,10 @@ public:
     QWidget* widget() const { return core_.widget(); }
 
     void render(Element<M> tree) {
-        current_ = std::move(tree);  // kept alive: widgets point into it
+        // Widgets point into the tree they show. The previous tree lives until the pass ends:
+        // a widget being replaced may still report an edit while it goes (an input method
+        // commits its composition when the focus leaves the field).
+        Element<M> previous = std::exchange(current_, std::move(tree));
         Node* root = reconcile(core_.root(), current_, core_.widget());
         core_.set_root(root);
         core_.finish_pass();

@@ -366,3 +366,38 @@ TEST_F(QtTest, FillAlongTheScrollingAxisShrinksToItsContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// Commits a composition when the field is hidden, as input methods do when focus leaves it.
+class CommitOnHide : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString::fromUtf8("字"));
+            QCoreApplication::sendEvent(watched, &commit);
+        }
+        return false;
+    }
+};
+
+// A field replaced by a render may still report an edit while it goes (a composition committed
+// on focus loss); the message comes from the element the field showed, which must still exist.
+TEST_F(QtTest, EditReportedByAFieldBeingReplacedUsesItsOwnElement) {
+    Harness h;
+    h.renderer.render(ui::column<Msg>(ui::text_input<Msg>("Message", "draft").on_input(typed)));
+    show(h.window(), {300, 100});
+    QLineEdit* field = only<QLineEdit>(h.window());
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    field->setCursorPosition(5);
+    CommitOnHide filter;
+    field->installEventFilter(&filter);
+    h.renderer.render(ui::column<Msg>(ui::text("sent")));
+    ASSERT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(h.sent[0], Msg(Typed{"draft字"}));
+    EXPECT_TRUE(h.window()->findChildren<QLineEdit*>().isEmpty());
+}
+
+}  // namespace
