@@ -56,6 +56,15 @@ Result<void> create_parent(const std::filesystem::path& path) {
     return {};
 }
 
+// The file's text. An id or a secret that is not UTF-8 would leave a file that no
+// load accepts, shutting the user out of every credential; the text names neither.
+Result<std::string> render(const CredentialMap& credentials) {
+    auto text = AuthFile{credentials}.to_json_string();
+    if (!json::is_valid_utf8(text))
+        return fail(Error::json(json::Error("a provider id or credential text is not valid UTF-8")));
+    return text;
+}
+
 Result<void> replace_auth_file(const std::filesystem::path& path, const std::string& text) {
     auto written = platform::replace_file_atomically(path, text, {.mode_bits = kSecretFileMode});
     if (!written) return fail(Error::io(written.error()));
@@ -107,11 +116,12 @@ Result<AuthStorage> AuthStorage::load(const std::filesystem::path& path, std::ch
 }
 
 Result<void> AuthStorage::save(std::chrono::milliseconds lock_timeout) const {
-    const auto text = AuthFile{credentials}.to_json_string();
+    auto text = render(credentials);
+    if (!text) return fail(std::move(text.error()));
     if (auto made = create_parent(path); !made) return made;
     auto lock = AuthLock::acquire(path, LockMode::Exclusive, lock_timeout);
     if (!lock) return fail(std::move(lock.error()));
-    return replace_auth_file(path, text);
+    return replace_auth_file(path, *text);
 }
 
 const AuthCredential* AuthStorage::get(std::string_view provider) const {
@@ -150,8 +160,9 @@ Result<bool> AuthStorage::modify(const std::filesystem::path& path, const std::f
         if (store.loaded_unparsable) return fail(refusal(path, copy_failure));
     }
     if (!change(store)) return false;
-    if (auto written = replace_auth_file(path, AuthFile{store.credentials}.to_json_string()); !written)
-        return fail(std::move(written.error()));
+    auto text = render(store.credentials);
+    if (!text) return fail(std::move(text.error()));
+    if (auto written = replace_auth_file(path, *text); !written) return fail(std::move(written.error()));
     return true;
 }
 

@@ -32,8 +32,9 @@ struct AuthStorage {
                                     std::chrono::milliseconds lock_timeout = auth_store::kLockTimeout);
 
     // Replaces auth.json with this store's content (owner-only permissions) under the
-    // exclusive lock, through a flushed temporary file renamed onto it. On failure
-    // auth.json and the store are unchanged.
+    // exclusive lock, through a flushed temporary file renamed onto it. An id or text
+    // that is not UTF-8 is `Error::Json` and nothing is written. On failure auth.json
+    // and the store are unchanged.
     Result<void> save(std::chrono::milliseconds lock_timeout = auth_store::kLockTimeout) const;
 
     // The credential under `provider`: exact id, then ignoring ASCII case (first in

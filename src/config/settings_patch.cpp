@@ -7,11 +7,15 @@
 
 #include "config/settings_file.hpp"
 #include "json/tree.hpp"
+#include "json/utf8.hpp"
 #include "json/writer.hpp"
 
 namespace settings {
 
 namespace {
+
+// Settings files hold channel secrets and gateway tokens: owner-only, like auth.json.
+constexpr unsigned kSettingsFileMode = 0600;
 
 // Serialises this process's read-merge-write cycles so two editors saving at once
 // cannot lose each other's change.
@@ -43,7 +47,8 @@ Result<void> write_settings_file(const std::filesystem::path& path, std::string_
         std::filesystem::create_directories(directory, ec);
         if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));
     }
-    auto temp = platform::create_temp_file(directory.empty() ? std::filesystem::path(".") : directory, ".tmp");
+    auto temp = platform::create_temp_file(directory.empty() ? std::filesystem::path(".") : directory, ".tmp",
+                                         kSettingsFileMode);
     if (!temp) return fail(Error::io(temp.error()));
     auto written = ops.write_and_sync(temp->file, bytes);
     if (written) written = temp->file.close();
@@ -88,6 +93,10 @@ Result<std::filesystem::path> persist_settings_patch(SettingsScope scope, const 
     if (auto merged = merge_json_patch(*settings, std::move(patch)); !merged) return fail(merged.error());
     std::string bytes = json::to_string(*settings, json::Style::Pretty);
     bytes += '\n';
+    // A caller's text that is not UTF-8 would leave a file that no reader accepts,
+    // locking every later load and patch out.
+    if (!json::is_valid_utf8(bytes))
+        return fail(Error::json(json::Error("settings patch holds a text that is not valid UTF-8")));
     if (auto written = write_settings_file(path, bytes, ops); !written) return fail(written.error());
     return path;
 }

@@ -38,12 +38,14 @@ struct PatchFileOps {
 };
 
 // Merges `patch` into the settings file of `scope` and writes the result: pretty
-// two-space JSON, keys in byte order, one final line feed. Returns the path written.
-// A missing or blank file counts as {} and is created with its directories. Failures,
-// which all leave the file as it was and no temporary file behind:
+// two-space JSON, keys in byte order, one final line feed, owner-only permissions
+// (POSIX). Returns the path written. A missing or blank file counts as {} and is
+// created with its directories. Failures, which all leave the file as it was and no
+// temporary file behind:
 //   the file cannot be read or is not UTF-8 -> Error::Io; not valid JSON -> Error::Json;
 //   not an object -> Error::Config "Settings file is not a JSON object: {path}";
 //   patch not an object -> Error::Validation "Settings patch must be a JSON object";
+//   a text of the patch that is not UTF-8 -> Error::Json;
 //   directory/temporary file creation, write or flush -> Error::Io;
 //   the final rename -> Error::Config "Failed to persist settings file to {path}: {os}".
 // Thread-safe: calls within this process run one at a time, each reading the file

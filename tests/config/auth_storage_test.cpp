@@ -186,6 +186,32 @@ TEST_F(AuthStoreTest, StoringAKeyKeepsWhatAnotherWriterSavedMeanwhile) {
     EXPECT_TRUE(owner_only(auth));
 }
 
+TEST_F(AuthStoreTest, TextsThatAreNotUtf8AreRefusedAndNothingIsWritten) {
+    ASSERT_TRUE(AuthStorage::store_api_key(auth, "openai", "sk-1"));
+    const auto before = read_file(auth);
+
+    auto bad_key = AuthStorage::store_api_key(auth, "groq", "gsk-secret\xff");
+    ASSERT_FALSE(bad_key);
+    EXPECT_EQ(bad_key.error().kind(), Error::Kind::Json);
+    EXPECT_EQ(bad_key.error().display().find("secret"), std::string::npos);
+
+    auto store = AuthStorage::load(auth);
+    ASSERT_TRUE(store);
+    store->credentials.insert_or_assign("bad\xc0\xaf", api_key("k"));
+    auto saved = store->save();
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().kind(), Error::Kind::Json);
+
+    EXPECT_EQ(read_file(auth), before);
+    auto again = AuthStorage::load(auth);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->api_key("openai"), "sk-1");
+    for (const auto& entry : fs::directory_iterator(auth.parent_path())) {
+        const auto name = entry.path().filename().string();
+        EXPECT_TRUE(name == "auth.json" || name == "auth.json.lock") << name;
+    }
+}
+
 TEST_F(AuthStoreTest, ForgettingRemovesExactIdsAndReportsIt) {
     ASSERT_TRUE(AuthStorage::store_api_key(auth, "openai", "sk-1"));
     ASSERT_TRUE(AuthStorage::store_api_key(auth, "gemini", "g-1"));

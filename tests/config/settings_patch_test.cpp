@@ -138,6 +138,34 @@ TEST_F(SettingsPatch, RejectedInputsLeaveTheFileUntouched) {
     }
 }
 
+TEST_F(SettingsPatch, TextsThatAreNotUtf8AreRefusedBeforeWriting) {
+    std::filesystem::create_directories(agent_);
+    const std::string before = R"({"a":1})";
+    const nlohmann::json patches[] = {
+        {{"name", "bad \xff value"}},
+        {{"bad\xc0\xaf key", 1}},
+        {{"nested", {{"list", {"ok", "\xed\xa0\x80"}}}}},
+    };
+    for (const auto& patch : patches) {
+        write_file(file_, before);
+        auto r = settings::persist_settings_patch(SettingsScope::Global, agent_, dir_.path(), patch);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().kind(), Error::Kind::Json);
+        EXPECT_EQ(read_file(file_), before);
+        EXPECT_EQ(names_in(agent_), std::vector<std::string>{"settings.json"});
+    }
+}
+
+TEST_F(SettingsPatch, WrittenFileIsOwnerOnly) {
+    std::filesystem::create_directories(agent_);
+    write_file(file_, "{}");
+    std::filesystem::permissions(file_, std::filesystem::perms::all);
+    auto r = persist(R"({"gateway":{"token":"t"}})");
+    ASSERT_TRUE(r) << r.error().display();
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(file_).permissions() & perms::all, perms::owner_read | perms::owner_write);
+}
+
 TEST_F(SettingsPatch, UnreadableExistingFileIsAnErrorNotAnEmptyObject) {
     // A directory where the file should be: it exists but cannot be read as a file.
     std::filesystem::create_directories(file_);
