@@ -168,13 +168,17 @@ struct Codec<std::map<std::string, T>> {
     }
 };
 
-// Reads one whole JSON text as T (strict: only white space may follow).
+// Reads one whole JSON text as T (strict: only white space may follow). A problem of
+// the value is reported before trailing characters, as a streaming reader meets them.
 template <class T>
 std::expected<T, Error> from_json_str(std::string_view text) {
     Document doc;
-    auto root = doc.parse(text);
+    auto root = doc.parse_prefix(text);
     if (!root) return std::unexpected(root.error());
-    return Codec<T>::read(*root);
+    auto value = Codec<T>::read(*root);
+    if (!value) return value;
+    if (auto trailing = doc.trailing_error()) return std::unexpected(std::move(*trailing));
+    return value;
 }
 
 // The compact (or pretty) JSON text of a value.

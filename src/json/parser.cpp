@@ -1,6 +1,4 @@
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -68,6 +66,39 @@ const char* first_invalid_utf8(const char* p, const char* end) {
         u += len;
     }
     return nullptr;
+}
+
+// For a well-formed number that does not fit a double: whether it is too large (else
+// too small). Decided from the decimal exponent of its first non-zero digit, so no
+// locale-dependent conversion is involved.
+bool too_large(const char* p, const char* end) {
+    if (*p == '-') ++p;
+    std::int64_t integer_digits = 0;  // from the first non-zero digit on
+    std::int64_t leading_zeros = 0;   // after the point, before the first non-zero digit
+    bool nonzero = false;
+    for (; p < end && is_digit(*p); ++p) {
+        if (nonzero || *p != '0') {
+            nonzero = true;
+            ++integer_digits;
+        }
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && is_digit(*p); ++p) {
+            if (nonzero) continue;
+            if (*p == '0') ++leading_zeros;
+            else nonzero = true;
+        }
+    }
+    std::int64_t exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool negative_exponent = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        for (; p < end && is_digit(*p); ++p)
+            if (exponent < 1'000'000'000'000) exponent = exponent * 10 + (*p - '0');
+        if (negative_exponent) exponent = -exponent;
+    }
+    return (integer_digits > 0 ? integer_digits : -leading_zeros) + exponent > 0;
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
@@ -305,9 +336,8 @@ std::expected<void, Error> Parser::parse_number() {
         auto [ptr, ec] = std::from_chars(start, p_, value);
         if (ec == std::errc::result_out_of_range) {
             // Overflow is an error; underflow reads as a signed zero.
-            std::string copy(start, p_);
-            value = std::strtod(copy.c_str(), nullptr);
-            if (std::isinf(value)) return fail("number out of range", p_);
+            if (too_large(start, p_)) return fail("number out of range", p_);
+            value = negative ? -0.0 : 0.0;
         } else if (ec != std::errc{} || ptr != p_) {
             return fail("invalid number", p_);
         }

@@ -167,7 +167,7 @@ void Writer::tree(const nlohmann::json& value) {
 
 void Writer::flush() {
     if (!sink_ || out_->empty()) return;
-    if (sink_error_.empty()) {
+    if (!sink_error_) {
         if (auto r = sink_->write(*out_); !r) sink_error_ = r.error();
     }
     out_->clear();
@@ -175,12 +175,11 @@ void Writer::flush() {
 
 std::expected<void, Error> Writer::finish() {
     flush();
-    if (!sink_error_.empty()) return std::unexpected(Error(sink_error_));
-    return {};
+    return status();
 }
 
 std::expected<void, Error> Writer::status() const {
-    if (!sink_error_.empty()) return std::unexpected(Error(sink_error_));
+    if (sink_error_) return std::unexpected(Error(*sink_error_));
     return {};
 }
 

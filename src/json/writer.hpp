@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,7 +80,7 @@ private:
     // One entry per open container: whether it has a member yet.
     std::vector<bool> has_member_;
     bool after_key_ = false;
-    std::string sink_error_;
+    std::optional<std::string> sink_error_;  // set by the first failed write, even with an empty text
 };
 
 // Convenience: the compact (or pretty) text of a tree.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <string>
 
@@ -98,6 +99,44 @@ TEST(JsonParser, NumbersAreClassedAsUnsignedSignedOrDouble) {
     EXPECT_DOUBLE_EQ(doc.parse("18446744073709551616")->as_double(), 18446744073709551616.0);
     EXPECT_TRUE(std::signbit(doc.parse("-0")->as_double()));
     EXPECT_EQ(doc.parse("1e-400")->as_double(), 0.0);
+}
+
+// Numbers beyond a double: too large fails, too small reads as a zero of the same sign,
+// whatever the decimal separator of the process locale.
+TEST(JsonParser, NumbersOutsideTheDoubleRange) {
+    struct Case {
+        std::string text;
+        std::string result;  // the double's digits, or the error
+    };
+    const Case cases[] = {
+        {"1.5e-400", "0"},
+        {"-2.5e-330", "-0"},
+        {"123.25e-500", "0"},
+        {"10000e-330", "0"},
+        {"0.00000000000000000001e-310", "0"},
+        {"1" + std::string(400, '0'), "number out of range"},
+        {"0." + std::string(400, '0') + "1", "0"},
+        {"-1.5e400", "number out of range"},
+        {"0.001e312", "number out of range"},
+        {"1e99999999999999999999", "number out of range"},
+        {"1e-99999999999999999999", "0"},
+    };
+    auto read = [](const std::string& text) -> std::string {
+        json::Document doc;
+        auto r = doc.parse(text);
+        if (!r) return r.error().message();
+        const double d = r->as_double();
+        return d == 0 ? (std::signbit(d) ? "-0" : "0") : "nonzero";
+    };
+    for (const auto& c : cases) EXPECT_EQ(read(c.text), c.result) << c.text;
+    // A locale whose decimal separator is a comma (as a GUI toolkit may set) changes nothing.
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+        if (!std::setlocale(LC_NUMERIC, name)) continue;
+        for (const auto& c : cases) EXPECT_EQ(read(c.text), c.result) << name << ": " << c.text;
+        break;
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(JsonParser, StringsDecodeEscapesAndSurrogatePairs) {

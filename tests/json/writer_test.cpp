@@ -120,4 +120,17 @@ TEST(JsonWriter, SinkFailureIsReportedAtFinish) {
     EXPECT_EQ(r.error().message(), "disk full");
 }
 
+class SilentFailureSink : public json::Sink {
+public:
+    std::expected<void, std::string> write(std::string_view) override { return std::unexpected(std::string()); }
+};
+
+TEST(JsonWriter, SinkFailureWithoutATextIsStillAFailure) {
+    SilentFailureSink sink;
+    json::Writer w(sink);
+    w.string("x");
+    EXPECT_FALSE(w.finish());
+    EXPECT_FALSE(w.status());
+}
+
 }  // namespace

@@ -60,6 +60,11 @@ TEST(SessionHeader, Errors) {
          "invalid length 11, expected fewer elements in array"},
         {R"("session")", "invalid type: string \"session\", expected struct SessionHeader"},
         {R"({"type":"s","id":"i","timestamp":"t","cwd":"/w"} {})", "trailing characters"},
+        // The header's own problems come before trailing characters.
+        {R"({"type":"s"} x)", "missing field `id`"},
+        {R"({"type":"s","id":"i","timestamp":"t","cwd":"/w","version":300}{})",
+         "invalid value: integer `300`, expected u8"},
+        {R"(["session",null,"i"] ])", "invalid length 3, expected struct SessionHeader with 10 elements"},
         {"", "EOF while parsing a value"},
     };
     for (const auto& c : cases) EXPECT_EQ(roundtrip(c.in), "error: " + c.error) << c.in;
