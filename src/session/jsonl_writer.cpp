@@ -17,6 +17,24 @@ std::string_view trim_json_space(std::string_view s) {
     return s;
 }
 
+// Copies a valid JSON text without the white space between its tokens. A raw line
+// break cannot stand inside a JSON string, so every one of them goes.
+void append_without_token_space(std::string& out, std::string_view json_text) {
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : json_text) {
+        if (in_string) {
+            out += c;
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            out += c;
+            in_string = c == '"';
+        }
+    }
+}
+
 std::expected<platform::TempFile, platform::IoError> create_rewrite_temp(const std::filesystem::path& dir) {
     static constexpr char kAlnum[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device rd;
@@ -33,13 +51,16 @@ std::expected<platform::TempFile, platform::IoError> create_rewrite_temp(const s
 
 }  // namespace
 
-void append_entry_line(std::string& out, const SessionEntry& entry, std::string_view source) {
+std::expected<void, json::Error> append_entry_line(std::string& out, const SessionEntry& entry,
+                                                   std::string_view source) {
     source = trim_json_space(source);
-    if (!source.empty()) {
+    if (source.empty()) return entry.serialize(out);
+    if (source.find_first_of("\n\r") == std::string_view::npos) {
         out.append(source);
-        return;
+        return {};
     }
-    (void)entry.serialize(out);
+    append_without_token_space(out, source);
+    return {};
 }
 
 Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index) {
@@ -52,6 +73,12 @@ Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& updat
         std::filesystem::remove(temp->path, ignored);
         return fail(std::move(e));
     };
+
+    // The new file takes the old one's permissions: a rewrite must not open an
+    // owner-only session to other users.
+    std::error_code perm_ec;
+    if (const auto old = std::filesystem::status(job.path, perm_ec); !perm_ec && std::filesystem::is_regular_file(old))
+        std::filesystem::permissions(temp->path, old.permissions() & std::filesystem::perms::mask, perm_ec);
 
     std::string buffer;
     buffer.reserve(kWriteBuffer + 4096);
@@ -66,7 +93,8 @@ Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& updat
     }
     buffer += '\n';
     for (std::size_t i = 0; i < job.entries.size(); ++i) {
-        append_entry_line(buffer, job.entries[i], i < job.sources.size() ? job.sources[i] : std::string_view{});
+        const auto source = i < job.sources.size() ? std::string_view(job.sources[i]) : std::string_view{};
+        if (auto r = append_entry_line(buffer, job.entries[i], source); !r) return abandon(Error::json(r.error()));
         buffer += '\n';
         if (buffer.size() >= kWriteBuffer)
             if (auto r = flush(); !r) return abandon(Error::json(json::Error(r.error().message())));

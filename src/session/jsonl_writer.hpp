@@ -58,7 +58,11 @@ struct JsonlAppend {
 Result<void> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
                                    const AppendOptions& options = {});
 
-// The text of one entry line (no line feed): its kept source, or the canonical form.
-void append_entry_line(std::string& out, const SessionEntry& entry, std::string_view source);
+// Appends the text of one entry line (no line feed): its kept source, or the canonical
+// form. A kept source that spans lines (a SQLite row or store v2 payload written with
+// line breaks) loses the white space between its tokens, so the line stays one line.
+// Fails only when the entry cannot be written as JSON (`out` then holds a partial text).
+std::expected<void, json::Error> append_entry_line(std::string& out, const SessionEntry& entry,
+                                                   std::string_view source);
 
 }  // namespace session

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "session/jsonl_reader.hpp"
@@ -58,6 +59,65 @@ TEST(WriteJsonlFile, RoundTripsAndKeepsMembersThisProgramDoesNotKnow) {
               "\n"
               R"({"type":"label","id":")" +
                   new_id + R"(","timestamp":"t","targetId":"y"})" + "\n");
+}
+
+TEST(AppendEntryLine, KeptSourcesThatSpanLinesBecomeOneLine) {
+    auto entry = SessionEntry::from_json_str(R"({"type":"label","id":"a","timestamp":"t","targetId":"x"})");
+    ASSERT_TRUE(entry);
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"no source: the canonical form", "", R"({"type":"label","id":"a","timestamp":"t","targetId":"x"})"},
+        {"one-line source kept as it is", "{\"type\": \"label\", \"x\": 1}\r\n", "{\"type\": \"label\", \"x\": 1}"},
+        {"pretty source", "{\n  \"type\": \"label\",\n  \"x\": [1, 2]\n}", R"({"type":"label","x":[1,2]})"},
+        {"CR only between tokens", "{\"type\":\r\"label\"}", R"({"type":"label"})"},
+        {"spaces and escapes inside strings stay",
+         "{\n\"t\": \"a b\\\" c\\\\\",\n\"u\": \"\\n\"}", R"({"t":"a b\" c\\","u":"\n"})"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        ASSERT_TRUE(session::append_entry_line(out, *entry, c.source)) << c.what;
+        EXPECT_EQ(out, c.line) << c.what;
+        EXPECT_EQ(out.find_first_of("\r\n"), std::string::npos) << c.what;
+    }
+}
+
+TEST(WriteJsonlFile, SourcesWithLineBreaksStillGiveOneLinePerEntry) {
+    test_support::TempDir dir;
+    const auto path = dir / "s.jsonl";
+    auto a = SessionEntry::from_json_str(R"({"type":"label","id":"a","timestamp":"t","targetId":"x"})");
+    auto b = SessionEntry::from_json_str(R"({"type":"label","id":"b","parentId":"a","timestamp":"t","targetId":"x"})");
+    ASSERT_TRUE(a && b);
+    session::JsonlRewrite job{path, header(), {*a, *b},
+                              {"{\n \"type\": \"label\",\n \"id\": \"a\",\n \"timestamp\": \"t\",\n \"targetId\": \"x\",\n"
+                               " \"future\": {\"kept\": \"a\\nb\"}\n}",
+                               "{\"type\":\"label\",\"id\":\"b\",\"parentId\":\"a\",\r\n\"timestamp\":\"t\",\"targetId\":\"x\"}"},
+                              dir.path(), std::nullopt, 0};
+    ASSERT_TRUE(session::write_jsonl_file(job, nullptr));
+    const auto text = test_support::read_file(path);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+    EXPECT_NE(text.find(R"("future":{"kept":"a\nb"})"), std::string::npos) << text;
+    auto back = session::open_jsonl(path);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->corrupted_entries.empty());
+    EXPECT_EQ(back->session.entries.size(), 2u);
+    EXPECT_TRUE(back->orphaned_links.empty());
+}
+
+TEST(WriteJsonlFile, RewriteKeepsTheFilePermissions) {
+    test_support::TempDir dir;
+    const auto path = dir / "s.jsonl";
+    test_support::write_file(path, "old\n");
+    for (auto perms : {fs::perms::owner_read | fs::perms::owner_write,
+                       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
+        fs::permissions(path, perms);
+        session::JsonlRewrite job{path, header(), {}, {}, dir.path(), std::nullopt, 0};
+        ASSERT_TRUE(session::write_jsonl_file(job, nullptr));
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask, perms);
+    }
 }
 
 TEST(WriteJsonlFile, FailedRenameLeavesNoTempFileAndTheTargetUntouched) {

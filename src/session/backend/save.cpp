@@ -139,7 +139,8 @@ Result<void> save_jsonl_append(Session& s, const IndexUpdater& update, const App
     std::string bytes;
     bytes.reserve(estimate * (count - persisted_entries));
     for (std::size_t i = persisted_entries; i < count; ++i) {
-        append_entry_line(bytes, s.entries[i], i < s.entry_sources.size() ? s.entry_sources[i] : std::string_view{});
+        const auto source = i < s.entry_sources.size() ? std::string_view(s.entry_sources[i]) : std::string_view{};
+        if (auto r = append_entry_line(bytes, s.entries[i], source); !r) return fail(Error::json(r.error()));
         bytes += '\n';
     }
     JsonlAppend job{*s.path, std::move(bytes), sessions_dir_of(s), s.header, s.name, s.message_count};

@@ -191,6 +191,38 @@ TEST(SaveSession, PartialStoreV2SessionIsRehydratedAndRewrittenInFull) {
     EXPECT_EQ(store_test::snapshot_files(store.root()), store_files);
 }
 
+TEST(SaveSession, StoreV2PayloadsWrittenOverSeveralLinesAreRewrittenOnePerLine) {
+    TempDir dir;
+    const auto path = dir / "s.jsonl";
+    test_support::write_file(path, R"({"type":"session","id":"s1","timestamp":"t","cwd":"/w"})"
+                                   "\n");
+    store_test::StoreWriter store(session_store_v2::store_dir_for(path));
+    store.add(store_test::FrameSpec{
+        .entry_id = "a",
+        .parent = std::nullopt,
+        .payload = "{\n  \"type\": \"custom\",\n  \"id\": \"a\",\r\n  \"timestamp\": \"t\",\n  \"customType\": \"note\","
+                   "\n  \"future\": {\"kept\": \"x y\"}\n}"});
+    store.add("b", std::string("a"));
+    store.write_index();
+    auto loaded = session_store_v2::open_session_v2(path);
+    ASSERT_TRUE(loaded) << loaded.error().display();
+    auto s = std::move(loaded->session);
+    ASSERT_FALSE(s.v2_partial);
+    s.sessions_dir = dir.path();
+    s.set_agent_profile("reviewer");  // forces a full rewrite of the JSONL file
+    ASSERT_TRUE(session::save_session(s));
+
+    const auto text = test_support::read_file(path);
+    EXPECT_EQ(line_count(path), 3u) << text;
+    EXPECT_NE(text.find(R"("future":{"kept":"x y"})"), std::string::npos) << text;
+    auto back = session::open_jsonl(path);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->corrupted_entries.empty());
+    std::vector<std::string> ids;
+    for (const auto& e : back->session.entries) ids.push_back(*e.base().id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
+}
+
 TEST(SaveSession, FailedRehydrationChangesNothing) {
     TempDir dir;
     const auto path = dir / "s.jsonl";
