@@ -25,7 +25,14 @@ public:
     public:
         explicit Sender(std::shared_ptr<Shared> s) : shared_(std::move(s)) {}
         Sender(Sender&&) noexcept = default;
-        Sender& operator=(Sender&&) noexcept = default;
+        // The sender replaced here closes its channel first, so its receiver wakes.
+        Sender& operator=(Sender&& other) noexcept {
+            if (this != &other) {
+                close();
+                shared_ = std::move(other.shared_);
+            }
+            return *this;
+        }
         ~Sender() { close(); }
         // False when the receiver is gone (the value is dropped).
         bool send(T value) {
@@ -57,12 +64,14 @@ public:
     public:
         explicit Receiver(std::shared_ptr<Shared> s) : shared_(std::move(s)) {}
         Receiver(Receiver&&) noexcept = default;
-        Receiver& operator=(Receiver&&) noexcept = default;
-        ~Receiver() {
-            if (!shared_) return;
-            std::lock_guard lock(shared_->mutex);
-            shared_->receiver_gone = true;
+        Receiver& operator=(Receiver&& other) noexcept {
+            if (this != &other) {
+                leave();
+                shared_ = std::move(other.shared_);
+            }
+            return *this;
         }
+        ~Receiver() { leave(); }
         // Waits for the value; nullopt when the sender went away without one.
         std::optional<T> receive() {
             std::unique_lock lock(shared_->mutex);
@@ -71,6 +80,11 @@ public:
         }
 
     private:
+        void leave() {
+            if (!shared_) return;
+            std::lock_guard lock(shared_->mutex);
+            shared_->receiver_gone = true;
+        }
         std::shared_ptr<Shared> shared_;
     };
 

@@ -47,6 +47,22 @@ TEST(OneShot, ReceiverSeesASenderThatLeftWithoutSending) {
     EXPECT_EQ(rx.receive(), std::nullopt);
 }
 
+TEST(OneShot, ReplacingAnEndOfAChannelClosesThatChannel) {
+    auto [tx1, rx1] = platform::OneShot<int>::make();
+    auto [tx2, rx2] = platform::OneShot<int>::make();
+    tx1 = std::move(tx2);  // the first channel's sender is gone
+    EXPECT_EQ(rx1.receive(), std::nullopt);
+    EXPECT_TRUE(tx1.send(3));
+    EXPECT_EQ(rx2.receive(), 3);
+
+    auto [tx3, rx3] = platform::OneShot<int>::make();
+    auto [tx4, rx4] = platform::OneShot<int>::make();
+    rx3 = std::move(rx4);  // nobody waits on the third channel any more
+    EXPECT_FALSE(tx3.send(1));
+    EXPECT_TRUE(tx4.send(4));
+    EXPECT_EQ(rx3.receive(), 4);
+}
+
 TEST(OneShot, SenderLearnsThatNobodyWaits) {
     auto [tx, rx] = platform::OneShot<int>::make();
     { auto gone = std::move(rx); }
