@@ -118,6 +118,7 @@ TEST(OpenSessionForPreview, CurrentStoreV2IsReadAndAStaleOrBrokenOneFallsBackToJ
     ASSERT_TRUE(fallback) << fallback.error().display();
     EXPECT_EQ(ids(*fallback), (std::vector<std::string>{"a"}));
     EXPECT_FALSE(fallback->v2_store_dir);
+    EXPECT_TRUE(w.lines.empty());  // nothing is said about the store
 }
 
 TEST(OpenSessionForPreview, AsyncDeliversTheResultOnTheReceiver) {
