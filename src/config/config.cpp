@@ -1,5 +1,7 @@
 #include "config/config.hpp"
 
+#include <system_error>
+
 #include <fmt/format.h>
 
 #include "config/key_folding.hpp"
@@ -20,6 +22,11 @@ Error parse_failure(const std::filesystem::path& path, const json::Error& e) {
 }  // namespace
 
 Result<Config> Config::load(const std::filesystem::path& path) {
+    // A path that cannot be examined (absent, or below a component that is no
+    // directory) sets nothing; only a file that is there and cannot be read is an error.
+    std::error_code unreachable;
+    (void)std::filesystem::status(path, unreachable);
+    if (unreachable) return Config{};
     auto text = settings::read_settings_text(path);
     if (!text) return fail(text.error());
     if (!*text) return Config{};

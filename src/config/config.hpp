@@ -71,9 +71,9 @@ struct Config {
 
     bool operator==(const Config&) const = default;
 
-    // Reads one settings file. A missing file, or one empty or white space only, gives
-    // a Config with every field unset. Any other failure to read the file is
-    // Error::Io; a syntax error, a value breaking its rule (anywhere, nested records
+    // Reads one settings file. A path whose metadata cannot be obtained (a missing
+    // file, an unreachable path), or a file empty or white space only, gives a Config
+    // with every field unset. Failing to read a file that is there is Error::Io; a syntax error, a value breaking its rule (anywhere, nested records
     // included) or a document neither object nor array is Error::Config "Failed to
     // parse settings file {path}: {reader message}". The file is never written.
     static Result<Config> load(const std::filesystem::path& path);

@@ -41,6 +41,11 @@ TEST_F(ConfigLoad, EmptyInputsGiveAnUnsetConfig) {
     auto missing = Config::load(dir_ / "absent" / "settings.json");
     ASSERT_TRUE(missing);
     EXPECT_EQ(*missing, Config{});
+    // Unreachable: a component of the path is a file, as when ".kivo" is no directory.
+    write_file(dir_ / ".kivo", "x");
+    auto unreachable = Config::load(dir_ / ".kivo" / "settings.json");
+    ASSERT_TRUE(unreachable) << unreachable.error().display();
+    EXPECT_EQ(*unreachable, Config{});
     const char* blanks[] = {"", "  \n\t\r\n", "\xe3\x80\x80", "{}", "[]", "[null]"};
     for (const char* text : blanks) EXPECT_EQ(load_ok(text), Config{}) << text;
 }
