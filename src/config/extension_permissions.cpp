@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "config/paths.hpp"
+#include "json/utf8.hpp"
 #include "platform/file.hpp"
 
 static_assert(boost::pfr::tuple_size_v<PersistedDecision> ==
@@ -23,6 +24,12 @@ PermissionsLoad load_extension_permissions(const std::filesystem::path& path) {
     auto text = platform::read_file(path);
     if (!text) {
         load.message = fmt::format("Failed to read permissions file {}: {}", path.string(), text.error().message());
+        return load;
+    }
+    // The file is read as UTF-8 text: other bytes are a failure to read, not to parse.
+    if (!json::is_valid_utf8(*text)) {
+        load.message =
+            fmt::format("Failed to read permissions file {}: stream did not contain valid UTF-8", path.string());
         return load;
     }
     auto file = PermissionsFile::deserialize(*text);

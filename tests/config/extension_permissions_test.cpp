@@ -92,6 +92,12 @@ TEST(ExtensionPermissions, LoaderMessages) {
     EXPECT_EQ(unreadable.message->rfind("Failed to read permissions file " + path.string() + ": ", 0), 0u);
 
     std::filesystem::remove(path);
+    test_support::write_file(path, "{\"version\":1,\"decisions\":{\"\xff\":[]}}");
+    auto not_utf8 = load_extension_permissions(path);
+    EXPECT_TRUE(not_utf8.decisions.empty());
+    EXPECT_EQ(not_utf8.message,
+              "Failed to read permissions file " + path.string() + ": stream did not contain valid UTF-8");
+
     test_support::write_file(path, R"({"version":1,"decisions":{"e":[{"capability":"c","allow":true,"decided_at":"t"}]}})");
     auto fine = load_extension_permissions(path);
     EXPECT_FALSE(fine.message);
