@@ -372,23 +372,29 @@ template <IsTaggedUnion V>
 std::expected<V, Error> read_tagged(ValueRef v) {
     using U = TaggedUnion<V>;
     auto at_end = [&](const Error& e) { return std::unexpected(e.at(v.end_position())); };
-    std::optional<ValueRef> id;
+    std::optional<std::size_t> which;
     bool as_array = false;
     if (v.is_object()) {
+        // The tag's value is checked where it stands, so a bad first tag is reported
+        // before a second one.
         for (auto m : v.members()) {
             if (m.key != U::tag) continue;
-            if (id) return at_end(Error(msg::duplicate_field(U::tag)));
-            id = m.value;
+            if (which) return at_end(Error(msg::duplicate_field(U::tag)));
+            auto id = detail::read_variant_id<V>(m.value);
+            if (!id) return at_end(id.error());
+            which = *id;
         }
     } else if (v.is_array()) {
         as_array = true;
-        if (v.size() > 0) id = *v.elements().begin();
+        if (v.size() > 0) {
+            auto id = detail::read_variant_id<V>(*v.elements().begin());
+            if (!id) return at_end(id.error());
+            which = *id;
+        }
     } else {
         return invalid_type(v, fmt::format("internally tagged enum {}", U::name));
     }
-    if (!id) return at_end(Error(msg::missing_field(U::tag)));
-    auto which = detail::read_variant_id<V>(*id);
-    if (!which) return at_end(which.error());
+    if (!which) return at_end(Error(msg::missing_field(U::tag)));
     auto r = detail::read_alternative<V>(*which, v, as_array, U::tag,
                                          std::make_index_sequence<std::variant_size_v<V>>{});
     if (!r) return at_end(r.error());

@@ -138,6 +138,9 @@ TEST(JsonRecord, TaggedUnionErrors) {
         {R"({"kind":2})", "invalid value: integer `2`, expected variant index 0 <= i < 2"},
         {R"({"kind":true})", "invalid type: boolean `true`, expected variant identifier"},
         {R"({"kind":"circle","kind":"circle","radius":1})", "duplicate field `kind`"},
+        // The first tag's value is checked before a second tag is met.
+        {R"({"kind":"oval","kind":"circle","radius":1})", "unknown variant `oval`, expected one of `circle`, `square`"},
+        {R"({"kind":null,"kind":"circle"})", "invalid type: null, expected variant identifier"},
         {R"({"kind":"circle"})", "missing field `radius`"},
         {R"(null)", "invalid type: null, expected internally tagged enum Shape"},
         {R"({"kind":"square","side":1,"shade":"dim"})", "unknown variant `dim`, expected one of `light`, `dark`"},
