@@ -68,10 +68,18 @@ Result<void> run(sql::SqlConnection& db, std::string_view statement, std::vector
     return {};
 }
 
-Result<void> insert_entries(sql::SqlConnection& db, const std::vector<std::string>& texts, std::uint64_t stored) {
+// One prepared insert for all entries; each text is moved into its parameter.
+Result<void> insert_entries(sql::SqlConnection& db, std::vector<std::string> texts, std::uint64_t stored) {
+    if (texts.empty()) return {};
+    auto insert = map_outcome(db.prepare(sql_text::kInsertEntry));
+    if (!insert) return fail(insert.error());
+    std::vector<SqlValue> params;
+    params.reserve(2);
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        auto done = run(db, sql_text::kInsertEntry, {SqlValue::big_int(saturated_seq(stored, i)), SqlValue::text(texts[i])});
-        if (!done) return done;
+        params.clear();
+        params.push_back(SqlValue::big_int(saturated_seq(stored, i)));
+        params.push_back(SqlValue::text(std::move(texts[i])));
+        if (auto done = map_outcome(insert->execute(params)); !done) return fail(done.error());
     }
     return {};
 }
@@ -149,7 +157,7 @@ std::expected<void, AppendFailure> try_append(const std::filesystem::path& path,
 
     auto texts = entry_texts(new_entries, new_sources);
     if (!texts) return failed(texts.error());
-    if (auto done = insert_entries(*db, *texts, stored); !done) return failed(done.error());
+    if (auto done = insert_entries(*db, std::move(*texts), stored); !done) return failed(done.error());
     if (auto done = write_meta(*db, sql_text::kReplaceMeta, message_count, name); !done) return failed(done.error());
     if (auto done = map_outcome(tx->commit()); !done) return failed(done.error());
     return {};
@@ -178,7 +186,7 @@ Result<void> save_full(const std::filesystem::path& path, const SessionHeader& h
     if (auto done = run(*db, sql_text::kInsertHeader, {SqlValue::text(header.id), SqlValue::text(header_text)}); !done) {
         return done;
     }
-    if (auto done = insert_entries(*db, *texts, 0); !done) return done;
+    if (auto done = insert_entries(*db, std::move(*texts), 0); !done) return done;
     auto summary = summarize(entries);
     if (auto done = write_meta(*db, sql_text::kInsertMeta, summary.message_count, summary.name); !done) return done;
     return map_outcome(tx->commit());

@@ -45,24 +45,24 @@ public:
     SqlValue() = default;  // Null
 
     static SqlValue null() { return {}; }
-    static SqlValue boolean(bool v) { return {Kind::Bool, v}; }
-    static SqlValue tiny_int(std::int8_t v) { return {Kind::TinyInt, std::int64_t{v}}; }
-    static SqlValue small_int(std::int16_t v) { return {Kind::SmallInt, std::int64_t{v}}; }
-    static SqlValue integer(std::int32_t v) { return {Kind::Int, std::int64_t{v}}; }
-    static SqlValue big_int(std::int64_t v) { return {Kind::BigInt, v}; }
-    static SqlValue float_value(float v) { return {Kind::Float, static_cast<double>(v)}; }
-    static SqlValue double_value(double v) { return {Kind::Double, v}; }
-    static SqlValue decimal(std::string v) { return {Kind::Decimal, std::move(v)}; }
-    static SqlValue text(std::string v) { return {Kind::Text, std::move(v)}; }
-    static SqlValue bytes(ByteString v) { return {Kind::Bytes, std::move(v)}; }
-    static SqlValue date(std::int32_t days) { return {Kind::Date, std::int64_t{days}}; }
-    static SqlValue time(std::int64_t micros) { return {Kind::Time, micros}; }
-    static SqlValue timestamp(std::int64_t micros) { return {Kind::Timestamp, micros}; }
-    static SqlValue timestamp_tz(std::int64_t micros) { return {Kind::TimestampTz, micros}; }
-    static SqlValue uuid(UuidBytes v) { return {Kind::Uuid, v}; }
-    static SqlValue json(nlohmann::json v) { return {Kind::Json, std::move(v)}; }
-    static SqlValue array(std::vector<SqlValue> v) { return {Kind::Array, std::move(v)}; }
-    static SqlValue default_value() { return {Kind::Default, std::monostate{}}; }
+    static SqlValue boolean(bool v) { return make<bool>(Kind::Bool, v); }
+    static SqlValue tiny_int(std::int8_t v) { return make<std::int64_t>(Kind::TinyInt, v); }
+    static SqlValue small_int(std::int16_t v) { return make<std::int64_t>(Kind::SmallInt, v); }
+    static SqlValue integer(std::int32_t v) { return make<std::int64_t>(Kind::Int, v); }
+    static SqlValue big_int(std::int64_t v) { return make<std::int64_t>(Kind::BigInt, v); }
+    static SqlValue float_value(float v) { return make<double>(Kind::Float, static_cast<double>(v)); }
+    static SqlValue double_value(double v) { return make<double>(Kind::Double, v); }
+    static SqlValue decimal(std::string v) { return make<std::string>(Kind::Decimal, std::move(v)); }
+    static SqlValue text(std::string v) { return make<std::string>(Kind::Text, std::move(v)); }
+    static SqlValue bytes(ByteString v) { return make<ByteString>(Kind::Bytes, std::move(v)); }
+    static SqlValue date(std::int32_t days) { return make<std::int64_t>(Kind::Date, days); }
+    static SqlValue time(std::int64_t micros) { return make<std::int64_t>(Kind::Time, micros); }
+    static SqlValue timestamp(std::int64_t micros) { return make<std::int64_t>(Kind::Timestamp, micros); }
+    static SqlValue timestamp_tz(std::int64_t micros) { return make<std::int64_t>(Kind::TimestampTz, micros); }
+    static SqlValue uuid(UuidBytes v) { return make<UuidBytes>(Kind::Uuid, v); }
+    static SqlValue json(nlohmann::json v) { return make<nlohmann::json>(Kind::Json, std::move(v)); }
+    static SqlValue array(std::vector<SqlValue> v) { return make<std::vector<SqlValue>>(Kind::Array, std::move(v)); }
+    static SqlValue default_value() { return make<std::monostate>(Kind::Default); }
 
     Kind kind() const { return kind_; }
     bool is_null() const { return kind_ == Kind::Null; }
@@ -93,7 +93,14 @@ public:
 private:
     using Payload = std::variant<std::monostate, bool, std::int64_t, double, std::string, ByteString, UuidBytes,
                                  nlohmann::json, std::vector<SqlValue>>;
-    SqlValue(Kind kind, Payload payload) : kind_(kind), payload_(std::move(payload)) {}
+    // The payload is built in place (no temporary variant to move from).
+    template <class T, class... Args>
+    SqlValue(Kind kind, std::in_place_type_t<T> type, Args&&... args)
+        : kind_(kind), payload_(type, std::forward<Args>(args)...) {}
+    template <class T, class... Args>
+    static SqlValue make(Kind kind, Args&&... args) {
+        return SqlValue(kind, std::in_place_type<T>, std::forward<Args>(args)...);
+    }
 
     Kind kind_ = Kind::Null;
     Payload payload_;
