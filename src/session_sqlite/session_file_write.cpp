@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <system_error>
 
@@ -29,25 +30,45 @@ Summary summarize(const std::vector<SessionEntry>& entries) {
     return s;
 }
 
-std::string_view trim_json_space(std::string_view s) {
-    constexpr std::string_view kSpace = " \t\n\r";
-    auto first = s.find_first_not_of(kSpace);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(kSpace) - first + 1);
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A kept source text (valid JSON, as it was read) without the white space between its
+// tokens: the rows hold compact JSON even when the text came from a line written with
+// spaces or from a payload spanning lines. Strings are copied untouched.
+void append_compact(std::string& out, std::string_view json_text) {
+    bool in_string = false;
+    bool escaped = false;
+    std::size_t run = 0;  // start of the bytes not yet copied
+    for (std::size_t i = 0; i < json_text.size(); ++i) {
+        const char c = json_text[i];
+        if (in_string) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') in_string = false;
+        } else if (is_json_space(c)) {
+            out.append(json_text.substr(run, i - run));
+            run = i + 1;
+        } else if (c == '"') {
+            in_string = true;
+        }
+    }
+    out.append(json_text.substr(run));
 }
 
-// One text per entry, each built in its own buffer; a kept source text (white space
-// around it dropped) goes in unchanged.
+// One text per entry, each built in its own buffer: the kept source text in compact
+// form (so members this program does not know survive), else the canonical form.
 Result<std::vector<std::string>> entry_texts(std::span<const SessionEntry> entries, std::span<const std::string> sources) {
     std::vector<std::string> texts;
     texts.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string_view source = i < sources.size() ? trim_json_space(sources[i]) : std::string_view{};
-        if (!source.empty()) {
-            texts.emplace_back(source);
+        std::string_view source = i < sources.size() ? std::string_view(sources[i]) : std::string_view{};
+        std::string text;
+        if (source.find_first_not_of(" \t\n\r") != std::string_view::npos) {
+            text.reserve(std::max(kInitialTextCapacity, source.size()));
+            append_compact(text, source);
+            texts.push_back(std::move(text));
             continue;
         }
-        std::string text;
         text.reserve(kInitialTextCapacity);
         if (auto written = entries[i].serialize(text); !written) return fail(Error::json(written.error()));
         texts.push_back(std::move(text));

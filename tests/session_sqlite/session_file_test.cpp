@@ -159,6 +159,40 @@ TEST_F(SqliteSessionFileTest, UnknownMembersSurviveButCanonicalFormIsUsedWithout
               std::vector<std::string>{R"({"type":"label","id":"a","timestamp":"t","targetId":"x"})"});
 }
 
+TEST_F(SqliteSessionFileTest, KeptSourcesAreStoredAsCompactJson) {
+    Session s = from_jsonl(jsonl(kHeader, {R"({"type":"label","id":"a","timestamp":"t","targetId":"x"})"}));
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"already compact", R"({"type":"label","id":"a","timestamp":"t","targetId":"x","future":1})",
+         R"({"type":"label","id":"a","timestamp":"t","targetId":"x","future":1})"},
+        {"spaces between tokens go, those inside strings stay",
+         " {\"type\": \"label\", \"id\" :\"a\",\t\"timestamp\": \"t\", \"targetId\": \"x\", "
+         "\"future\": [1, {\"k\": \" \\\" \"}]}\r\n",
+         R"({"type":"label","id":"a","timestamp":"t","targetId":"x","future":[1,{"k":" \" "}]})"},
+        {"a text spanning lines",
+         "{\n  \"type\": \"label\",\n  \"id\": \"a\",\n  \"timestamp\": \"t\",\n  \"targetId\": \"x\"\n}",
+         R"({"type":"label","id":"a","timestamp":"t","targetId":"x"})"},
+        {"only white space: the canonical form", " \r\n", R"({"type":"label","id":"a","timestamp":"t","targetId":"x"})"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        auto path = file("compact" + std::to_string(n++) + ".sqlite");
+        ASSERT_TRUE(session_sqlite::save_full(path, s.header, s.entries, {c.source})) << c.what;
+        EXPECT_EQ(column(path, "SELECT json FROM kivo_session_entries", "json"), std::vector<std::string>{c.stored})
+            << c.what;
+        ASSERT_TRUE(session_sqlite::append_entries(path, s.entries, 1, 0, std::nullopt, std::vector{c.source}))
+            << c.what;
+        EXPECT_EQ(column(path, "SELECT json FROM kivo_session_entries WHERE seq = 2", "json"),
+                  std::vector<std::string>{c.stored})
+            << c.what;
+        EXPECT_EQ(session_sqlite::load_session(path)->entries[1], s.entries[0]) << c.what;
+    }
+}
+
 TEST_F(SqliteSessionFileTest, SessionWithoutEntries) {
     Session s = from_jsonl(kHeader + "\n");
     auto path = file("deep/er/empty.sqlite");  // missing directories are created
