@@ -197,14 +197,18 @@ Result<void> save_session(Session& s, const SaveOptions& options) {
     const auto update = options.update_index ? options.update_index : default_updater();
     if (sqlite) return save_sqlite(s, update);
 
-    // A session read only in part from a store v2 is completed and then written whole:
-    // its JSONL file may be older than the store, so appending to it would leave
-    // dangling parents.
-    const bool was_partial = s.v2_partial;
-    if (was_partial || s.needs_full_rewrite()) {
+    // A session read from a store v2 (in part, which is completed first, or in full) is
+    // written whole: its JSONL file may be older than the store, so appending to it
+    // would leave dangling parents. Once rewritten, the JSONL file is the session.
+    const bool from_store = s.v2_partial || s.v2_store_dir.has_value();
+    if (from_store || s.needs_full_rewrite()) {
         if (auto r = rehydrate_from_v2(s); !r) return r;
         auto written = save_jsonl_full(s, update);
-        if (!written && was_partial) s.header_dirty = true;  // the next save rewrites again
+        if (written) {
+            s.v2_store_dir.reset();
+        } else if (from_store) {
+            s.header_dirty = true;  // the next save rewrites again
+        }
         return written;
     }
     return save_jsonl_append(s, update, options.append);

@@ -32,8 +32,9 @@ std::string session_file_name(std::int64_t unix_ms, std::string_view session_id,
 // Writes the session to its own back end (SQLite or JSONL; a store v2 is never
 // written) and refreshes its index row. A session without a path gets a new file
 // under the sessions directory. Appends the entries not yet on disk, or rewrites the
-// whole file when Session::needs_full_rewrite says so; a session read only in part from
-// a store v2 is completed from the store first and always rewritten in full. After a
+// whole file when Session::needs_full_rewrite says so; a session read from a store v2
+// is rewritten in full (completed from the store first when it was read only in part),
+// after which its JSONL file is the session and `v2_store_dir` is cleared. After a
 // failure the counters are unchanged, so the next save writes the same entries again.
 Result<void> save_session(Session& session, const SaveOptions& options = {});
 

@@ -223,6 +223,40 @@ TEST(SaveSession, StoreV2PayloadsWrittenOverSeveralLinesAreRewrittenOnePerLine) 
     EXPECT_EQ(ids, (std::vector<std::string>{"a", "b"}));
 }
 
+TEST(SaveSession, FullStoreV2SessionIsRewrittenInsteadOfAppendedToAnOlderJsonlFile) {
+    TempDir dir;
+    const auto path = dir / "s.jsonl";
+    // The JSONL file holds the header alone; the store holds three entries.
+    test_support::write_file(path, R"({"type":"session","id":"s1","timestamp":"t","cwd":"/w"})"
+                                   "\n");
+    store_test::StoreWriter store(session_store_v2::store_dir_for(path));
+    store.add("a");
+    store.add("b", std::string("a"));
+    store.write_index();
+    ScopedEnv mode("KIVO_SESSION_V2_OPEN_MODE", "full");
+    auto loaded = session_store_v2::open_session_v2(path);
+    ASSERT_TRUE(loaded) << loaded.error().display();
+    auto s = std::move(loaded->session);
+    ASSERT_FALSE(s.v2_partial);
+    s.sessions_dir = dir.path();
+    add_entry(s, "c");
+    ASSERT_TRUE(session::save_session(s));
+    auto back = session::open_jsonl(path);
+    ASSERT_TRUE(back);
+    std::vector<std::string> ids;
+    for (const auto& e : back->session.entries) ids.push_back(*e.base().id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(back->orphaned_links.empty());
+    EXPECT_FALSE(s.v2_store_dir);
+
+    // From then on the JSONL file is the session: the next save appends.
+    add_entry(s, "d");
+    EXPECT_FALSE(s.needs_full_rewrite());
+    ASSERT_TRUE(session::save_session(s));
+    EXPECT_EQ(s.appends_since_rewrite, 1u);
+    EXPECT_EQ(line_count(path), 5u);
+}
+
 TEST(SaveSession, FailedRehydrationChangesNothing) {
     TempDir dir;
     const auto path = dir / "s.jsonl";
