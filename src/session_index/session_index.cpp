@@ -65,8 +65,10 @@ bool rebuild_due(const SessionIndex& index, std::int64_t now_ms) {
     if (!std::filesystem::exists(index.db_path, ec)) return true;
     auto last_sync = last_sync_epoch_ms(index);
     if (last_sync && *last_sync) {
+        // Compared without subtracting the stored value: another writer may have left
+        // any 64-bit number there, and now_ms - t could overflow.
         std::int64_t t = **last_sync;
-        return t > now_ms || now_ms - t > kStaleAfterMs;
+        return t > now_ms || t < now_ms - kStaleAfterMs;
     }
     auto modified = std::filesystem::last_write_time(index.db_path, ec);
     if (ec) return true;

@@ -178,6 +178,13 @@ TEST_F(SessionIndexTest, RebuildIsDueWhenTheIndexIsMissingStaleOrFromTheFuture) 
     EXPECT_FALSE(session_index::rebuild_due(index, session_index::now_epoch_ms()));
     EXPECT_TRUE(session_index::rebuild_due(index, session_index::now_epoch_ms() + 31'000));
     EXPECT_TRUE(session_index::rebuild_due(index, session_index::now_epoch_ms() - 5'000));
+
+    // Stored times from another writer, however far off, only make the rebuild due.
+    for (const char* stored : {"-9223372036854775808", "9223372036854775807", "0"}) {
+        ASSERT_TRUE(raw().execute_with_params("UPDATE meta SET value = ?1 WHERE key = 'last_sync_epoch_ms'",
+                                              {SqlValue::text(stored)}));
+        EXPECT_TRUE(session_index::rebuild_due(index, session_index::now_epoch_ms())) << stored;
+    }
 }
 
 TEST_F(SessionIndexTest, TooLargeCountIsRefusedAndLeavesTheIndexAsItWas) {
