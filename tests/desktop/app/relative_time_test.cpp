@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <limits>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "desktop/app/relative_time.hpp"
 
@@ -40,12 +41,26 @@ TEST(RelativeTime, PartialSecondsDoNotCount) {
     EXPECT_EQ(desktop::format_relative_time(NOW - 60'000, NOW), "1 分钟前");
 }
 
+// "%m-%d %H:%M": two digits each, 24-hour clock.
+bool is_month_day_time(const std::string& s) {
+    const std::string_view shape = "00-00 00:00";
+    if (s.size() != shape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(s[i])) : s[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST(RelativeTime, AWeekOrMoreShowsTheLocalDateAndTime) {
-    const std::regex shape(R"(\d\d-\d\d \d\d:\d\d)");
     const std::string week = ago(604'800);
-    EXPECT_TRUE(std::regex_match(week, shape)) << week;
+    EXPECT_TRUE(is_month_day_time(week)) << week;
     EXPECT_NE(ago(604'800 + 86'400 + 60), week);  // a day and a minute earlier reads differently
-    EXPECT_TRUE(std::regex_match(desktop::format_relative_time(0, NOW), shape));
+    EXPECT_TRUE(is_month_day_time(desktop::format_relative_time(0, NOW)));
+    EXPECT_FALSE(is_month_day_time("05-1 10:00"));
 }
 
 TEST(RelativeTime, OutOfRangeTimestampsAreUnknown) {
