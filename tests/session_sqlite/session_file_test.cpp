@@ -103,8 +103,8 @@ TEST_F(SqliteSessionFileTest, JsonlFixturesRoundTripThroughASqliteFile) {
         {"broken parent chain", jsonl(kHeader, {user("a", "none"), user("b", "a"), user("c", "a")})},
         {"CRLF and a corrupted middle line", jsonl(kHeader, {user("a", "x"), "{broken", user("b", "a")}, "\r\n")},
         {"unknown members kept", jsonl(kHeader, {R"({"type":"label","id":"a","timestamp":"t","targetId":"x","future":{"k":[1]}})"})},
-        {"full header",
-         jsonl(R"({"type":"session","version":2,"id":"s2","timestamp":"ts","cwd":"C:\\w","provider":"p","modelId":"m","thinkingLevel":"low","agentProfile":"coder","branchedFrom":"/s/p.jsonl"})",
+        {"full header, members in another order",
+         jsonl(R"({"branchedFrom":"/s/p.jsonl","cwd":"C:\\w","type":"session","agentProfile":"coder","version":2,"id":"s2","timestamp":"ts","provider":"p","modelId":"m","thinkingLevel":"low"})",
                {user("a", "z")})},
         {"names: a later unnamed info keeps the name",
          jsonl(kHeader, {info("i1", "x", "First"), info("i2", "i1", std::nullopt), user("m", "i2")})},
@@ -140,6 +140,11 @@ TEST_F(SqliteSessionFileTest, JsonlFixturesRoundTripThroughASqliteFile) {
 
         auto header_rows = column(path, "SELECT json FROM kivo_session_header", "json");
         EXPECT_EQ(header_rows, std::vector<std::string>{original.header.to_json_string()}) << c.what;
+        if (original.header.branched_from) {  // the stored header is always in the canonical member order
+            EXPECT_EQ(header_rows.at(0),
+                      R"({"type":"session","version":2,"id":"s2","timestamp":"ts","cwd":"C:\\w","provider":"p",)"
+                      R"("modelId":"m","thinkingLevel":"low","agentProfile":"coder","branchedFrom":"/s/p.jsonl"})");
+        }
         EXPECT_EQ(seqs(path).size(), original.entries.size()) << c.what;
         EXPECT_EQ(meta(path), (std::vector<std::string>{"message_count=" + std::to_string(original.message_count),
                                                         "name=" + original.name.value_or("")}))
@@ -198,6 +203,8 @@ TEST_F(SqliteSessionFileTest, SessionWithoutEntries) {
     auto path = file("deep/er/empty.sqlite");  // missing directories are created
     ASSERT_TRUE(session_sqlite::save_full(path, s.header, s.entries));
     EXPECT_EQ(column(path, "SELECT count(*) AS n FROM kivo_session_header", "n"), std::vector<std::string>{"1"});
+    EXPECT_EQ(column(path, "SELECT id || ' ' || json AS row FROM kivo_session_header", "row"),
+              std::vector<std::string>{"s1 " + kHeader});
     EXPECT_TRUE(seqs(path).empty());
     EXPECT_EQ(meta(path), (std::vector<std::string>{"message_count=0", "name="}));
     EXPECT_EQ(column(path, "PRAGMA journal_mode", "journal_mode"), std::vector<std::string>{"wal"});
