@@ -313,6 +313,10 @@ const std::string& SqlConnection::path() const {
     return impl_ ? impl_->path : kNone;
 }
 
-bool SqlConnection::is_open() const { return impl_ && impl_->db != nullptr; }
+bool SqlConnection::is_open() const {
+    if (!impl_) return false;
+    std::lock_guard lock(impl_->mutex);  // close() may run on another thread
+    return impl_->db != nullptr;
+}
 
 }  // namespace sql
