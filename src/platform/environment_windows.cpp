@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
@@ -23,15 +22,24 @@ std::optional<std::string> to_utf8(const wchar_t* text, int length) {
 
 std::optional<std::string> env_unicode(const char* name) {
     const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
-    const DWORD needed = ::GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
-    if (needed == 0) {
-        if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-        return std::string();  // set to the empty text
+    std::wstring value(256, L'\0');
+    for (;;) {
+        // A stale ERROR_ENVVAR_NOT_FOUND must not turn a set but empty variable into unset.
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD length =
+            ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0) {
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+            return std::string();  // set to the empty text
+        }
+        // Too small (also when another thread lengthened the value meanwhile): the
+        // result is the size needed, terminator included.
+        if (length >= value.size()) {
+            value.assign(length, L'\0');
+            continue;
+        }
+        return to_utf8(value.data(), static_cast<int>(length));
     }
-    std::wstring value(needed, L'\0');
-    const DWORD length = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), needed);
-    if (length >= needed) return std::nullopt;
-    return to_utf8(value.data(), static_cast<int>(length));
 }
 
 std::optional<std::filesystem::path> user_profile_dir() {

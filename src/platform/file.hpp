@@ -50,6 +50,7 @@ public:
 
     // Whole-file advisory locks taken without waiting. Two handles of one process
     // exclude each other too. `try_lock_*` give false when another holder has it.
+    // `unlock` drops every lock this handle holds; holding none is not a failure.
     std::expected<bool, IoError> try_lock_shared();
     std::expected<bool, IoError> try_lock_exclusive();
     std::expected<void, IoError> unlock();

@@ -1,20 +1,8 @@
 #include "platform/io_error.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fmt/format.h>
-
 namespace platform {
 
-IoError IoError::from_code(int code) {
-    IoError e;
-    e.code_ = code;
-    e.kind_ = code == ENOENT ? Kind::NotFound : Kind::Other;
-    e.message_ = fmt::format("{} (os error {})", std::strerror(code), code);
-    return e;
-}
-
-IoError IoError::last() { return from_code(errno); }
+// from_code and last live in io_error_<os>.cpp.
 
 IoError IoError::described(std::string text) {
     IoError e;

@@ -8,6 +8,7 @@ namespace platform {
 // own (code 0). Its message is what "IO error: {}" shows.
 class IoError {
 public:
+    // `code` is an errno value on POSIX and a system error code (GetLastError) on Windows.
     static IoError from_code(int code);
     static IoError last();  // from the calling thread's last OS error
     static IoError described(std::string text);

@@ -15,7 +15,9 @@ TEST(ReplaceFileAtomically, WritesNewContentAndLeavesNoTempFile) {
     test_support::write_file(target, "old");
     ASSERT_TRUE(platform::replace_file_atomically(target, "new content", {.mode_bits = 0600}));
     EXPECT_EQ(test_support::read_file(target), "new content");
+#ifndef _WIN32  // mode bits are POSIX only
     EXPECT_EQ((fs::status(target).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+#endif
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 

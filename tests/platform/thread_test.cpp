@@ -34,6 +34,23 @@ TEST(Thread, AnExceptionBecomesTheJoinResultInsteadOfEndingTheProcess) {
     EXPECT_EQ(odd->join().error(), "unknown panic payload");
 }
 
+TEST(Thread, SmallStacksDetachAndTheProcessorCount) {
+    std::atomic<int> ran{0};
+    auto small = platform::Thread::start([&] { ran += 1; }, 64 * 1024);
+    ASSERT_TRUE(small);
+    EXPECT_TRUE(small->join());
+
+    auto [tx, rx] = platform::OneShot<int>::make();
+    auto detached = platform::Thread::start([tx = std::move(tx)]() mutable { tx.send(5); });
+    ASSERT_TRUE(detached);
+    detached->detach();
+    EXPECT_FALSE(detached->joinable());
+    EXPECT_EQ(rx.receive(), 5);
+    EXPECT_EQ(ran, 1);
+
+    EXPECT_GE(platform::logical_processors(), 1u);
+}
+
 TEST(OneShot, DeliversOneValueAcrossThreads) {
     auto [tx, rx] = platform::OneShot<int>::make();
     auto t = platform::Thread::start([tx = std::move(tx)]() mutable { tx.send(7); });

@@ -1,0 +1,245 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include <fmt/format.h>
+#include <fmt/xchar.h>
+
+#include "platform/file.hpp"
+
+namespace platform {
+
+namespace {
+
+HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Largest piece handed to one ReadFile/WriteFile call (their lengths are 32-bit).
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+struct OpenFlags {
+    DWORD access;
+    DWORD disposition;
+};
+
+OpenFlags flags_for(OpenMode mode) {
+    switch (mode) {
+        case OpenMode::Read: return {GENERIC_READ, OPEN_EXISTING};
+        case OpenMode::ReadWrite: return {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING};
+        // Append rights without FILE_WRITE_DATA: every write lands at the current end,
+        // as with O_APPEND, whatever the file position.
+        case OpenMode::Append: return {FILE_GENERIC_WRITE & ~FILE_WRITE_DATA, OPEN_EXISTING};
+        case OpenMode::CreateOrOpen: return {GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS};
+        case OpenMode::CreateNew: return {GENERIC_READ | GENERIC_WRITE, CREATE_NEW};
+        case OpenMode::Truncate: return {GENERIC_WRITE, CREATE_ALWAYS};
+    }
+    return {GENERIC_READ, OPEN_EXISTING};
+}
+
+}  // namespace
+
+File::~File() {
+    if (handle_ >= 0) ::CloseHandle(handle_of(handle_));
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (handle_ >= 0) ::CloseHandle(handle_of(handle_));
+        handle_ = other.handle_;
+        other.handle_ = -1;
+    }
+    return *this;
+}
+
+std::expected<File, IoError> File::open(const std::filesystem::path& path, OpenMode mode, unsigned /*mode_bits*/) {
+    const auto flags = flags_for(mode);
+    // Other handles, the agent's included, may read, write, rename and delete the file
+    // meanwhile, as on POSIX. The handle is not inherited by child processes.
+    const HANDLE h = ::CreateFileW(path.c_str(), flags.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, flags.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::unexpected(IoError::last());
+    return File(reinterpret_cast<std::intptr_t>(h));
+}
+
+std::expected<std::size_t, IoError> File::read(char* buffer, std::size_t size) {
+    DWORD n = 0;
+    if (!::ReadFile(handle_of(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &n, nullptr)) {
+        // The writing end of a pipe went away: that is the end of the input.
+        if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+        return std::unexpected(IoError::last());
+    }
+    return static_cast<std::size_t>(n);
+}
+
+std::expected<void, IoError> File::write_all(std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD n = 0;
+        if (!::WriteFile(handle_of(handle_), bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMaxChunk)), &n,
+                         nullptr))
+            return std::unexpected(IoError::last());
+        if (n == 0) return std::unexpected(IoError::described("failed to write whole buffer"));
+        bytes.remove_prefix(n);
+    }
+    return {};
+}
+
+std::expected<std::uint64_t, IoError> File::size() const {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_of(handle_), &size)) return std::unexpected(IoError::last());
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::expected<void, IoError> File::truncate(std::uint64_t length) {
+    // Sets the length without moving the file position, as ftruncate does.
+    FILE_END_OF_FILE_INFO info{};
+    info.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+    if (!::SetFileInformationByHandle(handle_of(handle_), FileEndOfFileInfo, &info, sizeof info))
+        return std::unexpected(IoError::last());
+    return {};
+}
+
+std::expected<void, IoError> File::seek(std::uint64_t offset) {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    if (!::SetFilePointerEx(handle_of(handle_), distance, nullptr, FILE_BEGIN)) return std::unexpected(IoError::last());
+    return {};
+}
+
+std::expected<void, IoError> File::seek_to_end() {
+    if (!::SetFilePointerEx(handle_of(handle_), LARGE_INTEGER{}, nullptr, FILE_END))
+        return std::unexpected(IoError::last());
+    return {};
+}
+
+std::expected<void, IoError> File::sync() {
+    if (!::FlushFileBuffers(handle_of(handle_))) return std::unexpected(IoError::last());
+    return {};
+}
+
+std::expected<void, IoError> File::close() {
+    if (handle_ < 0) return {};
+    const HANDLE h = handle_of(handle_);
+    handle_ = -1;
+    if (!::CloseHandle(h)) return std::unexpected(IoError::last());
+    return {};
+}
+
+namespace {
+
+// The whole range: offset 0, length 2^64 - 1.
+constexpr DWORD kWholeLow = 0xFFFFFFFF;
+constexpr DWORD kWholeHigh = 0xFFFFFFFF;
+
+std::expected<bool, IoError> try_lock_file(HANDLE h, DWORD flags) {
+    OVERLAPPED at{};
+    if (::LockFileEx(h, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, kWholeLow, kWholeHigh, &at)) return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+    return std::unexpected(IoError::from_code(static_cast<int>(error)));
+}
+
+}  // namespace
+
+std::expected<bool, IoError> File::try_lock_shared() { return try_lock_file(handle_of(handle_), 0); }
+
+std::expected<bool, IoError> File::try_lock_exclusive() {
+    return try_lock_file(handle_of(handle_), LOCKFILE_EXCLUSIVE_LOCK);
+}
+
+std::expected<void, IoError> File::unlock() {
+    // Windows stacks locks taken twice through one handle, while flock holds at most
+    // one; release every lock of this handle, and treat "nothing locked" as done.
+    // (Wine reports that case as a lock violation.)
+    for (;;) {
+        OVERLAPPED at{};
+        if (::UnlockFileEx(handle_of(handle_), 0, kWholeLow, kWholeHigh, &at)) continue;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_NOT_LOCKED || error == ERROR_LOCK_VIOLATION) return {};
+        return std::unexpected(IoError::from_code(static_cast<int>(error)));
+    }
+}
+
+std::expected<std::string, IoError> read_file(const std::filesystem::path& path) {
+    auto file = File::open(path, OpenMode::Read);
+    if (!file) return std::unexpected(file.error());
+    std::string out;
+    if (auto size = file->size(); size) out.reserve(static_cast<std::size_t>(*size));
+    char buffer[65536];
+    for (;;) {
+        auto n = file->read(buffer, sizeof buffer);
+        if (!n) return std::unexpected(n.error());
+        if (*n == 0) break;
+        out.append(buffer, *n);
+    }
+    return out;
+}
+
+namespace {
+
+std::wstring wide_of(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (size <= 0) return {};
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
+    return out;
+}
+
+std::expected<TempFile, IoError> create_temp_file_wide(const std::filesystem::path& directory,
+                                                       const std::wstring& prefix) {
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto path = directory / fmt::format(L"{}{:08x}{:08x}.tmp", prefix, rd(), rd());
+        auto file = File::open(path, OpenMode::CreateNew);
+        if (file) return TempFile{std::move(*file), std::move(path)};
+        const int code = file.error().code();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return std::unexpected(file.error());
+    }
+    return std::unexpected(IoError::from_code(ERROR_FILE_EXISTS));
+}
+
+}  // namespace
+
+// The prefix is UTF-8; `mode_bits` have no Windows meaning (the new file takes the
+// directory's inherited access rules).
+std::expected<TempFile, IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
+                                                  unsigned /*mode_bits*/) {
+    return create_temp_file_wide(directory, wide_of(prefix));
+}
+
+std::expected<void, IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Write-through: the call returns once the rename is on the disk.
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return std::unexpected(IoError::last());
+    return {};
+}
+
+// MOVEFILE_WRITE_THROUGH already flushed the rename, and directory handles cannot be
+// flushed without write access to the directory itself.
+void sync_directory(const std::filesystem::path& /*directory*/) {}
+
+std::expected<void, IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                                     ReplaceOptions /*options*/) {
+    const auto directory = target.parent_path();
+    // Built from the native name: a file name need not be valid Unicode.
+    auto temp = create_temp_file_wide(directory.empty() ? std::filesystem::path(L".") : directory,
+                                      L"." + target.filename().native() + L".");
+    if (!temp) return std::unexpected(temp.error());
+    auto fail = [&](IoError e) -> std::expected<void, IoError> {
+        (void)temp->file.close();
+        std::error_code ignored;
+        std::filesystem::remove(temp->path, ignored);
+        return std::unexpected(std::move(e));
+    };
+    if (auto r = temp->file.write_all(bytes); !r) return fail(r.error());
+    if (auto r = temp->file.sync(); !r) return fail(r.error());
+    if (auto r = temp->file.close(); !r) return fail(r.error());
+    if (auto r = rename_replace(temp->path, target); !r) return fail(r.error());
+    sync_directory(directory);
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#include <windows.h>
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "platform/io_error.hpp"
+
+namespace platform {
+
+namespace {
+
+bool means_not_found(DWORD code) {
+    switch (code) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME: return true;
+        default: return false;
+    }
+}
+
+std::string utf8_of(const wchar_t* text, int length) {
+    if (length <= 0) return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// The system's text for `code`, without the line break FormatMessageW ends it with.
+std::string system_message(DWORD code) {
+    wchar_t buffer[2048];
+    const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                                          0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+    if (length == 0) return fmt::format("OS Error {} (FormatMessageW() returned error {})", code, ::GetLastError());
+    std::string text = utf8_of(buffer, static_cast<int>(length));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+IoError IoError::from_code(int code) {
+    const auto windows_code = static_cast<DWORD>(code);
+    IoError e;
+    e.code_ = code;
+    e.kind_ = means_not_found(windows_code) ? Kind::NotFound : Kind::Other;
+    e.message_ = fmt::format("{} (os error {})", system_message(windows_code), code);
+    return e;
+}
+
+IoError IoError::last() { return from_code(static_cast<int>(::GetLastError())); }
+
+}  // namespace platform

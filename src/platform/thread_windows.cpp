@@ -1,0 +1,97 @@
+#include <windows.h>
+#include <process.h>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+#include "platform/thread.hpp"
+
+namespace platform {
+
+struct Thread::State {
+    std::move_only_function<void()> body;
+    HANDLE handle = nullptr;
+    std::string panic;
+    bool panicked = false;
+};
+
+namespace {
+
+unsigned __stdcall trampoline(void* arg) {
+    // Owns one reference to the state for the thread's lifetime.
+    std::unique_ptr<std::shared_ptr<Thread::State>> keep(static_cast<std::shared_ptr<Thread::State>*>(arg));
+    auto& state = **keep;
+    try {
+        state.body();
+    } catch (const std::exception& e) {
+        state.panicked = true;
+        state.panic = e.what();
+    } catch (...) {
+        state.panicked = true;
+        state.panic = "unknown panic payload";
+    }
+    state.body = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+std::expected<Thread, IoError> Thread::start(std::move_only_function<void()> body, std::size_t stack_size) {
+    auto state = std::make_shared<State>();
+    state->body = std::move(body);
+    // _beginthreadex (not CreateThread) so the C runtime sets the thread up. The size is
+    // the stack's reservation, as on POSIX; 32 bits are plenty for a stack.
+    const auto size = static_cast<unsigned>(std::min<std::size_t>(stack_size, UINT_MAX));
+    auto* arg = new std::shared_ptr<State>(state);
+    ::SetLastError(ERROR_SUCCESS);
+    const auto handle = ::_beginthreadex(nullptr, size, trampoline, arg, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (handle == 0) {
+        // CreateThread's failure, or none when the C runtime ran out of memory first.
+        const DWORD error = ::GetLastError() != ERROR_SUCCESS ? ::GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
+        delete arg;
+        return std::unexpected(IoError::from_code(static_cast<int>(error)));
+    }
+    state->handle = reinterpret_cast<HANDLE>(handle);
+    Thread t;
+    t.state_ = std::move(state);
+    return t;
+}
+
+Thread::~Thread() {
+    if (state_) (void)join();
+}
+
+Thread::Thread(Thread&& other) noexcept : state_(std::move(other.state_)) {}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+    if (this != &other) {
+        if (state_) (void)join();
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+
+std::expected<void, std::string> Thread::join() {
+    if (!state_) return {};
+    auto state = std::move(state_);
+    // A thread waiting for itself would wait forever (pthread_join refuses that case).
+    if (::GetThreadId(state->handle) == ::GetCurrentThreadId()) {
+        ::CloseHandle(state->handle);
+        return {};
+    }
+    ::WaitForSingleObject(state->handle, INFINITE);
+    ::CloseHandle(state->handle);
+    if (state->panicked) return std::unexpected(state->panic);
+    return {};
+}
+
+void Thread::detach() {
+    if (!state_) return;
+    ::CloseHandle(state_->handle);
+    state_.reset();
+}
+
+std::size_t logical_processors() { return ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS); }
+
+}  // namespace platform
