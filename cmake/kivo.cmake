@@ -6,7 +6,9 @@ function(kivo_target_options target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(KIVO_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=${KIVO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    # GCC's maybe-uninitialized analysis gives false alarms on instrumented code.
+    target_compile_options(${target} PRIVATE -fsanitize=${KIVO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer
+                                             -Wno-maybe-uninitialized)
     target_link_options(${target} PRIVATE -fsanitize=${KIVO_SANITIZE})
   endif()
 endfunction()
