@@ -1,7 +1,7 @@
 # Shared helpers of the benchmarks (synthetic transcripts); included before the benchmarks.
 add_library(kivo_bench_support STATIC support/text.cpp support/transcript.cpp)
 target_include_directories(kivo_bench_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(kivo_bench_support PUBLIC kivo_json kivo_platform fmt::fmt)
+target_link_libraries(kivo_bench_support PUBLIC kivo_session kivo_json kivo_platform fmt::fmt)
 kivo_target_options(kivo_bench_support)
 
 if(KIVO_BUILD_TESTS)

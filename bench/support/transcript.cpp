@@ -1,4 +1,5 @@
 #include "support/transcript.hpp"
+#include "session/session.hpp"
 
 #include <array>
 #include <chrono>
@@ -32,16 +33,7 @@ constexpr std::array<Model, 4> kModels{{
 constexpr std::array<std::string_view, 5> kTools{"read", "bash", "edit", "write", "grep"};
 constexpr std::array<std::string_view, 4> kThinkingLevels{"off", "low", "medium", "high"};
 
-std::string rfc3339(std::int64_t ms) {
-    using namespace std::chrono;
-    const sys_time<milliseconds> t{milliseconds{ms}};
-    const auto day = floor<days>(t);
-    const year_month_day ymd{day};
-    const hh_mm_ss hms{t - day};
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", static_cast<int>(ymd.year()),
-                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), hms.hours().count(),
-                       hms.minutes().count(), hms.seconds().count(), hms.subseconds().count());
-}
+std::string rfc3339(std::int64_t ms) { return session::rfc3339_millis(ms); }
 
 struct ToolCall {
     std::string id;

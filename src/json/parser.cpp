@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "json/document.hpp"
+#include "json/utf8.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,30 +43,6 @@ inline std::size_t utf8_sequence(const unsigned char* p, const unsigned char* en
     if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
     if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
     return 0;
-}
-
-// The first byte of [p, end) that does not start a valid UTF-8 sequence, or nullptr.
-const char* first_invalid_utf8(const char* p, const char* end) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    const auto* e = reinterpret_cast<const unsigned char*>(end);
-    while (u < e) {
-        if (e - u >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, u, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                u += 8;
-                continue;
-            }
-        }
-        if (*u < 0x80) {
-            ++u;
-            continue;
-        }
-        const auto len = utf8_sequence(u, e);
-        if (len == 0) return reinterpret_cast<const char*>(u);
-        u += len;
-    }
-    return nullptr;
 }
 
 // For a well-formed number that does not fit a double: whether it is too large (else

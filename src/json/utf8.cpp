@@ -37,28 +37,28 @@ std::size_t decode(std::string_view s, char32_t& cp) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
+const char* first_invalid_utf8(const char* begin, const char* end) {
+    const char* p = begin;
+    while (p < end) {
         // ASCII runs are the common case: eight bytes at a time.
-        if (i + 8 <= text.size()) {
+        if (end - p >= 8) {
             std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
+            std::memcpy(&word, p, 8);
             if ((word & 0x8080808080808080ull) == 0) {
-                i += 8;
+                p += 8;
                 continue;
             }
         }
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
             continue;
         }
         char32_t cp = 0;
-        const auto len = decode(text.substr(i), cp);
-        if (len == 0) return false;
-        i += len;
+        const auto len = decode(std::string_view(p, static_cast<std::size_t>(end - p)), cp);
+        if (len == 0) return p;
+        p += len;
     }
-    return true;
+    return nullptr;
 }
 
 bool is_unicode_space(char32_t cp) {

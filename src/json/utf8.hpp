@@ -4,8 +4,14 @@
 
 namespace json {
 
-// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool is_valid_utf8(std::string_view text);
+// The first byte of `text` that does not start a well-formed UTF-8 sequence (overlong
+// forms, surrogates and values past U+10FFFF are not well-formed), or nullptr.
+const char* first_invalid_utf8(const char* begin, const char* end);
+
+// Whether `text` is well-formed UTF-8.
+inline bool is_valid_utf8(std::string_view text) {
+    return first_invalid_utf8(text.data(), text.data() + text.size()) == nullptr;
+}
 
 // Whether the code point is in Unicode's White_Space set.
 bool is_unicode_space(char32_t cp);

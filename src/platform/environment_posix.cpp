@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "json/utf8.hpp"
 #include "platform/environment.hpp"
 
 namespace platform {
@@ -11,7 +12,7 @@ std::optional<std::string> env_unicode(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     std::string text(value);
-    if (!is_valid_utf8(text)) return std::nullopt;
+    if (!json::is_valid_utf8(text)) return std::nullopt;
     return text;
 }
 

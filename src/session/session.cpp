@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "json/utf8.hpp"
+#include "session/unsigned_text.hpp"
 #include <fmt/format.h>
 
 namespace {
@@ -121,13 +122,8 @@ namespace session {
 std::uint64_t compaction_interval(const char* text) {
     constexpr std::uint64_t kDefault = 50;
     if (text == nullptr || !json::is_valid_utf8(text)) return kDefault;
-    std::string_view s(text);
-    if (s.starts_with('+')) s.remove_prefix(1);
-    if (s.empty()) return kDefault;
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc{} || end != s.data() + s.size() || value == 0) return kDefault;
-    return value;
+    const auto value = parse_unsigned_decimal(text);
+    return value && *value != 0 ? *value : kDefault;
 }
 
 std::string rfc3339_millis(std::int64_t unix_ms) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "session/error.hpp"
+#include "session/session_header.hpp"
 #include "sql/sql_connection.hpp"
 
 namespace session_sqlite {
@@ -39,5 +40,12 @@ enum class FileOpen {
 // file fails ("SQLite session error: Connection error: Failed to open database: …")
 // instead of coming back as an empty database.
 Result<sql::SqlConnection> open_session_file(const std::filesystem::path& path, FileOpen mode);
+
+// The `json` column of a row as text; "SQLite row read failed: {}" otherwise.
+Result<std::string> json_column(const sql::SqlRow& row);
+
+// The header row of an open session file: "SQLite session missing header row" when
+// there is none, the JSON kind when its text does not parse.
+Result<SessionHeader> read_header(sql::SqlConnection& db);
 
 }  // namespace session_sqlite

@@ -8,7 +8,6 @@
 #include "session_sqlite/session_file_sql.hpp"
 
 namespace session_sqlite {
-namespace {
 
 Result<std::string> json_column(const sql::SqlRow& row) {
     auto text = row.get_text("json");
@@ -26,8 +25,6 @@ Result<SessionHeader> read_header(sql::SqlConnection& db) {
     if (!header) return fail(Error::json(header.error()));
     return std::move(*header);
 }
-
-}  // namespace
 
 Result<Session> load_session(const std::filesystem::path& path) {
     std::error_code ec;

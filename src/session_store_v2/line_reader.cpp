@@ -1,4 +1,5 @@
 #include "session_store_v2/line_reader.hpp"
+#include "json/utf8.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -48,7 +49,7 @@ std::expected<std::size_t, platform::IoError> read_line_limited(BufferedReader& 
         taken += used;
         ended_by_newline = newline != nullptr;
     }
-    const bool utf8 = platform::is_valid_utf8(std::string_view(text).substr(start));
+    const bool utf8 = json::is_valid_utf8(std::string_view(text).substr(start));
     if (read_error) {
         if (!utf8) text.resize(start);
         return std::unexpected(*read_error);

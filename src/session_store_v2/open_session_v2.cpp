@@ -1,4 +1,5 @@
 #include "session_store_v2/open_session_v2.hpp"
+#include "session/unsigned_text.hpp"
 
 #include <charconv>
 
@@ -13,14 +14,7 @@ namespace session_store_v2 {
 
 std::uint64_t parse_lazy_threshold(std::optional<std::string_view> text) {
     if (!text) return kDefaultLazyThreshold;
-    auto digits = json::trim_unicode_space(*text);
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty()) return kDefaultLazyThreshold;
-    std::uint64_t value = 0;
-    const auto* end = digits.data() + digits.size();
-    auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    if (ec != std::errc{} || ptr != end) return kDefaultLazyThreshold;
-    return value;
+    return session::parse_unsigned_decimal(json::trim_unicode_space(*text)).value_or(kDefaultLazyThreshold);
 }
 
 V2OpenMode choose_open_mode(std::optional<std::string_view> mode_text, std::uint64_t threshold,

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "platform/environment.hpp"
+#include "json/utf8.hpp"
+#include "session/unsigned_text.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
 
@@ -21,15 +23,8 @@ std::optional<std::uint64_t> segment_number(const std::string& name) {
     if (dot == std::string::npos || dot == 0) return std::nullopt;
     const std::string_view stem(name.data(), dot);
     const std::string_view extension = std::string_view(name).substr(dot + 1);
-    if (extension != "seg" || !platform::is_valid_utf8(stem)) return std::nullopt;
-    std::string_view digits = stem;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    const auto* end = digits.data() + digits.size();
-    auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    if (ec != std::errc{} || ptr != end) return std::nullopt;
-    return value;
+    if (extension != "seg" || !json::is_valid_utf8(stem)) return std::nullopt;
+    return session::parse_unsigned_decimal(stem);
 }
 
 }  // namespace

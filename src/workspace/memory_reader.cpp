@@ -4,32 +4,13 @@
 
 #include "workspace/record_folder.hpp"
 #include "workspace/safe_path.hpp"
+#include "workspace/utf8_text.hpp"
 
 namespace memory {
 
-namespace {
-
-// The next line of `rest` (without "\n", and without one "\r" before it); a final text
-// without "\n" keeps a trailing "\r", which JSON reads as white space.
-std::optional<std::string_view> next_line(std::string_view& rest) {
-    if (rest.empty()) return std::nullopt;
-    const auto cut = rest.find('\n');
-    if (cut == std::string_view::npos) {
-        auto line = rest;
-        rest = {};
-        return line;
-    }
-    auto line = rest.substr(0, cut);
-    rest.remove_prefix(cut + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return line;
-}
-
-}  // namespace
-
 std::optional<MemoryEntry> read_next_entry(EntryReader& reader) {
     if (reader.done_) return std::nullopt;
-    while (auto line = next_line(reader.rest_)) {
+    while (auto line = workspace::next_line(reader.rest_)) {
         if (line->empty()) continue;
         auto root = reader.doc_.parse(*line);
         if (!root) continue;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "json/utf8.hpp"
+#include "workspace/utf8_text.hpp"
 
 namespace skills {
 
@@ -15,20 +16,6 @@ namespace {
 constexpr std::array<std::string_view, 7> kDefinedKeys{
     "name", "description", "license", "compatibility", "metadata", "allowed-tools", "disable-model-invocation"};
 
-// Lines cut at "\n" with a "\r" before it removed; a final "\n" makes no empty line.
-std::optional<std::string_view> next_line(std::string_view& rest) {
-    if (rest.empty()) return std::nullopt;
-    const auto cut = rest.find('\n');
-    if (cut == std::string_view::npos) {
-        auto line = rest;
-        rest = {};
-        return line;
-    }
-    auto line = rest.substr(0, cut);
-    rest.remove_prefix(cut + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return line;
-}
 
 std::string_view strip_all(std::string_view text, char c) {
     while (!text.empty() && text.front() == c) text.remove_prefix(1);
@@ -65,11 +52,11 @@ const std::string* FrontMatter::find(std::string_view key) const {
 
 FrontMatter parse_front_matter(std::string_view text) {
     FrontMatter out;
-    auto first = next_line(text);
+    auto first = workspace::next_line(text);
     if (!first || json::trim_unicode_space(*first) != "---") return out;
     std::vector<std::string_view> lines;
     for (;;) {
-        auto line = next_line(text);
+        auto line = workspace::next_line(text);
         if (!line) return out;  // no closing line: no front matter at all
         if (json::trim_unicode_space(*line) == "---") break;
         lines.push_back(*line);

@@ -3,6 +3,7 @@
 // Character-level helpers over valid UTF-8 text (as JSON strings and checked files are).
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace workspace {
@@ -23,6 +24,23 @@ inline std::string_view drop_prefix_bytes(std::string_view text, std::size_t byt
     if (bytes >= text.size()) return {};
     while (bytes < text.size() && is_continuation_byte(text[bytes])) ++bytes;
     return text.substr(bytes);
+}
+
+// The next line of `rest`, which moves past it: the text before "\n" without one "\r"
+// before it; a final text without "\n" is kept as it is; nullopt once `rest` is empty
+// (so a final "\n" makes no empty line).
+inline std::optional<std::string_view> next_line(std::string_view& rest) {
+    if (rest.empty()) return std::nullopt;
+    const auto cut = rest.find('\n');
+    if (cut == std::string_view::npos) {
+        auto line = rest;
+        rest = {};
+        return line;
+    }
+    auto line = rest.substr(0, cut);
+    rest.remove_prefix(cut + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return line;
 }
 
 }  // namespace workspace

@@ -21,8 +21,6 @@ std::string_view last_chars(std::string_view s, std::size_t n);
 std::string_view trim(std::string_view s);
 bool is_blank(std::string_view s);
 
-// True when `s` is well-formed UTF-8.
-bool is_valid_utf8(std::string_view s);
 
 // `s` with every byte that is not part of a well-formed sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view s);

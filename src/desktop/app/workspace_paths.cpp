@@ -1,4 +1,5 @@
 #include "desktop/app/workspace_paths.hpp"
+#include "json/utf8.hpp"
 
 #include <optional>
 #include <system_error>
@@ -29,7 +30,7 @@ std::optional<std::string> final_name(const std::filesystem::path& path) {
 }  // namespace
 
 std::string path_label(const std::filesystem::path& path) {
-    if (auto name = final_name(path); name && !name->empty() && text::is_valid_utf8(*name)) {
+    if (auto name = final_name(path); name && !name->empty() && json::is_valid_utf8(*name)) {
         return *name;
     }
     return text::truncate_middle(text::lossy_utf8(path.string()), PATH_LABEL_CHARS);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "desktop/app/text.hpp"
+#include "json/utf8.hpp"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(TruncateMiddle, KeepsEqualHeadAndTailAroundAnEllipsis) {
     for (const TruncateCase& c : cases) {
         const std::string out = text::truncate_middle(c.input, c.max);
         EXPECT_EQ(out, c.expected) << c.name;
-        EXPECT_TRUE(text::is_valid_utf8(out)) << c.name;
+        EXPECT_TRUE(json::is_valid_utf8(out)) << c.name;
     }
     EXPECT_EQ(text::char_count(text::truncate_middle(fifty, 42)), 41u);
     EXPECT_EQ(text::char_count(text::truncate_middle(fifty, 43)), 43u);
@@ -62,9 +63,9 @@ TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
 }
 
 TEST(Utf8, ValidationAndLossyConversion) {
-    EXPECT_TRUE(text::is_valid_utf8("plain 中文 😀"));
-    EXPECT_FALSE(text::is_valid_utf8("\xC0\xAF"));       // overlong
-    EXPECT_FALSE(text::is_valid_utf8("\xED\xA0\x80"));   // surrogate
+    EXPECT_TRUE(json::is_valid_utf8("plain 中文 😀"));
+    EXPECT_FALSE(json::is_valid_utf8("\xC0\xAF"));       // overlong
+    EXPECT_FALSE(json::is_valid_utf8("\xED\xA0\x80"));   // surrogate
     EXPECT_EQ(text::lossy_utf8("a\xFF" "b"), "a\uFFFD" "b");
 }
 
