@@ -78,22 +78,24 @@ bool too_large(const char* p, const char* end) {
     return (integer_digits > 0 ? integer_digits : -leading_zeros) + exponent > 0;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
+// Writes the code point as UTF-8 at `out`; returns the position after it.
+char* write_utf8(char* out, std::uint32_t cp) {
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xC0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+        *out++ = static_cast<char>(0xF0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
+    return out;
 }
 
 }  // namespace
@@ -140,6 +142,8 @@ private:
     }
 
     std::expected<void, Error> parse_string();
+    template <bool Copy>
+    void scan_run(char*& out, bool& non_ascii);
     std::expected<void, Error> parse_number();
     std::expected<void, Error> parse_literal(const char* word, Type type, bool value);
     std::expected<std::uint32_t, Error> parse_hex4(const char* at);
@@ -151,6 +155,8 @@ private:
     bool allow_trailing_;
     Frame stack_[kMaxDepth];
     std::size_t depth_ = 0;
+    // Bytes of the document's decoded buffer in use; the buffer itself only grows.
+    std::size_t decoded_used_ = 0;
 };
 
 std::expected<ValueRef, Error> Parser::run() {
@@ -336,11 +342,47 @@ std::expected<std::uint32_t, Error> Parser::parse_hex4(const char* at) {
     return value;
 }
 
+// Advances p_ to the next quote, backslash or control byte, or to the end. With Copy,
+// the bytes passed over are also written at `out`, which advances with them; whole
+// 16-byte blocks are stored, so `out` needs 16 bytes of room while 16 remain to read.
+template <bool Copy>
+[[gnu::always_inline]] inline void Parser::scan_run(char*& out, bool& non_ascii) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control_max = _mm_set1_epi8(0x1F);
+    while (end_ - p_ >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+        if constexpr (Copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, control_max), control_max);
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0) {
+            const int at = __builtin_ctz(static_cast<unsigned>(mask));
+            non_ascii |= (_mm_movemask_epi8(v) & ((1 << at) - 1)) != 0;
+            p_ += at;
+            if constexpr (Copy) out += at;
+            return;
+        }
+        non_ascii |= _mm_movemask_epi8(v) != 0;
+        p_ += 16;
+        if constexpr (Copy) out += 16;
+    }
+#endif
+    while (p_ < end_) {
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        non_ascii |= c >= 0x80;
+        if constexpr (Copy) *out++ = *p_;
+        ++p_;
+    }
+}
+
 std::expected<void, Error> Parser::parse_string() {
     const auto index = push(Type::String, p_);
     ++p_;
-    const char* run = p_;
-    bool decoding = false;
+    const char* const run = p_;
     // Bytes >= 0x80 pass the scan and are checked as UTF-8 in bulk, before the string
     // is accepted and before any later fault in it is reported.
     // The scan stops only at ASCII bytes, which never split a valid sequence, so each
@@ -354,72 +396,49 @@ std::expected<void, Error> Parser::parse_string() {
         non_ascii = false;
         return {};
     };
-    std::string& out = doc_.decoded_;
-    std::size_t decoded_start = 0;
+
+    // Most strings hold no escape and stay a view of the text.
+    char* unused = nullptr;
+    scan_run<false>(unused, non_ascii);
+    if (auto r = check_utf8(); !r) return r;
+    if (p_ == end_) return fail(kEofString, end_);
+    if (*p_ == '"') {
+        auto& n = doc_.nodes_[index];
+        n.decoded = false;
+        n.s.offset = offset(run);
+        n.s.length = static_cast<std::uint32_t>(p_ - run);
+        ++p_;
+        finish_scalar(index);
+        return {};
+    }
+    if (static_cast<unsigned char>(*p_) < 0x20)
+        return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p_);
+
+    // A backslash: the string is decoded into the document's buffer. An escape is never
+    // shorter than what it decodes to, so the rest of the text bounds the room needed
+    // (the block stores of scan_run included).
+    std::string& buffer = doc_.decoded_;
+    const std::size_t decoded_start = decoded_used_;
+    const std::size_t prefix = static_cast<std::size_t>(p_ - run);
+    const std::size_t room = decoded_start + prefix + static_cast<std::size_t>(end_ - p_);
+    if (buffer.size() < room) buffer.resize(room);
+    char* const out_begin = buffer.data();
+    char* out = out_begin + decoded_start;
+    std::memcpy(out, run, prefix);
+    out += prefix;
     for (;;) {
-#if defined(__SSE2__)
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i backslash = _mm_set1_epi8('\\');
-        const __m128i control_max = _mm_set1_epi8(0x1F);
-        while (end_ - p_ >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-            const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, control_max), control_max);
-            const __m128i special =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
-            const int mask = _mm_movemask_epi8(special);
-            if (mask != 0) {
-                const int at = __builtin_ctz(static_cast<unsigned>(mask));
-                non_ascii |= (_mm_movemask_epi8(v) & ((1 << at) - 1)) != 0;
-                p_ += at;
-                break;
-            }
-            non_ascii |= _mm_movemask_epi8(v) != 0;
-            p_ += 16;
-        }
-#endif
-        while (p_ < end_) {
-            const auto c = static_cast<unsigned char>(*p_);
-            if (c == '"' || c == '\\' || c < 0x20) break;
-            non_ascii |= c >= 0x80;
-            ++p_;
-        }
-        if (auto r = check_utf8(); !r) return r;
-        if (p_ == end_) return fail(kEofString, end_);
-        const auto c = static_cast<unsigned char>(*p_);
-        if (c == '"') {
-            auto& n = doc_.nodes_[index];
-            if (decoding) {
-                out.append(run, static_cast<std::size_t>(p_ - run));
-                n.decoded = true;
-                n.s.offset = static_cast<std::uint32_t>(decoded_start);
-                n.s.length = static_cast<std::uint32_t>(out.size() - decoded_start);
-            } else {
-                n.decoded = false;
-                n.s.offset = offset(run);
-                n.s.length = static_cast<std::uint32_t>(p_ - run);
-            }
-            ++p_;
-            finish_scalar(index);
-            return {};
-        }
-        if (c < 0x20) return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p_);
-        // A backslash: switch to the decoded buffer.
-        if (!decoding) {
-            decoding = true;
-            decoded_start = out.size();
-        }
-        out.append(run, static_cast<std::size_t>(p_ - run));
+        // p_ is at a backslash.
         ++p_;
         if (p_ == end_) return fail(kEofString, end_);
         switch (*p_) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case '"': *out++ = '"'; break;
+            case '\\': *out++ = '\\'; break;
+            case '/': *out++ = '/'; break;
+            case 'b': *out++ = '\b'; break;
+            case 'f': *out++ = '\f'; break;
+            case 'n': *out++ = '\n'; break;
+            case 'r': *out++ = '\r'; break;
+            case 't': *out++ = '\t'; break;
             case 'u': {
                 auto cp = parse_hex4(p_ + 1);
                 if (!cp) return std::unexpected(cp.error());
@@ -440,21 +459,34 @@ std::expected<void, Error> Parser::parse_string() {
                 } else if (code >= 0xDC00 && code <= 0xDFFF) {
                     return fail_at_byte(kInvalidCodePoint, p_);
                 }
-                append_utf8(out, code);
+                out = write_utf8(out, code);
                 break;
             }
             default:
                 return fail_at_byte("invalid escape", p_);
         }
         ++p_;
-        run = p_;
+        scan_run<true>(out, non_ascii);
+        if (auto r = check_utf8(); !r) return r;
+        if (p_ == end_) return fail(kEofString, end_);
+        if (*p_ == '"') {
+            decoded_used_ = static_cast<std::size_t>(out - out_begin);
+            auto& n = doc_.nodes_[index];
+            n.decoded = true;
+            n.s.offset = static_cast<std::uint32_t>(decoded_start);
+            n.s.length = static_cast<std::uint32_t>(decoded_used_ - decoded_start);
+            ++p_;
+            finish_scalar(index);
+            return {};
+        }
+        if (static_cast<unsigned char>(*p_) < 0x20)
+            return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p_);
     }
 }
 
 std::expected<ValueRef, Error> Document::parse(std::string_view text) {
     text_ = text;
     nodes_.clear();
-    decoded_.clear();
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
     return Parser(*this, text).run();
@@ -463,7 +495,6 @@ std::expected<ValueRef, Error> Document::parse(std::string_view text) {
 std::expected<ValueRef, Error> Document::parse_prefix(std::string_view text) {
     text_ = text;
     nodes_.clear();
-    decoded_.clear();
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
     return Parser(*this, text, true).run();

@@ -149,6 +149,46 @@ TEST(JsonParser, StringsDecodeEscapesAndSurrogatePairs) {
     EXPECT_EQ(got, want);
 }
 
+// Escapes before, across and after the scanner's 16-byte blocks, several decoded
+// strings in one text, and a reused document whose decoded buffer is larger than needed.
+TEST(JsonParser, EscapesDecodeAtEveryOffsetOfLongStrings) {
+    json::Document doc;
+    for (std::size_t before = 0; before <= 40; ++before) {
+        for (std::size_t after = 0; after <= 40; after += 7) {
+            const std::string head(before, 'a');
+            const std::string tail(after, 'z');
+            const std::string text = "[\"" + head + "\\n" + tail + "\\u00e9\\\"" + head + "\", \"plain" + tail +
+                                     "\", \"" + tail + "\\ud83d\\ude00\\t中\"]";
+            auto r = doc.parse(text);
+            ASSERT_TRUE(r) << text;
+            std::vector<std::string> got;
+            for (auto e : r->elements()) got.emplace_back(e.as_string());
+            const std::vector<std::string> want = {head + "\n" + tail + "é\"" + head, "plain" + tail,
+                                                   tail + "😀\t中"};
+            ASSERT_EQ(got, want) << text;
+        }
+    }
+    auto small = doc.parse(R"({"k\u0041":"v\/"})");
+    ASSERT_TRUE(small);
+    const auto member = *small->members().begin();
+    EXPECT_EQ(member.key, "kA");
+    EXPECT_EQ(member.value.as_string(), "v/");
+}
+
+TEST(JsonParser, FaultsAfterAnEscapeArePlacedAtTheirByte) {
+    for (std::size_t run = 0; run <= 40; ++run) {
+        const std::string filler(run, 'x');
+        EXPECT_EQ(parse_error("\"\\n" + filler + "\tb\""),
+                  "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                      std::to_string(run + 4));
+        EXPECT_EQ(parse_error("\"\\n" + filler + "\xC3\x28\""),
+                  "invalid unicode code point at line 1 column " + std::to_string(run + 4));
+        EXPECT_EQ(parse_error("\"\\n" + filler + "\\q\""),
+                  "invalid escape at line 1 column " + std::to_string(run + 5));
+        EXPECT_EQ(parse_error("\"\\n" + filler), "EOF while parsing a string at line 1 column " + std::to_string(run + 3));
+    }
+}
+
 TEST(JsonParser, ObjectsKeepDuplicateKeysInDocumentOrder) {
     json::Document doc;
     auto r = doc.parse(R"({"b":1,"a":{"x":[1,2]},"b":2})");
