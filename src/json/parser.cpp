@@ -29,22 +29,6 @@ inline int hex_value(char c) {
     return -1;
 }
 
-// Length of the valid UTF-8 sequence starting at p (first byte >= 0x80), or 0.
-inline std::size_t utf8_sequence(const unsigned char* p, const unsigned char* end) {
-    const unsigned char c = p[0];
-    auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return p + i < end && p[i] >= lo && p[i] <= hi;
-    };
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
-    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
-    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-    if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-    if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-    return 0;
-}
-
 // For a well-formed number that does not fit a double: whether it is too large (else
 // too small). Decided from the decimal exponent of its first non-zero digit, so no
 // locale-dependent conversion is involved.
@@ -128,7 +112,7 @@ private:
         while (p_ < end_ && is_ws(*p_)) ++p_;
     }
     std::uint32_t offset(const char* at) const { return static_cast<std::uint32_t>(at - begin_); }
-    std::uint32_t push(Type type, const char* at) {
+    [[gnu::always_inline]] std::uint32_t push(Type type, const char* at) {
         Document::Node n{};
         n.type = type;
         n.begin = offset(at);
@@ -347,36 +331,47 @@ std::expected<std::uint32_t, Error> Parser::parse_hex4(const char* at) {
 // 16-byte blocks are stored, so `out` needs 16 bytes of room while 16 remain to read.
 template <bool Copy>
 [[gnu::always_inline]] inline void Parser::scan_run(char*& out, bool& non_ascii) {
+    // Locals: stores through `o` may alias any member, which would force reloads.
+    const char* p = p_;
+    const char* const end = end_;
+    char* o = out;
+    bool high = false;
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i control_max = _mm_set1_epi8(0x1F);
-    while (end_ - p_ >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
-        if constexpr (Copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if constexpr (Copy) _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
         const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, control_max), control_max);
         const __m128i special =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
         const int mask = _mm_movemask_epi8(special);
         if (mask != 0) {
             const int at = __builtin_ctz(static_cast<unsigned>(mask));
-            non_ascii |= (_mm_movemask_epi8(v) & ((1 << at) - 1)) != 0;
-            p_ += at;
-            if constexpr (Copy) out += at;
-            return;
+            high |= (_mm_movemask_epi8(v) & ((1 << at) - 1)) != 0;
+            p += at;
+            if constexpr (Copy) o += at;
+            goto done;
         }
-        non_ascii |= _mm_movemask_epi8(v) != 0;
-        p_ += 16;
-        if constexpr (Copy) out += 16;
+        high |= _mm_movemask_epi8(v) != 0;
+        p += 16;
+        if constexpr (Copy) o += 16;
     }
 #endif
-    while (p_ < end_) {
-        const auto c = static_cast<unsigned char>(*p_);
+    while (p < end) {
+        const auto c = static_cast<unsigned char>(*p);
         if (c == '"' || c == '\\' || c < 0x20) break;
-        non_ascii |= c >= 0x80;
-        if constexpr (Copy) *out++ = *p_;
-        ++p_;
+        high |= c >= 0x80;
+        if constexpr (Copy) *o++ = *p;
+        ++p;
     }
+#if defined(__SSE2__)
+done:
+#endif
+    p_ = p;
+    out = o;
+    non_ascii |= high;
 }
 
 std::expected<void, Error> Parser::parse_string() {

@@ -1,5 +1,6 @@
 #include "json/utf8.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -35,27 +36,47 @@ std::size_t decode(std::string_view s, char32_t& cp) {
     return 0;
 }
 
+// Length of the well-formed sequence at p (first byte >= 0x80), or 0: no overlong
+// forms, surrogates or values past U+10FFFF.
+inline std::size_t sequence_length(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = p[0];
+    auto cont = [&](std::size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+        return p + i < end && p[i] >= lo && p[i] <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+    if (c == 0xE0) return cont(1, 0xA0) && cont(2) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) return cont(1) && cont(2) ? 3 : 0;
+    if (c == 0xED) return cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    if (c == 0xF0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (c == 0xF4) return cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
 }  // namespace
 
 const char* first_invalid_utf8(const char* begin, const char* end) {
-    const char* p = begin;
-    while (p < end) {
-        // ASCII runs are the common case: eight bytes at a time.
-        if (end - p >= 8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(begin);
+    const auto* e = reinterpret_cast<const unsigned char*>(end);
+    while (p < e) {
+        // ASCII runs are the common case: eight bytes at a time, and straight to the
+        // next byte >= 0x80 within a word.
+        if (e - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
+            const std::uint64_t high = word & 0x8080808080808080ull;
+            if (high == 0) {
                 p += 8;
                 continue;
             }
-        }
-        if (static_cast<unsigned char>(*p) < 0x80) {
+            const int skip = std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
+            p += skip / 8;
+        } else if (*p < 0x80) {
             ++p;
             continue;
         }
-        char32_t cp = 0;
-        const auto len = decode(std::string_view(p, static_cast<std::size_t>(end - p)), cp);
-        if (len == 0) return p;
+        const auto len = sequence_length(p, e);
+        if (len == 0) return reinterpret_cast<const char*>(p);
         p += len;
     }
     return nullptr;

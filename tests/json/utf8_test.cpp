@@ -14,4 +14,24 @@ TEST(Utf8, ValidityAndUnicodeTrimming) {
     EXPECT_FALSE(json::is_blank(" {} "));
 }
 
+// The first bad byte is found wherever it sits relative to the word-at-a-time scan,
+// after ASCII and after valid multi-byte sequences.
+TEST(Utf8, FirstInvalidByteAtEveryOffset) {
+    const std::string bad[] = {"\xff", "\xc3\x28", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80",
+                               "\xf0\x80\x80\xaf", "\xf4\x90\x80\x80", "\xe4\xb8"};
+    const std::string fillers[] = {"a", "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80"};
+    for (const auto& filler : fillers) {
+        for (std::size_t count = 0; count <= 12; ++count) {
+            std::string prefix;
+            for (std::size_t i = 0; i < count; ++i) prefix += filler;
+            EXPECT_EQ(json::first_invalid_utf8(prefix.data(), prefix.data() + prefix.size()), nullptr);
+            for (const auto& b : bad) {
+                const std::string text = prefix + b + "tail text";
+                const char* at = json::first_invalid_utf8(text.data(), text.data() + text.size());
+                EXPECT_EQ(at, text.data() + prefix.size()) << "prefix " << prefix << " bad " << b;
+            }
+        }
+    }
+}
+
 }  // namespace
