@@ -128,11 +128,10 @@ Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const JsonlL
     }
 
     LoadedSession loaded;
-    EntryIndex index;
-    loaded.session = Session::from_loaded(std::move(*header), std::move(all.entries), std::move(all.sources), &index);
+    loaded.session =
+        Session::from_loaded(std::move(*header), std::move(all.entries), std::move(all.sources), loaded.orphaned_links);
     loaded.session.path = path;
     loaded.corrupted_entries = std::move(all.corrupted);
-    loaded.orphaned_links = std::move(index.orphaned_links);
     return loaded;
 }
 

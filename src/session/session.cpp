@@ -3,24 +3,17 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 
 #include "json/utf8.hpp"
 #include "session/unsigned_text.hpp"
 #include <fmt/format.h>
 
-namespace {
-
-struct ParentKeyHash {
-    std::size_t operator()(const std::optional<std::string>& k) const {
-        return k ? std::hash<std::string>{}(*k) : 0x9e3779b9u;
-    }
-};
-
-}  // namespace
-
 EntryIndex Session::rebuild_entry_index(std::vector<SessionEntry>& entries, std::vector<std::string>* sources) {
     EntryIndex index;
     auto& ids = index.entry_ids;
+    ids.reserve(entries.size());
     for (const auto& e : entries)
         if (const auto& id = e.base().id) ids.insert(*id);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -34,7 +27,10 @@ EntryIndex Session::rebuild_entry_index(std::vector<SessionEntry>& entries, std:
     index.entry_positions.reserve(entries.size());
     std::uint64_t roots = 0;
     bool branched = false;
-    std::unordered_map<std::optional<std::string>, std::uint64_t, ParentKeyHash> children;
+    // Children per parent id; the ids stay in `entries`, unchanged from here on. Two
+    // roots already rule out a single chain, so only real parents are counted.
+    std::unordered_map<std::string_view, std::uint64_t> children;
+    children.reserve(entries.size());
     for (std::size_t p = 0; p < entries.size(); ++p) {
         const auto& entry = entries[p];
         const auto& base = entry.base();
@@ -46,7 +42,7 @@ EntryIndex Session::rebuild_entry_index(std::vector<SessionEntry>& entries, std:
         } else if (!ids.contains(*base.parent_id)) {
             index.orphaned_links.push_back(OrphanedLink{id, *base.parent_id});
         }
-        if (!branched && ++children[base.parent_id] >= 2) branched = true;
+        if (!branched && base.parent_id && ++children[*base.parent_id] >= 2) branched = true;
         if (std::holds_alternative<MessageEntry>(entry)) ++index.message_count;
         if (const auto* info = std::get_if<SessionInfoEntry>(&entry); info && info->name) index.name = info->name;
     }
@@ -63,15 +59,34 @@ void Session::apply_index(EntryIndex index) {
     single_chain = index.single_chain;
 }
 
-Session Session::from_loaded(SessionHeader header, std::vector<SessionEntry> entries, std::vector<std::string> sources,
-                             EntryIndex* index_out) {
+namespace {
+
+Session start_loaded(SessionHeader header, std::vector<SessionEntry> entries, std::vector<std::string> sources) {
     Session s;
     s.header = std::move(header);
     s.entries = std::move(entries);
     s.entry_sources = std::move(sources);
     s.entry_sources.resize(s.entries.size());
+    return s;
+}
+
+}  // namespace
+
+Session Session::from_loaded(SessionHeader header, std::vector<SessionEntry> entries, std::vector<std::string> sources,
+                             EntryIndex* index_out) {
+    Session s = start_loaded(std::move(header), std::move(entries), std::move(sources));
     auto index = rebuild_entry_index(s.entries, &s.entry_sources);
     if (index_out) *index_out = index;
+    s.apply_index(std::move(index));
+    s.persisted_count->store(s.entries.size());
+    return s;
+}
+
+Session Session::from_loaded(SessionHeader header, std::vector<SessionEntry> entries, std::vector<std::string> sources,
+                             std::vector<OrphanedLink>& orphaned_out) {
+    Session s = start_loaded(std::move(header), std::move(entries), std::move(sources));
+    auto index = rebuild_entry_index(s.entries, &s.entry_sources);
+    orphaned_out = std::move(index.orphaned_links);
     s.apply_index(std::move(index));
     s.persisted_count->store(s.entries.size());
     return s;

@@ -72,6 +72,9 @@ struct Session {
     // fields are derived and `persisted_count` holds the number of entries.
     static Session from_loaded(SessionHeader header, std::vector<SessionEntry> entries,
                                std::vector<std::string> sources, EntryIndex* index_out = nullptr);
+    // The same, handing over only the orphaned links of the index (no copy of its maps).
+    static Session from_loaded(SessionHeader header, std::vector<SessionEntry> entries,
+                               std::vector<std::string> sources, std::vector<OrphanedLink>& orphaned_out);
 
     // Derives the index of `entries`, giving every entry without an id a new one (its
     // kept source text is dropped, since the entry changed). Never fails.
