@@ -21,6 +21,11 @@ bool is_unicode_space(char32_t cp);
 std::string_view trim_unicode_space(std::string_view text);
 
 // Empty or only Unicode white space.
-inline bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
+inline bool is_blank(std::string_view text) {
+    // A visible ASCII first byte settles it without decoding.
+    if (!text.empty() && static_cast<unsigned char>(text[0]) > 0x20 && static_cast<unsigned char>(text[0]) < 0x80)
+        return false;
+    return trim_unicode_space(text).empty();
+}
 
 }  // namespace json

@@ -33,6 +33,7 @@ public:
 private:
     platform::File& file_;
     char buffer_[kBufferSize];
+    std::string pending_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool eof_ = false;
