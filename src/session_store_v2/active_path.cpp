@@ -129,20 +129,18 @@ Result<LoadedSession> SessionStoreV2::read_active_path(SessionHeader header, V2O
                                                                   : read_path(*this);
     if (!frames) return fail(frames.error());
     auto converted = convert(*frames);
-    EntryIndex index;
-    LoadedSession loaded{
-        .session = Session::from_loaded(std::move(header), std::move(converted.entries), std::move(converted.sources),
-                                        &index),
-        .corrupted_entries = std::move(converted.corrupted),
-        .orphaned_links = index.orphaned_links,
-    };
+    LoadedSession loaded;
+    loaded.session = Session::from_loaded(std::move(header), std::move(converted.entries), std::move(converted.sources),
+                                          loaded.orphaned_links);
+    loaded.corrupted_entries = std::move(converted.corrupted);
     auto& session = loaded.session;
+    const auto read_messages = session.message_count;
     session.v2_open_mode = mode;
     session.v2_partial = mode.kind != V2OpenMode::Kind::Full;
     if (mode.kind == V2OpenMode::Kind::Tail) {
-        if (auto manifest = Manifest::read_optional(root); manifest && manifest->counters.messages_total > index.message_count)
-            session.omitted_messages = manifest->counters.messages_total - index.message_count;
+        if (auto manifest = Manifest::read_optional(root); manifest && manifest->counters.messages_total > read_messages)
+            session.omitted_messages = manifest->counters.messages_total - read_messages;
     }
-    session.message_count = session_store_v2::saturating_add(index.message_count, session.omitted_messages);
+    session.message_count = session_store_v2::saturating_add(read_messages, session.omitted_messages);
     return loaded;
 }
