@@ -8,6 +8,7 @@
 #include <fmt/xchar.h>
 
 #include "platform/file.hpp"
+#include "platform/file_internal.hpp"
 
 namespace platform {
 
@@ -38,21 +39,6 @@ OpenFlags flags_for(OpenMode mode) {
 }
 
 }  // namespace
-
-File::~File() {
-    if (handle_ >= 0) ::CloseHandle(handle_of(handle_));
-}
-
-File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        if (handle_ >= 0) ::CloseHandle(handle_of(handle_));
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
 
 std::expected<File, IoError> File::open(const std::filesystem::path& path, OpenMode mode, unsigned /*mode_bits*/) {
     const auto flags = flags_for(mode);
@@ -162,21 +148,6 @@ std::expected<void, IoError> File::unlock() {
     }
 }
 
-std::expected<std::string, IoError> read_file(const std::filesystem::path& path) {
-    auto file = File::open(path, OpenMode::Read);
-    if (!file) return std::unexpected(file.error());
-    std::string out;
-    if (auto size = file->size(); size) out.reserve(static_cast<std::size_t>(*size));
-    char buffer[65536];
-    for (;;) {
-        auto n = file->read(buffer, sizeof buffer);
-        if (!n) return std::unexpected(n.error());
-        if (*n == 0) break;
-        out.append(buffer, *n);
-    }
-    return out;
-}
-
 namespace {
 
 std::wstring wide_of(std::string_view utf8) {
@@ -221,25 +192,11 @@ std::expected<void, IoError> rename_replace(const std::filesystem::path& from, c
 // flushed without write access to the directory itself.
 void sync_directory(const std::filesystem::path& /*directory*/) {}
 
-std::expected<void, IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                                     ReplaceOptions /*options*/) {
+// Built from the native name: a file name need not be valid Unicode.
+std::expected<TempFile, IoError> create_temp_beside(const std::filesystem::path& target, unsigned /*mode_bits*/) {
     const auto directory = target.parent_path();
-    // Built from the native name: a file name need not be valid Unicode.
-    auto temp = create_temp_file_wide(directory.empty() ? std::filesystem::path(L".") : directory,
-                                      L"." + target.filename().native() + L".");
-    if (!temp) return std::unexpected(temp.error());
-    auto fail = [&](IoError e) -> std::expected<void, IoError> {
-        (void)temp->file.close();
-        std::error_code ignored;
-        std::filesystem::remove(temp->path, ignored);
-        return std::unexpected(std::move(e));
-    };
-    if (auto r = temp->file.write_all(bytes); !r) return fail(r.error());
-    if (auto r = temp->file.sync(); !r) return fail(r.error());
-    if (auto r = temp->file.close(); !r) return fail(r.error());
-    if (auto r = rename_replace(temp->path, target); !r) return fail(r.error());
-    sync_directory(directory);
-    return {};
+    return create_temp_file_wide(directory.empty() ? std::filesystem::path(L".") : directory,
+                                 L"." + target.filename().native() + L".");
 }
 
 }  // namespace platform

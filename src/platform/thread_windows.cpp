@@ -58,20 +58,6 @@ std::expected<Thread, IoError> Thread::start(std::move_only_function<void()> bod
     return t;
 }
 
-Thread::~Thread() {
-    if (state_) (void)join();
-}
-
-Thread::Thread(Thread&& other) noexcept : state_(std::move(other.state_)) {}
-
-Thread& Thread::operator=(Thread&& other) noexcept {
-    if (this != &other) {
-        if (state_) (void)join();
-        state_ = std::move(other.state_);
-    }
-    return *this;
-}
-
 std::expected<void, std::string> Thread::join() {
     if (!state_) return {};
     auto state = std::move(state_);
