@@ -1,5 +1,6 @@
 // Loading a generated JSONL session file into a Session, on one thread and on the
 // parallel workers, against simdjson parsing the same lines on one core.
+// Rates are taken from wall-clock time, since the parallel load works on other threads.
 // Extra flag: --transcript_mb=N (default 200).
 
 #include <chrono>
@@ -32,12 +33,17 @@ struct Corpus {
 
 void load(benchmark::State& state, const Corpus& c, std::size_t workers) {
     for (auto _ : state) {
-        auto r = session::open_jsonl(c.path, {.workers = workers});
-        if (!r || !r->corrupted_entries.empty()) {
-            state.SkipWithError("load failed");
-            return;
+        {
+            auto r = session::open_jsonl(c.path, {.workers = workers});
+            if (!r || !r->corrupted_entries.empty()) {
+                state.SkipWithError("load failed");
+                return;
+            }
+            benchmark::DoNotOptimize(r->session.entries.data());
+            // Freeing the loaded session is not part of loading it.
+            state.PauseTiming();
         }
-        benchmark::DoNotOptimize(r->session.entries.data());
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * c.bytes);
 }
@@ -65,14 +71,17 @@ int main(int argc, char** argv) {
     const auto workers = session::jsonl_worker_count(platform::logical_processors());
     benchmark::RegisterBenchmark("session_load/single_thread", load, std::cref(corpus), std::size_t{1})
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+        ->MinTime(2.0)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("session_load/parallel", load, std::cref(corpus), workers)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+        ->MinTime(2.0)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("session_load/simdjson_one_core", bench_support::parse_lines_simdjson,
                                  std::cref(corpus.padded), corpus.bytes)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+        ->MinTime(2.0)
+        ->UseRealTime();
 
     bench_support::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -83,8 +92,8 @@ int main(int argc, char** argv) {
     const double parallel = reporter.rate("session_load/parallel");
     const double simd = reporter.rate("session_load/simdjson_one_core");
     if (single == 0 || parallel == 0 || simd == 0) return 0;
-    fmt::print("\nsingle thread: {:8.1f} MB/s  ({:.2f}x slower than simdjson)\n", single / 1e6, simd / single);
-    fmt::print("parallel:      {:8.1f} MB/s  ({:.2f}x slower than simdjson)\n", parallel / 1e6, simd / parallel);
+    fmt::print("\nsingle thread: {:8.1f} MB/s  (takes {:.2f}x simdjson's time)\n", single / 1e6, simd / single);
+    fmt::print("parallel:      {:8.1f} MB/s  (takes {:.2f}x simdjson's time)\n", parallel / 1e6, simd / parallel);
     fmt::print("simdjson:      {:8.1f} MB/s  (one core, parse only)\n", simd / 1e6);
     return 0;
 }

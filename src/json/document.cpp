@@ -76,6 +76,10 @@ std::string_view ValueRef::raw_text() const {
     return doc_->text().substr(begin_offset(), end_offset() - begin_offset());
 }
 
+void ValueRef::note_unknown_member() const {
+    if (doc_) doc_->unknown_members_ = true;
+}
+
 Error ValueRef::error(std::string message) const { return Error(std::move(message), end_position()); }
 
 std::string describe_string(std::string_view s) {

@@ -75,6 +75,9 @@ public:
     const Document* document() const { return doc_; }
     std::uint32_t index() const { return index_; }
 
+    // Notes on the document that a typed reader passed over a member it does not know.
+    void note_unknown_member() const;
+
 private:
     friend class Document;
     ValueRef(const Document* doc, std::uint32_t index) : doc_(doc), index_(index) {}
@@ -166,6 +169,10 @@ public:
     std::vector<PartialMember> complete_root_members() const;
 
     ValueRef root() const { return ValueRef(this, 0); }
+
+    // Whether a typed reader passed over a member it does not know since the last
+    // parse, i.e. whether writing the read value back would lose members.
+    bool has_unknown_members() const { return unknown_members_; }
     std::string_view text() const { return text_; }
 
     // Line and column of the byte just before `offset` (see Position).
@@ -195,7 +202,9 @@ public:
 
 private:
     friend class Parser;
+    friend class ValueRef;
     std::string_view text_;
+    mutable bool unknown_members_ = false;  // a note of the readers, not of the parse
     std::vector<Node> nodes_;
     std::string decoded_;
 };

@@ -482,6 +482,7 @@ std::expected<void, Error> Parser::parse_string() {
 std::expected<ValueRef, Error> Document::parse(std::string_view text) {
     text_ = text;
     nodes_.clear();
+    unknown_members_ = false;
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
     return Parser(*this, text).run();
@@ -490,6 +491,7 @@ std::expected<ValueRef, Error> Document::parse(std::string_view text) {
 std::expected<ValueRef, Error> Document::parse_prefix(std::string_view text) {
     text_ = text;
     nodes_.clear();
+    unknown_members_ = false;
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
     return Parser(*this, text, true).run();

@@ -155,9 +155,24 @@ std::expected<void, Error> read_field(const Field& f, typename Field::owner_type
 
 }  // namespace detail
 
+namespace detail {
+template <class T>
+bool names_field(std::string_view key) {
+    if constexpr (std::is_void_v<T>) {
+        return false;
+    } else {
+        bool found = false;
+        for_each_field(Record<T>::fields, [&](const auto& f, auto) { found = found || f.matches(key); });
+        return found;
+    }
+}
+}  // namespace detail
+
 // Reads the members of object `v` into `out` (which starts as a fresh record);
-// members named `skip_key` are passed over (the tag of an enclosing union).
-template <IsRecord T>
+// members named `skip_key` are passed over (the tag of an enclosing union), and so are
+// the fields of `Sibling`, a record read from the same object. Any other member that
+// names no field is passed over and noted on the document (note_unknown_member).
+template <IsRecord T, class Sibling = void>
 std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view skip_key = {}) {
     constexpr auto& fields = Record<T>::fields;
     constexpr std::size_t n = std::tuple_size_v<std::decay_t<decltype(fields)>>;
@@ -177,6 +192,7 @@ std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view 
             status = detail::read_field(f, out, m.value);
         });
         if (!status) return std::unexpected(status.error());
+        if (!matched && !detail::names_field<Sibling>(m.key)) v.note_unknown_member();
     }
     std::expected<void, Error> status;
     detail::for_each_field(fields, [&](const auto& f, auto index) {

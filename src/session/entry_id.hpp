@@ -1,11 +1,12 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
+
+#include <boost/unordered/unordered_flat_set.hpp>
 
 namespace session {
 
-using EntryIdSet = std::unordered_set<std::string>;
+using EntryIdSet = boost::unordered_flat_set<std::string>;
 
 // A fresh entry id: the first 8 hex digits of a random version-4 UUID that is not in
 // `in_use` (up to 100 tries; the first candidate unchecked when `in_use` is empty),

@@ -10,16 +10,18 @@
 
 namespace session {
 
-WorkerResult parse_entry_batch(std::span<BatchLine> lines) {
+WorkerResult parse_entry_batch(std::span<const BatchLine> lines) {
     WorkerResult result;
     result.entries.reserve(lines.size());
     result.sources.reserve(lines.size());
     json::Document scratch;
-    for (auto& item : lines) {
-        auto decoded = SessionEntry::from_json_str(item.text, scratch);
+    for (const auto& item : lines) {
+        auto decoded = SessionEntry::decode(item.text, scratch);
         if (decoded) {
-            result.entries.push_back(std::move(*decoded));
-            result.sources.push_back(std::move(item.text));
+            result.entries.push_back(std::move(decoded->entry));
+            // Only a text with members the entry does not keep is needed to write it back.
+            if (decoded->has_unknown_members) result.sources.emplace_back(decoded->json_text);
+            else result.sources.emplace_back();
         } else if (!json::is_valid_utf8(item.text)) {
             // Lines are checked here rather than while reading: a line that parses is valid.
             result.corrupted.push_back(
@@ -38,14 +40,9 @@ std::size_t jsonl_worker_count(std::size_t processors) {
 
 namespace {
 
-void append_result(WorkerResult& into, WorkerResult&& part) {
-    std::move(part.entries.begin(), part.entries.end(), std::back_inserter(into.entries));
-    std::move(part.sources.begin(), part.sources.end(), std::back_inserter(into.sources));
-    std::move(part.corrupted.begin(), part.corrupted.end(), std::back_inserter(into.corrupted));
-}
-
-// Parses one batch on scoped worker threads, joined in slice order.
-Result<void> parse_parallel(std::vector<BatchLine>& batch, std::size_t workers, WorkerResult& into) {
+// Parses one batch on scoped worker threads; their results are appended to `parts`
+// in slice order once all of them have ended.
+Result<void> parse_parallel(std::span<const BatchLine> batch, std::size_t workers, std::vector<WorkerResult>& parts) {
     const std::size_t chunk = std::max(batch.size() / workers, kMinSliceLines);
     const std::size_t slices = (batch.size() + chunk - 1) / chunk;
     std::vector<WorkerResult> results(slices);
@@ -53,7 +50,7 @@ Result<void> parse_parallel(std::vector<BatchLine>& batch, std::size_t workers, 
     threads.reserve(slices);
     std::optional<Error> failure;
     for (std::size_t i = 0; i < slices && !failure; ++i) {
-        const std::span<BatchLine> slice(batch.data() + i * chunk, std::min(chunk, batch.size() - i * chunk));
+        const auto slice = batch.subspan(i * chunk, std::min(chunk, batch.size() - i * chunk));
         auto t = platform::Thread::start([slice, &out = results[i]] { out = parse_entry_batch(slice); });
         if (!t) failure = Error::io(t.error());
         else threads.push_back(std::move(*t));
@@ -65,8 +62,66 @@ Result<void> parse_parallel(std::vector<BatchLine>& batch, std::size_t workers, 
             failure = Error::session(fmt::format("parallel session parse worker panicked: {}", joined.error()));
     }
     if (failure) return fail(std::move(*failure));
-    for (auto& r : results) append_result(into, std::move(r));
+    std::move(results.begin(), results.end(), std::back_inserter(parts));
     return {};
+}
+
+// One batch: the non-blank lines of up to kBatchLines physical lines, read into the
+// line buffer (whose earlier lines are released first).
+class Batch {
+public:
+    explicit Batch(LineBuffer& in) : in_(in) {
+        lines_.reserve(kBatchLines);
+        spans_.reserve(kBatchLines);
+    }
+
+    // Reads the next batch; false once the end of the file was met.
+    Result<bool> read(std::uint64_t& line_number) {
+        in_.release();
+        lines_.clear();
+        spans_.clear();
+        for (std::size_t physical = 0; physical < kBatchLines; ++physical, ++line_number) {
+            // A failed read consumed nothing: going on would meet it again.
+            auto r = in_.next();
+            if (!r) return fail(Error::io(r.error()));
+            if (!*r) return false;
+            if (json::is_blank(in_.text(**r))) continue;
+            lines_.push_back(BatchLine{line_number, {}});
+            spans_.push_back(**r);
+        }
+        return true;
+    }
+
+    // The batch's lines, with views into the line buffer (valid until the next read).
+    std::span<const BatchLine> lines() {
+        for (std::size_t i = 0; i < lines_.size(); ++i) lines_[i].text = in_.text(spans_[i]);
+        return lines_;
+    }
+
+private:
+    LineBuffer& in_;
+    std::vector<BatchLine> lines_;
+    std::vector<LineBuffer::Span> spans_;
+};
+
+// Joins the per-slice results, in order, into one result.
+WorkerResult join_parts(std::vector<WorkerResult>& parts) {
+    std::size_t entries = 0, corrupted = 0;
+    for (const auto& p : parts) {
+        entries += p.entries.size();
+        corrupted += p.corrupted.size();
+    }
+    WorkerResult all;
+    all.entries.reserve(entries);
+    all.sources.reserve(entries);
+    all.corrupted.reserve(corrupted);
+    for (auto& p : parts) {
+        std::move(p.entries.begin(), p.entries.end(), std::back_inserter(all.entries));
+        std::move(p.sources.begin(), p.sources.end(), std::back_inserter(all.sources));
+        std::move(p.corrupted.begin(), p.corrupted.end(), std::back_inserter(all.corrupted));
+        p = {};
+    }
+    return all;
 }
 
 }  // namespace
@@ -74,59 +129,33 @@ Result<void> parse_parallel(std::vector<BatchLine>& batch, std::size_t workers, 
 Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const JsonlLoadOptions& options) {
     auto file = platform::File::open(path, platform::OpenMode::Read);
     if (!file) return fail(Error::io(file.error()));
-    LineReader reader(*file, /*check_utf8=*/false);
+    LineBuffer in(*file);
 
-    std::string first;
-    auto status = reader.next(first);
-    if (!status) return fail(Error::io(status.error().error));
-    if (!json::is_valid_utf8(first)) return fail(Error::io(invalid_utf8_error()));
-    if (*status == LineReader::Status::End || json::is_blank(first)) return fail(Error::session("Empty session file"));
-    auto header = SessionHeader::from_json_str(first);
+    auto first = in.next();
+    if (!first) return fail(Error::io(first.error()));
+    const auto header_text = *first ? in.text(**first) : std::string_view{};
+    if (!json::is_valid_utf8(header_text)) return fail(Error::io(invalid_utf8_error()));
+    if (json::is_blank(header_text)) return fail(Error::session("Empty session file"));
+    auto header = SessionHeader::from_json_str(header_text);
     if (!header) return fail(Error::session(fmt::format("Invalid header: {}", header.error().to_string())));
 
     const std::size_t workers = options.workers.value_or(jsonl_worker_count(platform::logical_processors()));
-    WorkerResult all;
-    std::vector<BatchLine> batch;
-    batch.reserve(kBatchLines);
+    std::vector<WorkerResult> parts;
+    Batch batch(in);
     std::uint64_t line_number = 2;
-    bool at_end = false;
-    std::string line;
-    std::vector<CorruptedEntry> read_failures;
-    while (!at_end) {
-        batch.clear();
-        for (std::size_t physical = 0; physical < kBatchLines; ++physical, ++line_number) {
-            auto r = reader.next(line);
-            if (!r) {
-                // A failing read consumed nothing: going on would loop on it forever.
-                if (!r.error().consumed) return fail(Error::io(r.error().error));
-                read_failures.push_back(
-                    CorruptedEntry{fmt::format("IO error reading line: {}", r.error().error.message()), line_number});
-                continue;
-            }
-            if (*r == LineReader::Status::End) {
-                at_end = true;
-                break;
-            }
-            if (json::is_blank(line)) continue;
-            batch.push_back(BatchLine{line_number, std::move(line)});
+    for (bool more = true; more;) {
+        auto read = batch.read(line_number);
+        if (!read) return fail(read.error());
+        more = *read;
+        const auto lines = batch.lines();
+        if (workers >= 2 && lines.size() >= kParallelMinLines) {
+            if (auto r = parse_parallel(lines, workers, parts); !r) return fail(r.error());
+        } else if (!lines.empty()) {
+            parts.push_back(parse_entry_batch(lines));
         }
-        WorkerResult parsed;
-        if (workers >= 2 && batch.size() >= kParallelMinLines) {
-            if (auto r = parse_parallel(batch, workers, parsed); !r) return fail(r.error());
-        } else if (!batch.empty()) {
-            parsed = parse_entry_batch(batch);
-        }
-        // Unreadable and unparsable lines of the batch, in line order.
-        std::vector<CorruptedEntry> merged;
-        merged.reserve(parsed.corrupted.size() + read_failures.size());
-        std::merge(std::make_move_iterator(parsed.corrupted.begin()), std::make_move_iterator(parsed.corrupted.end()),
-                   std::make_move_iterator(read_failures.begin()), std::make_move_iterator(read_failures.end()),
-                   std::back_inserter(merged), [](const auto& a, const auto& b) { return a.line < b.line; });
-        parsed.corrupted = std::move(merged);
-        read_failures.clear();
-        append_result(all, std::move(parsed));
     }
 
+    auto all = join_parts(parts);
     LoadedSession loaded;
     loaded.session =
         Session::from_loaded(std::move(*header), std::move(all.entries), std::move(all.sources), loaded.orphaned_links);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "session/error.hpp"
@@ -15,11 +16,12 @@ namespace session {
 // One non-blank line of a batch: its 1-based physical line number and its text.
 struct BatchLine {
     std::uint64_t line = 0;
-    std::string text;
+    std::string_view text;
 };
 
-// What one slice of a batch gives: the entries that parsed (with their source texts)
-// and the lines that did not, both in slice order.
+// What one slice of a batch gives: the entries that parsed (with the source texts of
+// those that hold members they do not keep, else empty texts) and the lines that did
+// not, both in slice order.
 struct WorkerResult {
     std::vector<SessionEntry> entries;
     std::vector<std::string> sources;
@@ -30,8 +32,8 @@ inline constexpr std::size_t kBatchLines = 8192;
 inline constexpr std::size_t kParallelMinLines = 512;
 inline constexpr std::size_t kMinSliceLines = 64;
 
-// Parses a slice of lines (their texts are moved into the result). Pure apart from that.
-WorkerResult parse_entry_batch(std::span<BatchLine> lines);
+// Parses a slice of lines.
+WorkerResult parse_entry_batch(std::span<const BatchLine> lines);
 
 struct JsonlLoadOptions {
     // Worker threads for large batches; by default min(logical processors, 8), or 4

@@ -1,5 +1,6 @@
 #include "session/line_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "json/utf8.hpp"
@@ -8,44 +9,57 @@ namespace session {
 
 platform::IoError invalid_utf8_error() { return platform::IoError::described("stream did not contain valid UTF-8"); }
 
-std::expected<LineReader::Status, LineReader::Failure> LineReader::next(std::string& line) {
-    line.clear();
-    // A line split across reads is gathered in `pending_` (which keeps its capacity),
-    // so `line` is filled with one copy into one allocation of its final size.
-    pending_.clear();
+std::expected<std::optional<LineBuffer::Span>, platform::IoError> LineBuffer::next() {
     for (;;) {
-        if (begin_ < end_) {
-            const char* start = buffer_ + begin_;
-            const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
-            const std::size_t take = nl ? static_cast<std::size_t>(nl - start) + 1 : end_ - begin_;
-            begin_ += take;
-            if (nl && pending_.empty()) {
-                line.assign(start, take);
-                break;
-            }
-            pending_.append(start, take);
+        if (searched_ < size_) {
+            const char* from = data_.get() + searched_;
+            const auto* nl = static_cast<const char*>(std::memchr(from, '\n', size_ - searched_));
             if (nl) {
-                line.assign(pending_);
-                break;
+                const Span line{line_, static_cast<std::size_t>(nl - data_.get()) + 1};
+                line_ = searched_ = line.end;
+                return line;
             }
+            searched_ = size_;
         }
         if (eof_) {
-            if (pending_.empty()) return Status::End;
-            line.assign(pending_);
-            break;
+            if (line_ == size_) return std::nullopt;
+            const Span line{line_, size_};
+            line_ = size_;
+            return line;
         }
-        auto n = file_.read(buffer_, kBufferSize);
-        if (!n) {
-            // As before: the part of the line read so far is left in `line`.
-            line.assign(pending_);
-            return std::unexpected(Failure{n.error(), false});
-        }
-        begin_ = 0;
-        end_ = *n;
+        reserve(size_ + kReadSize);
+        auto n = file_.read(data_.get() + size_, kReadSize);
+        if (!n) return std::unexpected(n.error());
         if (*n == 0) eof_ = true;
+        size_ += *n;
     }
-    if (check_utf8_ && !json::is_valid_utf8(line))
-        return std::unexpected(Failure{invalid_utf8_error(), true});
+}
+
+void LineBuffer::release() {
+    if (line_ == 0) return;
+    std::memmove(data_.get(), data_.get() + line_, size_ - line_);
+    size_ -= line_;
+    searched_ -= line_;
+    line_ = 0;
+}
+
+void LineBuffer::reserve(std::size_t size) {
+    if (size <= capacity_) return;
+    const std::size_t capacity = std::max({size, capacity_ * 2, 4 * kReadSize});
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+}
+
+std::expected<LineReader::Status, LineReader::Failure> LineReader::next(std::string& line) {
+    line.clear();
+    lines_.release();
+    auto r = lines_.next();
+    if (!r) return std::unexpected(Failure{r.error(), false});
+    if (!*r) return Status::End;
+    line.assign(lines_.text(**r));
+    if (check_utf8_ && !json::is_valid_utf8(line)) return std::unexpected(Failure{invalid_utf8_error(), true});
     return Status::Line;
 }
 

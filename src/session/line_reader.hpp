@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/file.hpp"
 
@@ -11,14 +14,47 @@ namespace session {
 // The error of a line that is not valid UTF-8.
 platform::IoError invalid_utf8_error();
 
-// Reads a file line by line through a fixed buffer. A line is everything up to and
-// including the next line feed, or the rest of the file.
+// Reads a file 8 KiB at a time straight into one buffer and cuts it into lines there,
+// without copying them. A line is everything up to and including the next line feed,
+// or the rest of the file. Lines stay in the buffer until `release`, so a caller can
+// hold many of them at once; the buffer grows to fit them and keeps its size.
+class LineBuffer {
+public:
+    static constexpr std::size_t kReadSize = 8192;
+
+    explicit LineBuffer(platform::File& file) : file_(file) {}
+
+    // Where a line lies in the buffer: [begin, end).
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    // The next line, or nothing at the end of the file. A failed read consumes nothing.
+    std::expected<std::optional<Span>, platform::IoError> next();
+    // The text of a line handed out since the last `release`.
+    std::string_view text(Span s) const { return {data_.get() + s.begin, s.end - s.begin}; }
+    // Drops every line handed out so far; their spans and texts become invalid.
+    void release();
+
+private:
+    void reserve(std::size_t size);
+
+    platform::File& file_;
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;      // bytes read into the buffer
+    std::size_t line_ = 0;      // where the next line starts
+    std::size_t searched_ = 0;  // [line_, searched_) holds no line feed
+    bool eof_ = false;
+};
+
+// One line at a time, as its own string.
 class LineReader {
 public:
-    static constexpr std::size_t kBufferSize = 8192;
+    static constexpr std::size_t kBufferSize = LineBuffer::kReadSize;
 
     // With `check_utf8` off, lines are handed over unchecked (the caller checks them).
-    explicit LineReader(platform::File& file, bool check_utf8 = true) : file_(file), check_utf8_(check_utf8) {}
+    explicit LineReader(platform::File& file, bool check_utf8 = true) : lines_(file), check_utf8_(check_utf8) {}
 
     enum class Status { Line, End };
     struct Failure {
@@ -27,16 +63,11 @@ public:
         // can go on; false when the read itself failed and consumed nothing.
         bool consumed;
     };
-    // Reads the next line into `line` (replacing its content).
+    // Reads the next line into `line` (replacing its content; empty after a failed read).
     std::expected<Status, Failure> next(std::string& line);
 
 private:
-    platform::File& file_;
-    char buffer_[kBufferSize];
-    std::string pending_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-    bool eof_ = false;
+    LineBuffer lines_;
     bool check_utf8_ = true;
 };
 

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
-#include <unordered_map>
 
 #include "json/utf8.hpp"
 #include "session/unsigned_text.hpp"
@@ -29,7 +28,7 @@ EntryIndex Session::rebuild_entry_index(std::vector<SessionEntry>& entries, std:
     bool branched = false;
     // Children per parent id; the ids stay in `entries`, unchanged from here on. Two
     // roots already rule out a single chain, so only real parents are counted.
-    std::unordered_map<std::string_view, std::uint64_t> children;
+    boost::unordered_flat_map<std::string_view, std::uint64_t> children;
     children.reserve(entries.size());
     for (std::size_t p = 0; p < entries.size(); ++p) {
         const auto& entry = entries[p];

@@ -6,8 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "session/entry_id.hpp"
 #include "session/session_entry.hpp"
@@ -35,7 +36,7 @@ struct EntryIndex {
     std::optional<std::string> last_entry_id;
     std::optional<std::string> name;
     session::EntryIdSet entry_ids;
-    std::unordered_map<std::string, std::uint64_t> entry_positions;
+    boost::unordered_flat_map<std::string, std::uint64_t> entry_positions;
     std::uint64_t message_count = 0;
     bool single_chain = true;
 };
@@ -48,9 +49,10 @@ struct Session {
     std::optional<V2OpenMode> v2_open_mode;
     SessionHeader header;
     std::vector<SessionEntry> entries;
-    // The JSON text each entry was read from, aligned with `entries`; empty for an entry
-    // made or changed here. A rewrite writes a kept text back as it was, so members
-    // this program does not know survive.
+    // The JSON text an entry was read from when it holds members this program does not
+    // know, aligned with `entries`; empty for every other entry and for one made or
+    // changed here. A rewrite writes a kept text back as it was, so those members
+    // survive; the other entries are written from their fields.
     std::vector<std::string> entry_sources;
     std::optional<std::filesystem::path> path;
     std::optional<std::string> last_entry_id;
@@ -58,7 +60,7 @@ struct Session {
     std::optional<std::string> name;
     std::optional<std::filesystem::path> v2_store_dir;
     session::EntryIdSet entry_ids;
-    std::unordered_map<std::string, std::uint64_t> entry_positions;
+    boost::unordered_flat_map<std::string, std::uint64_t> entry_positions;
     PersistedCount persisted_count = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::uint64_t message_count = 0;
     std::uint64_t appends_since_rewrite = 0;

@@ -10,9 +10,9 @@ template <class Kind>
 std::expected<SessionEntry, json::Error> read_kind(json::ValueRef v) {
     // Own members first, then the base, so a missing own field is named before a
     // missing timestamp.
-    auto kind = json::read_record_members<Kind>(v, Kind{}, Union::tag);
+    auto kind = json::read_record_members<Kind, SessionEntryBase>(v, Kind{}, Union::tag);
     if (!kind) return std::unexpected(std::move(kind.error()));
-    auto base = SessionEntryBase::deserialize(v);
+    auto base = json::read_record_members<SessionEntryBase, Kind>(v, SessionEntryBase{}, Union::tag);
     if (!base) return std::unexpected(std::move(base.error()));
     static_cast<SessionEntryBase&>(*kind) = std::move(*base);
     return SessionEntry(std::move(*kind));
@@ -121,7 +121,7 @@ std::expected<DecodedEntry, json::Error> SessionEntry::decode(std::string_view t
     if (!entry) return std::unexpected(std::move(entry.error()));
     // Trailing characters are checked last, as a streaming reader meets them.
     if (auto trailing = scratch.trailing_error()) return std::unexpected(std::move(*trailing));
-    return DecodedEntry{std::move(*entry), root->raw_text()};
+    return DecodedEntry{std::move(*entry), root->raw_text(), scratch.has_unknown_members()};
 }
 
 void SessionEntry::write(json::Writer& w) const {

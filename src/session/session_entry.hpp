@@ -129,6 +129,9 @@ struct SessionEntry
 struct DecodedEntry {
     SessionEntry entry;
     std::string_view json_text;
+    // Whether the text holds members the entry does not keep; only then does writing
+    // the entry back need `json_text` to lose nothing.
+    bool has_unknown_members = false;
 };
 
 template <>

@@ -47,7 +47,8 @@ Result<Session> load_session(const std::filesystem::path& path) {
         if (!text) return fail(text.error());
         auto decoded = SessionEntry::decode(*text, scratch);
         if (!decoded) return fail(Error::json(decoded.error()));
-        sources.emplace_back(decoded->json_text);
+        if (decoded->has_unknown_members) sources.emplace_back(decoded->json_text);
+        else sources.emplace_back();
         entries.push_back(std::move(decoded->entry));
     }
     db->close();

@@ -98,16 +98,17 @@ Converted convert(Frames& frames) {
     out.sources.reserve(frames.size());
     json::Document doc;
     for (auto& frame : frames) {
-        auto entry = SessionEntry::from_json_str(frame.payload, doc);
-        if (!entry) {
+        auto decoded = SessionEntry::decode(frame.payload, doc);
+        if (!decoded) {
             out.corrupted.push_back(
                 {Error::session(fmt::format("failed to deserialize SessionEntry from frame entry_id={}: {}",
-                                            frame.entry_id, entry.error().to_string()))
+                                            frame.entry_id, decoded.error().to_string()))
                      .display(),
                  frame.entry_seq});
             continue;
         }
-        const auto& id = entry->base().id;
+        auto& entry = decoded->entry;
+        const auto& id = entry.base().id;
         if (id && *id != frame.entry_id) {
             out.corrupted.push_back(
                 {Error::session(fmt::format("frame entry_id mismatch: frame={} entry={}", frame.entry_id, *id))
@@ -115,8 +116,9 @@ Converted convert(Frames& frames) {
                  frame.entry_seq});
             continue;
         }
-        out.entries.push_back(std::move(*entry));
-        out.sources.push_back(std::move(frame.payload));
+        const bool keep_text = decoded->has_unknown_members;
+        out.entries.push_back(std::move(entry));
+        out.sources.push_back(keep_text ? std::move(frame.payload) : std::string());
     }
     return out;
 }

@@ -125,6 +125,40 @@ TEST(OpenJsonl, ParallelAndSequentialLoadsAreIdentical) {
     EXPECT_GT(parallel.corrupted.back().line, 8193u);
 }
 
+// Only an entry holding members it does not keep keeps its text for a rewrite.
+TEST(OpenJsonl, KeepsTheTextOnlyOfEntriesWithMembersTheyDoNotKeep) {
+    struct Case {
+        const char* what;
+        std::string line;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"known members only", R"({"type":"label","id":"a","parentId":"p","timestamp":"t","targetId":"x","label":"l"})",
+         false},
+        {"known members in another order", R"({"targetId":"x","timestamp":"t","id":"a","type":"label"})", false},
+        {"user message", user_entry("a", "p", "hi"), false},
+        {"unknown top-level member", R"({"type":"label","id":"a","timestamp":"t","targetId":"x","future":1})", true},
+        {"unknown member of the message",
+         R"({"type":"message","id":"a","timestamp":"t","message":{"role":"user","content":"hi","mood":1}})", true},
+        {"unknown member of a content block",
+         R"({"type":"message","id":"a","timestamp":"t","message":{"role":"user","content":[{"type":"text","text":"hi","lang":"en"}]}})",
+         true},
+        {"shell command with members of its own",
+         R"({"type":"message","id":"a","timestamp":"t","message":{"role":"bashExecution","command":"ls","output":"","exitCode":0,"cancelled":false,"truncated":false,"timestamp":1,"shell":"zsh"}})",
+         true},
+    };
+    for (const auto& c : cases) {
+        test_support::TempDir dir;
+        const auto path = dir / "s.jsonl";
+        test_support::write_file(path, kHeader + "\n" + c.line + "\n");
+        auto r = session::open_jsonl(path);
+        ASSERT_TRUE(r) << c.what << ": " << r.error().display();
+        ASSERT_EQ(r->session.entries.size(), 1u) << c.what;
+        ASSERT_EQ(r->session.entry_sources.size(), 1u) << c.what;
+        EXPECT_EQ(r->session.entry_sources[0], c.kept ? c.line : "") << c.what;
+    }
+}
+
 TEST(OpenJsonl, WorkerCount) {
     EXPECT_EQ(session::jsonl_worker_count(0), 4u);
     EXPECT_EQ(session::jsonl_worker_count(2), 2u);

@@ -70,4 +70,41 @@ TEST(SessionLineReader, InvalidUtf8LineIsConsumedAndReadingGoesOn) {
     EXPECT_EQ(unchecked.lines, (std::vector<std::string>{"ok\n", long_bad, "after\n"}));
 }
 
+// Lines held at once stay whole while the buffer grows, and a release in the middle
+// of a read keeps the part of the next line already read.
+TEST(SessionLineBuffer, HeldLinesSurviveGrowthAndRelease) {
+    std::vector<std::string> want;
+    std::string bytes;
+    for (std::size_t i = 0; i < 300; ++i) {
+        const std::size_t length = i % 37 == 0 ? 3 * session::LineBuffer::kReadSize + i : (i * 131) % 900;
+        want.push_back(std::string(length, static_cast<char>('a' + i % 26)) + "\n");
+        bytes += want.back();
+    }
+    bytes += "tail without line feed";
+    want.push_back("tail without line feed");
+
+    test_support::TempDir dir;
+    const auto path = dir.path() / "lines.txt";
+    test_support::write_file(path, bytes);
+    auto file = platform::File::open(path, platform::OpenMode::Read);
+    ASSERT_TRUE(file);
+    session::LineBuffer lines(*file);
+    std::vector<std::string> got;
+    for (const std::size_t hold : {1u, 7u, 150u, 1000u}) {
+        std::vector<session::LineBuffer::Span> held;
+        for (std::size_t i = 0; i < hold; ++i) {
+            auto r = lines.next();
+            ASSERT_TRUE(r);
+            if (!*r) break;
+            held.push_back(**r);
+        }
+        for (const auto& span : held) got.emplace_back(lines.text(span));
+        lines.release();
+    }
+    EXPECT_EQ(got, want);
+    auto end = lines.next();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(*end);
+}
+
 }  // namespace

@@ -127,7 +127,11 @@ TEST_F(SqliteSessionFileTest, JsonlFixturesRoundTripThroughASqliteFile) {
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
             stored.push_back(text.empty() ? original.entries[i].to_json_string() : text);
         }
-        EXPECT_EQ(loaded->entry_sources, stored) << c.what;
+        // A text is kept on reading only for an entry with members it does not keep.
+        std::vector<std::string> kept(stored.size());
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (!original.entry_sources[i].empty()) kept[i] = stored[i];
+        EXPECT_EQ(loaded->entry_sources, kept) << c.what;
         EXPECT_EQ(column(path, "SELECT json FROM kivo_session_entries ORDER BY seq", "json"), stored) << c.what;
         EXPECT_EQ(loaded->last_entry_id, original.last_entry_id) << c.what;
         EXPECT_EQ(loaded->name, original.name) << c.what;
