@@ -24,6 +24,9 @@
 namespace {
 
 constexpr std::uint64_t kSeed = 7;
+// The summary takes each benchmark's median over its repetitions, so a burst of other
+// work on the machine moves it less.
+constexpr int kRepetitions = 5;
 
 struct Corpus {
     std::filesystem::path path;
@@ -71,16 +74,22 @@ int main(int argc, char** argv) {
     const auto workers = session::jsonl_worker_count(platform::logical_processors());
     benchmark::RegisterBenchmark("session_load/single_thread", load, std::cref(corpus), std::size_t{1})
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0)
+        ->MinTime(0.5)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
         ->UseRealTime();
     benchmark::RegisterBenchmark("session_load/parallel", load, std::cref(corpus), workers)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0)
+        ->MinTime(0.5)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
         ->UseRealTime();
     benchmark::RegisterBenchmark("session_load/simdjson_one_core", bench_support::parse_lines_simdjson,
                                  std::cref(corpus.padded), corpus.bytes)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0)
+        ->MinTime(0.5)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
         ->UseRealTime();
 
     bench_support::RateReporter reporter;

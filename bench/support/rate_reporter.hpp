@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,13 +9,22 @@
 
 namespace bench_support {
 
-// The console output, plus each benchmark's bytes per second for a closing summary.
+// The console output, plus each benchmark's bytes per second for a closing summary:
+// the median of its repetitions when it has several, else its one run.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& run : runs) {
             const auto it = run.counters.find("bytes_per_second");
-            if (!run.error_occurred && it != run.counters.end()) rates[run.run_name.function_name] = it->second.value;
+            if (run.error_occurred || it == run.counters.end()) continue;
+            const auto& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name != "median") continue;
+                medians.insert(name);
+            } else if (medians.contains(name)) {
+                continue;
+            }
+            rates[name] = it->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -24,6 +34,7 @@ public:
         return it == rates.end() ? 0.0 : it->second;
     }
     std::map<std::string, double, std::less<>> rates;
+    std::set<std::string, std::less<>> medians;
 };
 
 }  // namespace bench_support

@@ -129,7 +129,8 @@ WorkerResult join_parts(std::vector<WorkerResult>& parts) {
 Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const JsonlLoadOptions& options) {
     auto file = platform::File::open(path, platform::OpenMode::Read);
     if (!file) return fail(Error::io(file.error()));
-    LineBuffer in(*file);
+    const auto size = file->size();
+    LineBuffer in(*file, size ? static_cast<std::size_t>(std::min<std::uint64_t>(*size, SIZE_MAX)) : 0);
 
     auto first = in.next();
     if (!first) return fail(Error::io(first.error()));

@@ -9,6 +9,11 @@ namespace session {
 
 platform::IoError invalid_utf8_error() { return platform::IoError::described("stream did not contain valid UTF-8"); }
 
+LineBuffer::LineBuffer(platform::File& file, std::size_t expected_bytes) : file_(file) {
+    // Untouched pages of the buffer cost nothing, so rounding up is cheap.
+    reserve(std::min(expected_bytes, kMaxInitialSize) + kReadSize);
+}
+
 std::expected<std::optional<LineBuffer::Span>, platform::IoError> LineBuffer::next() {
     for (;;) {
         if (searched_ < size_) {

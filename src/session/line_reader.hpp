@@ -22,7 +22,11 @@ class LineBuffer {
 public:
     static constexpr std::size_t kReadSize = 8192;
 
-    explicit LineBuffer(platform::File& file) : file_(file) {}
+    // The buffer starts large enough for `expected_bytes` (the file's size, say), up to
+    // kMaxInitialSize, so a large batch fills it without growing it again and again.
+    explicit LineBuffer(platform::File& file, std::size_t expected_bytes = 0);
+
+    static constexpr std::size_t kMaxInitialSize = std::size_t{64} << 20;
 
     // Where a line lies in the buffer: [begin, end).
     struct Span {
