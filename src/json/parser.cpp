@@ -1,3 +1,4 @@
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -374,6 +375,22 @@ done:
     non_ascii |= high;
 }
 
+namespace {
+// What each one-character escape stands for; 0 for every other byte.
+constexpr auto kSimpleEscapes = [] {
+    std::array<char, 256> t{};
+    t['"'] = '"';
+    t['\\'] = '\\';
+    t['/'] = '/';
+    t['b'] = '\b';
+    t['f'] = '\f';
+    t['n'] = '\n';
+    t['r'] = '\r';
+    t['t'] = '\t';
+    return t;
+}();
+}  // namespace
+
 std::expected<void, Error> Parser::parse_string() {
     const auto index = push(Type::String, p_);
     ++p_;
@@ -425,40 +442,33 @@ std::expected<void, Error> Parser::parse_string() {
         // p_ is at a backslash.
         ++p_;
         if (p_ == end_) return fail(kEofString, end_);
-        switch (*p_) {
-            case '"': *out++ = '"'; break;
-            case '\\': *out++ = '\\'; break;
-            case '/': *out++ = '/'; break;
-            case 'b': *out++ = '\b'; break;
-            case 'f': *out++ = '\f'; break;
-            case 'n': *out++ = '\n'; break;
-            case 'r': *out++ = '\r'; break;
-            case 't': *out++ = '\t'; break;
-            case 'u': {
-                auto cp = parse_hex4(p_ + 1);
-                if (!cp) return std::unexpected(cp.error());
-                p_ += 4;
-                std::uint32_t code = *cp;
-                if (code >= 0xD800 && code <= 0xDBFF) {
-                    const bool backslash_next = p_ + 1 < end_ && p_[1] == '\\';
-                    const bool u_next = p_ + 2 < end_ && p_[2] == 'u';
-                    if (!backslash_next || !u_next) {
-                        if ((p_ + 1 >= end_) || (backslash_next && p_ + 2 >= end_)) return fail(kEofString, end_);
-                        return fail_at_byte("lone leading surrogate in hex escape", p_);
-                    }
-                    auto low = parse_hex4(p_ + 3);
-                    if (!low) return std::unexpected(low.error());
-                    if (*low < 0xDC00 || *low > 0xDFFF) return fail_at_byte("lone leading surrogate in hex escape", p_ + 6);
-                    p_ += 6;
-                    code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
-                } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                    return fail_at_byte(kInvalidCodePoint, p_);
+        // The one-character escapes come from a table: a switch over them costs a
+        // mispredicted jump on most escapes of ordinary text.
+        if (const char simple = kSimpleEscapes[static_cast<unsigned char>(*p_)]) {
+            *out++ = simple;
+        } else if (*p_ == 'u') {
+            auto cp = parse_hex4(p_ + 1);
+            if (!cp) return std::unexpected(cp.error());
+            p_ += 4;
+            std::uint32_t code = *cp;
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                const bool backslash_next = p_ + 1 < end_ && p_[1] == '\\';
+                const bool u_next = p_ + 2 < end_ && p_[2] == 'u';
+                if (!backslash_next || !u_next) {
+                    if ((p_ + 1 >= end_) || (backslash_next && p_ + 2 >= end_)) return fail(kEofString, end_);
+                    return fail_at_byte("lone leading surrogate in hex escape", p_);
                 }
-                out = write_utf8(out, code);
-                break;
+                auto low = parse_hex4(p_ + 3);
+                if (!low) return std::unexpected(low.error());
+                if (*low < 0xDC00 || *low > 0xDFFF) return fail_at_byte("lone leading surrogate in hex escape", p_ + 6);
+                p_ += 6;
+                code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
+            } else if (code >= 0xDC00 && code <= 0xDFFF) {
+                return fail_at_byte(kInvalidCodePoint, p_);
             }
-            default:
-                return fail_at_byte("invalid escape", p_);
+            out = write_utf8(out, code);
+        } else {
+            return fail_at_byte("invalid escape", p_);
         }
         ++p_;
         scan_run<true>(out, non_ascii);
