@@ -10,26 +10,33 @@
 
 namespace session {
 
+namespace {
+
+// Parses one line, appending the entry (with its text when the entry does not keep
+// every member of it) or the reason it was skipped.
+void parse_entry_line(const BatchLine& item, json::Document& scratch, WorkerResult& result) {
+    auto decoded = SessionEntry::decode(item.text, scratch);
+    if (decoded) {
+        result.entries.push_back(std::move(decoded->entry));
+        if (decoded->has_unknown_members) result.sources.emplace_back(decoded->json_text);
+        else result.sources.emplace_back();
+    } else if (!json::is_valid_utf8(item.text)) {
+        // Lines are checked here rather than while reading: a line that parses is valid.
+        result.corrupted.push_back(
+            CorruptedEntry{fmt::format("IO error reading line: {}", invalid_utf8_error().message()), item.line});
+    } else {
+        result.corrupted.push_back(CorruptedEntry{decoded.error().to_string(), item.line});
+    }
+}
+
+}  // namespace
+
 WorkerResult parse_entry_batch(std::span<const BatchLine> lines) {
     WorkerResult result;
     result.entries.reserve(lines.size());
     result.sources.reserve(lines.size());
     json::Document scratch;
-    for (const auto& item : lines) {
-        auto decoded = SessionEntry::decode(item.text, scratch);
-        if (decoded) {
-            result.entries.push_back(std::move(decoded->entry));
-            // Only a text with members the entry does not keep is needed to write it back.
-            if (decoded->has_unknown_members) result.sources.emplace_back(decoded->json_text);
-            else result.sources.emplace_back();
-        } else if (!json::is_valid_utf8(item.text)) {
-            // Lines are checked here rather than while reading: a line that parses is valid.
-            result.corrupted.push_back(
-                CorruptedEntry{fmt::format("IO error reading line: {}", invalid_utf8_error().message()), item.line});
-        } else {
-            result.corrupted.push_back(CorruptedEntry{decoded.error().to_string(), item.line});
-        }
-    }
+    for (const auto& item : lines) parse_entry_line(item, scratch, result);
     return result;
 }
 
@@ -104,6 +111,30 @@ private:
     std::vector<LineBuffer::Span> spans_;
 };
 
+// With one worker a batch is parsed line by line as it is read: the same entries and
+// skipped lines as reading the whole batch first, while the lines go through a small
+// buffer that stays in the cache. Gives false once the end of the file was met.
+Result<bool> parse_batch_as_read(LineBuffer& in, std::uint64_t& line_number, std::vector<WorkerResult>& parts) {
+    constexpr std::size_t kWindow = std::size_t{64} << 10;
+    WorkerResult result;
+    json::Document scratch;
+    bool more = true;
+    for (std::size_t physical = 0; physical < kBatchLines; ++physical, ++line_number) {
+        if (in.handed_out() >= kWindow) in.release();
+        auto r = in.next();
+        if (!r) return fail(Error::io(r.error()));
+        if (!*r) {
+            more = false;
+            break;
+        }
+        const auto text = in.text(**r);
+        if (!json::is_blank(text)) parse_entry_line(BatchLine{line_number, text}, scratch, result);
+    }
+    in.release();
+    if (!result.entries.empty() || !result.corrupted.empty()) parts.push_back(std::move(result));
+    return more;
+}
+
 // Joins the per-slice results, in order, into one result.
 WorkerResult join_parts(std::vector<WorkerResult>& parts) {
     std::size_t entries = 0, corrupted = 0;
@@ -129,8 +160,12 @@ WorkerResult join_parts(std::vector<WorkerResult>& parts) {
 Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const JsonlLoadOptions& options) {
     auto file = platform::File::open(path, platform::OpenMode::Read);
     if (!file) return fail(Error::io(file.error()));
-    const auto size = file->size();
-    LineBuffer in(*file, size ? static_cast<std::size_t>(std::min<std::uint64_t>(*size, SIZE_MAX)) : 0);
+    const std::size_t workers = options.workers.value_or(jsonl_worker_count(platform::logical_processors()));
+    // A whole batch is held only when it may be parsed in parallel.
+    std::size_t expected_bytes = 0;
+    if (const auto size = file->size(); size && workers >= 2)
+        expected_bytes = static_cast<std::size_t>(std::min<std::uint64_t>(*size, SIZE_MAX));
+    LineBuffer in(*file, expected_bytes);
 
     auto first = in.next();
     if (!first) return fail(Error::io(first.error()));
@@ -140,19 +175,26 @@ Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const JsonlL
     auto header = SessionHeader::from_json_str(header_text);
     if (!header) return fail(Error::session(fmt::format("Invalid header: {}", header.error().to_string())));
 
-    const std::size_t workers = options.workers.value_or(jsonl_worker_count(platform::logical_processors()));
     std::vector<WorkerResult> parts;
-    Batch batch(in);
     std::uint64_t line_number = 2;
-    for (bool more = true; more;) {
-        auto read = batch.read(line_number);
-        if (!read) return fail(read.error());
-        more = *read;
-        const auto lines = batch.lines();
-        if (workers >= 2 && lines.size() >= kParallelMinLines) {
-            if (auto r = parse_parallel(lines, workers, parts); !r) return fail(r.error());
-        } else if (!lines.empty()) {
-            parts.push_back(parse_entry_batch(lines));
+    if (workers < 2) {
+        for (bool more = true; more;) {
+            auto r = parse_batch_as_read(in, line_number, parts);
+            if (!r) return fail(r.error());
+            more = *r;
+        }
+    } else {
+        Batch batch(in);
+        for (bool more = true; more;) {
+            auto read = batch.read(line_number);
+            if (!read) return fail(read.error());
+            more = *read;
+            const auto lines = batch.lines();
+            if (lines.size() >= kParallelMinLines) {
+                if (auto r = parse_parallel(lines, workers, parts); !r) return fail(r.error());
+            } else if (!lines.empty()) {
+                parts.push_back(parse_entry_batch(lines));
+            }
         }
     }
 

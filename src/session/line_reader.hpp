@@ -39,6 +39,8 @@ public:
     std::string_view text(Span s) const { return {data_.get() + s.begin, s.end - s.begin}; }
     // Drops every line handed out so far; their spans and texts become invalid.
     void release();
+    // Bytes of the lines handed out since the last release.
+    std::size_t handed_out() const { return line_; }
 
 private:
     void reserve(std::size_t size);

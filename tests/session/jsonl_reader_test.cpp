@@ -17,6 +17,7 @@ std::string user_entry(const std::string& id, const std::string& parent, const s
 
 struct Loaded {
     std::vector<std::string> ids;
+    std::vector<SessionEntry> entries;
     std::vector<CorruptedEntry> corrupted;
     std::vector<OrphanedLink> orphans;
     std::string error;
@@ -33,6 +34,7 @@ Loaded load(std::string_view content, session::JsonlLoadOptions options = {}) {
         return out;
     }
     for (const auto& e : r->session.entries) out.ids.push_back(*e.base().id);
+    out.entries = r->session.entries;
     out.corrupted = r->corrupted_entries;
     out.orphans = r->orphaned_links;
     EXPECT_EQ(r->session.persisted(), r->session.entries.size());
@@ -101,7 +103,8 @@ TEST(OpenJsonl, EntriesWithoutIdsAreGivenOnes) {
 }
 
 TEST(OpenJsonl, ParallelAndSequentialLoadsAreIdentical) {
-    // Several batches, parsed in parallel, with bad and blank lines sprinkled about.
+    // Several batches, parsed in parallel or line by line as they are read, with bad,
+    // blank and long lines sprinkled about.
     std::string content = kHeader + "\n";
     std::string parent = "root";
     for (int i = 0; i < 20000; ++i) {
@@ -109,7 +112,9 @@ TEST(OpenJsonl, ParallelAndSequentialLoadsAreIdentical) {
         if (i % 1500 == 0) content += "\n";
         if (i % 4001 == 0) content += "\"\xc3\x28\"\n";
         const auto id = fmt::format("{:08x}", i);
-        content += user_entry(id, parent, fmt::format("message {} \\u4e2d", i)) + "\n";
+        // Now and then a line longer than the buffers the reader starts with.
+        const auto text = i % 5003 == 7 ? std::string(100000, 'x') : fmt::format("message {} \\u4e2d", i);
+        content += user_entry(id, parent, text) + "\n";
         parent = id;
     }
     auto sequential = load(content, {.workers = 1});
@@ -117,6 +122,7 @@ TEST(OpenJsonl, ParallelAndSequentialLoadsAreIdentical) {
     ASSERT_EQ(sequential.error, "");
     EXPECT_EQ(sequential.ids.size(), 20000u);
     EXPECT_EQ(parallel.ids, sequential.ids);
+    EXPECT_TRUE(parallel.entries == sequential.entries);
     EXPECT_EQ(parallel.corrupted, sequential.corrupted);
     EXPECT_EQ(parallel.orphans, sequential.orphans);
     // Line numbers continue across batches and stay in line order.
