@@ -24,26 +24,31 @@ EntryIndex Session::rebuild_entry_index(std::vector<SessionEntry>& entries, std:
     }
 
     index.entry_positions.reserve(entries.size());
-    std::uint64_t roots = 0;
-    bool branched = false;
-    // Children per parent id; the ids stay in `entries`, unchanged from here on. Two
-    // roots already rule out a single chain, so only real parents are counted.
-    boost::unordered_flat_map<std::string_view, std::uint64_t> children;
-    children.reserve(entries.size());
     for (std::size_t p = 0; p < entries.size(); ++p) {
         const auto& entry = entries[p];
-        const auto& base = entry.base();
-        const auto& id = *base.id;
-        index.entry_positions[id] = p;
-        index.last_entry_id = id;
-        if (!base.parent_id) {
-            ++roots;
-        } else if (!ids.contains(*base.parent_id)) {
-            index.orphaned_links.push_back(OrphanedLink{id, *base.parent_id});
-        }
-        if (!branched && base.parent_id && ++children[*base.parent_id] >= 2) branched = true;
+        index.entry_positions[*entry.base().id] = p;
         if (std::holds_alternative<MessageEntry>(entry)) ++index.message_count;
         if (const auto* info = std::get_if<SessionInfoEntry>(&entry); info && info->name) index.name = info->name;
+    }
+    if (!entries.empty()) index.last_entry_id = entries.back().base().id;
+
+    // Parents are looked up once every position is known, since a parent may come
+    // after its child. A parent with two children rules out a single chain.
+    std::uint64_t roots = 0;
+    bool branched = false;
+    std::vector<std::uint8_t> children(entries.size());
+    for (const auto& entry : entries) {
+        const auto& base = entry.base();
+        if (!base.parent_id) {
+            ++roots;
+            continue;
+        }
+        const auto parent = index.entry_positions.find(*base.parent_id);
+        if (parent == index.entry_positions.end()) {
+            index.orphaned_links.push_back(OrphanedLink{*base.id, *base.parent_id});
+        } else if (!branched && ++children[parent->second] >= 2) {
+            branched = true;
+        }
     }
     index.single_chain = roots < 2 && !branched && index.orphaned_links.empty();
     return index;
