@@ -24,8 +24,8 @@
 namespace {
 
 constexpr std::uint64_t kSeed = 7;
-// The summary takes each benchmark's median over its repetitions, so a burst of other
-// work on the machine moves it less.
+// The summary takes each benchmark's median over its repetitions, which run
+// interleaved, so a burst of other work on the machine moves it less.
 constexpr int kRepetitions = 5;
 
 struct Corpus {
@@ -55,8 +55,11 @@ void load(benchmark::State& state, const Corpus& c, std::size_t workers) {
 
 int main(int argc, char** argv) {
     const auto target = bench_support::take_size_flag(argc, argv, "--transcript_mb", 200);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::vector<std::string> extra_args;
+    auto args = bench_support::with_interleaving(argc, argv, extra_args);
+    int arg_count = static_cast<int>(args.size());
+    benchmark::Initialize(&arg_count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(arg_count, args.data())) return 1;
 
     Corpus corpus;
     corpus.path = std::filesystem::temp_directory_path() / fmt::format("kivo-bench-session-{}.jsonl", kSeed);

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace bench_support {
 
@@ -21,6 +23,19 @@ inline std::size_t take_size_flag(int& argc, char** argv, std::string_view flag,
     }
     argc = kept;
     return count * unit;
+}
+
+// The arguments with Google Benchmark's random interleaving switched on (unless they
+// set it): repetitions of different benchmarks then alternate, so a slow spell of the
+// machine falls on all of them alike instead of on one. The strings live in `storage`.
+inline std::vector<char*> with_interleaving(int argc, char** argv, std::vector<std::string>& storage) {
+    constexpr std::string_view flag = "--benchmark_enable_random_interleaving";
+    std::vector<char*> out(argv, argv + argc);
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with(flag)) return out;
+    storage.assign(1, std::string(flag) + "=true");
+    out.push_back(storage.back().data());
+    return out;
 }
 
 }  // namespace bench_support
