@@ -15,7 +15,7 @@ std::expected<SessionEntry, json::Error> read_kind(json::ValueRef v) {
     auto base = json::read_record_members<SessionEntryBase, Kind>(v, SessionEntryBase{}, Union::tag);
     if (!base) return std::unexpected(std::move(base.error()));
     static_cast<SessionEntryBase&>(*kind) = std::move(*base);
-    return SessionEntry(std::move(*kind));
+    return std::expected<SessionEntry, json::Error>(std::in_place, std::move(*kind));
 }
 
 template <std::size_t... I>
@@ -121,7 +121,8 @@ std::expected<DecodedEntry, json::Error> SessionEntry::decode(std::string_view t
     if (!entry) return std::unexpected(std::move(entry.error()));
     // Trailing characters are checked last, as a streaming reader meets them.
     if (auto trailing = scratch.trailing_error()) return std::unexpected(std::move(*trailing));
-    return DecodedEntry{std::move(*entry), root->raw_text(), scratch.has_unknown_members()};
+    return std::expected<DecodedEntry, json::Error>(std::in_place, std::move(*entry), root->raw_text(),
+                                                    scratch.has_unknown_members());
 }
 
 void SessionEntry::write(json::Writer& w) const {
