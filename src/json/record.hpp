@@ -155,17 +155,27 @@ std::expected<void, Error> read_field(const Field& f, typename Field::owner_type
 
 }  // namespace detail
 
+// A `Sibling` for read_record_members when the object's other members are read, and
+// noted when unknown, by another reader.
+struct OtherMembersReadElsewhere {};
+
 namespace detail {
+
+// Whether `key` names a field of record T (never for void, always for
+// OtherMembersReadElsewhere).
 template <class T>
 bool names_field(std::string_view key) {
     if constexpr (std::is_void_v<T>) {
         return false;
+    } else if constexpr (std::is_same_v<T, OtherMembersReadElsewhere>) {
+        return true;
     } else {
         bool found = false;
         for_each_field(Record<T>::fields, [&](const auto& f, auto) { found = found || f.matches(key); });
         return found;
     }
 }
+
 }  // namespace detail
 
 // Reads the members of object `v` into `out` (which starts as a fresh record);

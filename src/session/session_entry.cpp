@@ -12,7 +12,7 @@ std::expected<SessionEntry, json::Error> read_kind(json::ValueRef v) {
     // missing timestamp.
     auto kind = json::read_record_members<Kind, SessionEntryBase>(v, Kind{}, Union::tag);
     if (!kind) return std::unexpected(std::move(kind.error()));
-    auto base = json::read_record_members<SessionEntryBase, Kind>(v, SessionEntryBase{}, Union::tag);
+    auto base = SessionEntryBase::deserialize(v);
     if (!base) return std::unexpected(std::move(base.error()));
     static_cast<SessionEntryBase&>(*kind) = std::move(*base);
     return std::expected<SessionEntry, json::Error>(std::in_place, std::move(*kind));
@@ -53,7 +53,9 @@ std::optional<json::Error> tag_error_before_syntax_error(const json::Document& d
 }  // namespace
 
 std::expected<SessionEntryBase, json::Error> SessionEntryBase::deserialize(json::ValueRef v) {
-    return json::read_record_members<SessionEntryBase>(v, SessionEntryBase{}, Union::tag);
+    // The kind's reader sees the same members and notes the unknown ones.
+    return json::read_record_members<SessionEntryBase, json::OtherMembersReadElsewhere>(v, SessionEntryBase{},
+                                                                                       Union::tag);
 }
 
 std::optional<std::size_t> SessionEntryBase::field_from_str(std::string_view key) {
