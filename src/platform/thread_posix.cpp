@@ -1,9 +1,9 @@
 #include <pthread.h>
 
-#include <exception>
 #include <thread>
 
 #include "platform/thread.hpp"
+#include "platform/thread_internal.hpp"
 
 namespace platform {
 
@@ -17,19 +17,7 @@ struct Thread::State {
 namespace {
 
 void* trampoline(void* arg) {
-    // Owns one reference to the state for the thread's lifetime.
-    std::unique_ptr<std::shared_ptr<Thread::State>> keep(static_cast<std::shared_ptr<Thread::State>*>(arg));
-    auto& state = **keep;
-    try {
-        state.body();
-    } catch (const std::exception& e) {
-        state.panicked = true;
-        state.panic = e.what();
-    } catch (...) {
-        state.panicked = true;
-        state.panic = "unknown panic payload";
-    }
-    state.body = nullptr;
+    detail::run_thread_body<Thread::State>(arg);
     return nullptr;
 }
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <exception>
 
 #include "platform/thread.hpp"
+#include "platform/thread_internal.hpp"
 
 namespace platform {
 
@@ -19,19 +19,7 @@ struct Thread::State {
 namespace {
 
 unsigned __stdcall trampoline(void* arg) {
-    // Owns one reference to the state for the thread's lifetime.
-    std::unique_ptr<std::shared_ptr<Thread::State>> keep(static_cast<std::shared_ptr<Thread::State>*>(arg));
-    auto& state = **keep;
-    try {
-        state.body();
-    } catch (const std::exception& e) {
-        state.panicked = true;
-        state.panic = e.what();
-    } catch (...) {
-        state.panicked = true;
-        state.panic = "unknown panic payload";
-    }
-    state.body = nullptr;
+    detail::run_thread_body<Thread::State>(arg);
     return 0;
 }
 
