@@ -4,6 +4,7 @@
 #include <string>
 
 class QApplication;
+class QFont;
 class QWidget;
 
 namespace ui::qt {
@@ -15,7 +16,7 @@ struct WindowSettings {
     std::string application_id;  // also the application name
     int width = 1440;
     int height = 900;
-    std::string default_font_family = "PingFang SC";
+    std::string default_font_family = "PingFang SC";  // for Chinese; Latin fonts come first (ui_font_families)
     float default_text_size = 16.0f;  // pixels
     bool antialiasing = true;
 };
@@ -28,6 +29,13 @@ struct RunError {
 
     std::string describe() const;
 };
+
+// The application's default font: the UI families with the settings' Chinese family, size and
+// antialiasing.
+QFont default_font(const WindowSettings& settings);
+// Makes it the default font of every widget. Needs the Qt application; `ensure_application` and
+// `ApplicationScope` call it when they create one.
+void apply_default_font(const WindowSettings& settings);
 
 // The process's Qt application, created on first use (it must be the main thread) with the
 // settings' name and default font. Later calls return the same object and change nothing.
