@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,7 @@ struct WindowSettings {
     std::string default_font_family = "PingFang SC";  // for Chinese; Latin fonts come first (ui_font_families)
     float default_text_size = 16.0f;  // pixels
     bool antialiasing = true;
+    std::size_t worker_threads = 0;  // for tasks; 0: one per logical processor
 };
 
 // Why the runner could not start.
