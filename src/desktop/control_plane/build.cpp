@@ -13,7 +13,8 @@
 #include "desktop/control_plane/triage.hpp"
 #include "desktop/control_plane/worker_runtime.hpp"
 #include "desktop/posture/security_posture.hpp"
-#include "platform/file.hpp"
+#include "desktop/common/path_text.hpp"
+#include "platform/environment.hpp"
 #include "workspace/artifact_library.hpp"
 
 namespace desktop::control_plane {
@@ -48,7 +49,7 @@ std::optional<std::vector<ControlArtifact>> library_evidence(const std::vector<C
     out.reserve(records->size());
     const auto folder = library / platform::path_from_utf8(context.active_system_id);
     for (const auto& record : *records)
-        out.push_back(library_artifact(record, platform::path_to_utf8(folder / platform::path_from_utf8(record.id + ".json"))));
+        out.push_back(library_artifact(record, path_text(folder / platform::path_from_utf8(record.id + ".json"))));
     sort_artifacts(out);
     return out;
 }
