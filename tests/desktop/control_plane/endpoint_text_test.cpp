@@ -1,0 +1,23 @@
+#include "desktop/control_plane/endpoint_text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace desktop::control_plane {
+namespace {
+
+TEST(RedactEndpoint, DropsUserInfoQueryAndFragment) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"Loopback only · local desktop access", "Loopback only · local desktop access"},
+        {"http://127.0.0.1:8080/v1", "http://127.0.0.1:8080/v1"},
+        {"https://user:pa@ss@gw.example.com/x?key=1", "https://gw.example.com/x"},
+        {"https://gw.example.com?token=abc", "https://gw.example.com"},
+        {"https://gw.example.com/a@b", "https://gw.example.com/a@b"},
+        {"admin:pw@gw.example.com:9000/path", "gw.example.com:9000/path"},
+        {"https://gw.example.com#frag", "https://gw.example.com"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(redact_endpoint(in), out) << in;
+}
+
+}  // namespace
+}  // namespace desktop::control_plane
