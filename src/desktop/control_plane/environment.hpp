@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "desktop/context/load_environment.hpp"
 #include "desktop/lanes/route_checks.hpp"
 
 namespace desktop::control_plane {
@@ -16,7 +17,11 @@ struct BuildEnvironment {
     // Whether a usable credential exists for a trimmed provider id.
     lanes::CredentialProbe has_credential;
 
-    // The system clock and `desktop::provider_credential_source`.
+    // The clock of `load` and `desktop::provider_credential_source` under it, with the
+    // answers remembered for the length of one build (make one per build).
+    static BuildEnvironment from_load(const LoadEnvironment& load);
+
+    // The same on the real machine.
     static BuildEnvironment process();
 };
 

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "support/kivo_tree.hpp"
+
 namespace desktop::lanes {
 namespace {
 
@@ -64,6 +66,28 @@ TEST(RouteChecks, ProbeGetsTheTrimmedProvider) {
     };
     EXPECT_FALSE(route_auth_gap(context_with("\topenai ", "gpt"), profile("follow_main", {}, {}), probe));
     EXPECT_EQ(seen, "openai");
+}
+
+}  // namespace
+}  // namespace desktop::lanes
+
+namespace desktop::lanes {
+namespace {
+
+class ProcessCredentials : public test_support::KivoTree {
+protected:
+    test_support::ScopedEnv openai{"OPENAI_API_KEY", std::nullopt};
+};
+
+TEST_F(ProcessCredentials, ReadsTheProviderKeyVariable) {
+    DesktopContext ctx;
+    ctx.defaults.default_provider = "openai";
+    ctx.defaults.default_model = "gpt-4o";
+    AgentProfileSummary p;
+    p.mode_id = "follow_main";
+    EXPECT_TRUE(route_auth_gap(ctx, p));
+    test_support::ScopedEnv key{"OPENAI_API_KEY", "sk-test"};
+    EXPECT_FALSE(route_auth_gap(ctx, p));
 }
 
 }  // namespace
