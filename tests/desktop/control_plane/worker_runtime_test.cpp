@@ -181,6 +181,21 @@ TEST_F(WorkerRuntime, EightLanesAtMostAndMissingKeysBlock) {
     EXPECT_EQ(stored().find("\"p8\""), std::string::npos);
 }
 
+TEST_F(WorkerRuntime, ExtremeStoredNumbersStayInRange) {
+    context.agent_profiles = {profile("main", "Main"), profile("idle", "Idle")};
+    test_support::write_file(
+        context.control_plane_workers_path,
+        R"({"schema":"s","generated_at_ms":-9223372036854775808,"workers":[)"
+        R"(["main","Main","x","running","task-1",null,null,null,18446744073709551615,3,"r",9223372036854775807],)"
+        R"(["idle","Idle","x","idle",null,null,null,9223372036854775807,0,3,"r",0]]})");
+    const auto lanes = sync_worker_runtime({task("task-1", "main", ControlTaskStatus::Failed, kNow)}, context,
+                                           RuntimeHeartbeat::Healthy, fixed_env());
+    ASSERT_EQ(lanes.size(), 2u);
+    EXPECT_EQ(lanes[0].id, "idle");
+    EXPECT_EQ(lanes[0].heartbeat_label, "Recent activity 未知");
+    EXPECT_EQ(lanes[1].attempt_count, 3u);
+}
+
 TEST_F(WorkerRuntime, GoldenFile) {
     context.agent_profiles = {profile("main", "Main"), profile("debugger", "Debugger")};
     sync_worker_runtime({task("task-1", "main", ControlTaskStatus::Running, kNow - 2 * kMinute)}, context,
