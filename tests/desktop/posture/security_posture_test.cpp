@@ -82,6 +82,20 @@ std::vector<Row> edge_rows() {
              s.security.gateway.custom_url = "https://[::1]:9000";
          },
          L::Guarded, {D::GatewayLocalSurface}, {A::ApplyBalancedPlan}},
+        {"Custom LOCALHOST with user info",
+         [](Settings& s) {
+             s.security.gateway.preset = GatewayPreset::Custom;
+             s.security.gateway.custom_url = "http://me@LOCALHOST:1/";
+         },
+         L::Guarded, {D::GatewayLocalSurface}, {A::ApplyBalancedPlan}},
+        // The shortened IPv4 form is loopback by the WHATWG rules but is read as a host
+        // name here, which grades it as remote: the stricter of the two.
+        {"Custom 127.1",
+         [](Settings& s) {
+             s.security.gateway.preset = GatewayPreset::Custom;
+             s.security.gateway.custom_url = "http://127.1:8080";
+         },
+         L::Exposed, {D::RemoteGatewayExposure}, {A::ApplyBalancedPlan, A::SetLocalGateway}},
         {"Custom remote",
          [](Settings& s) {
              s.security.gateway.preset = GatewayPreset::Custom;
