@@ -78,31 +78,44 @@ struct Lane {
     PersistedWorkerRuntimeState entry;
 };
 
-Lane build_lane(const AgentProfileSummary& profile, const ControlTask* task, const PersistedWorkerRuntimeState* stored,
-                const DesktopContext& context, RuntimeHeartbeat heartbeat, std::int64_t now,
-                const BuildEnvironment& env) {
-    const auto provider = lanes::route_provider_id(context.defaults.default_provider, profile);
-    const auto model = lanes::route_model_id(context.defaults.default_model, profile);
+// What one lane is built from: its profile, its current task and its stored entry.
+struct LaneSources {
+    const AgentProfileSummary& profile;
+    const ControlTask* task;
+    const PersistedWorkerRuntimeState* stored;
+};
+
+std::string heartbeat_label(const LaneSources& in, bool active, std::int64_t now) {
+    std::optional<std::int64_t> at;
+    if (active && in.task) at = in.task->updated_at_ms;
+    else if (!active && in.stored) at = in.stored->heartbeat_at_ms;
+    return at ? "Recent activity " + format_relative_time(*at, now) : std::string("No recent activity");
+}
+
+ControlWorker make_worker(const LaneSources& in, const DesktopContext& context, RuntimeHeartbeat heartbeat,
+                          std::int64_t now, const BuildEnvironment& env) {
+    const auto provider = lanes::route_provider_id(context.defaults.default_provider, in.profile);
+    const auto model = lanes::route_model_id(context.defaults.default_model, in.profile);
     ControlWorker w;
-    w.id = profile.id;
-    w.agent_name = profile.display_name;
+    w.id = in.profile.id;
+    w.agent_name = in.profile.display_name;
     w.runtime_label =
         !provider.empty() && !model.empty() ? fmt::format("{} / {}", provider, model) : "Route unresolved";
     if (!provider.empty() && !env.has_credential(provider)) w.status = ControlWorkerStatus::Blocked;
-    else w.status = task ? lane_rule(task->status).status : ControlWorkerStatus::Idle;
+    else w.status = in.task ? lane_rule(in.task->status).status : ControlWorkerStatus::Idle;
     w.max_attempts = heartbeat == RuntimeHeartbeat::Blocked ? 2 : 3;
-    w.attempt_count = attempt_count(task, stored, w.status, w.max_attempts);
-    const bool active = is_active(w.status);
-    std::optional<std::int64_t> heartbeat_at;
-    if (active && task) heartbeat_at = task->updated_at_ms;
-    else if (!active && stored) heartbeat_at = stored->heartbeat_at_ms;
-    w.heartbeat_label = heartbeat_at ? "Recent activity " + format_relative_time(*heartbeat_at, now)
-                                     : std::string("No recent activity");
-    if (task) w.reflection = reflection_text(task->status);
-    else if (stored) w.reflection = stored->reflection;
+    w.attempt_count = attempt_count(in.task, in.stored, w.status, w.max_attempts);
+    w.heartbeat_label = heartbeat_label(in, is_active(w.status), now);
+    if (in.task) w.reflection = reflection_text(in.task->status);
+    else if (in.stored) w.reflection = in.stored->reflection;
     else w.reflection = "Keep this worker parked until a task needs a route.";
-    w.task_title = task ? task->title : "No active task";
+    w.task_title = in.task ? in.task->title : "No active task";
+    return w;
+}
 
+PersistedWorkerRuntimeState make_entry(const LaneSources& in, const ControlWorker& w, std::int64_t now) {
+    const ControlTask* task = in.task;
+    const PersistedWorkerRuntimeState* stored = in.stored;
     PersistedWorkerRuntimeState e;
     e.id = w.id;
     e.agent_name = w.agent_name;
@@ -110,7 +123,7 @@ Lane build_lane(const AgentProfileSummary& profile, const ControlTask* task, con
     e.status = stored_text(w.status);
     e.task_id = task ? std::optional(task->id) : std::nullopt;
     e.task_title = task ? std::optional(task->title) : std::nullopt;
-    if (active) {
+    if (is_active(w.status)) {
         if (stored && stored->started_at_ms) e.started_at_ms = stored->started_at_ms;
         else if (task) e.started_at_ms = task->updated_at_ms;
     }
@@ -119,7 +132,7 @@ Lane build_lane(const AgentProfileSummary& profile, const ControlTask* task, con
     e.max_attempts = w.max_attempts;
     e.reflection = w.reflection;
     e.last_transition_at_ms = task ? task->updated_at_ms : now;
-    return {std::move(w), std::move(e)};
+    return e;
 }
 
 }  // namespace
@@ -137,8 +150,11 @@ std::vector<ControlWorker> sync_worker_runtime(const std::vector<ControlTask>& t
         const auto& profile = context.agent_profiles[i];
         auto task = by_owner.find(profile.id);
         auto entry = stored.find(profile.id);
-        lanes.push_back(build_lane(profile, task == by_owner.end() ? nullptr : task->second,
-                                   entry == stored.end() ? nullptr : &entry->second, context, heartbeat, now, env));
+        const LaneSources sources{profile, task == by_owner.end() ? nullptr : task->second,
+                                  entry == stored.end() ? nullptr : &entry->second};
+        auto worker = make_worker(sources, context, heartbeat, now, env);
+        auto persisted = make_entry(sources, worker, now);
+        lanes.push_back({std::move(worker), std::move(persisted)});
     }
     std::ranges::stable_sort(lanes, [](const Lane& a, const Lane& b) { return a.worker.agent_name < b.worker.agent_name; });
 
