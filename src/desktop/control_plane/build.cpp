@@ -43,7 +43,7 @@ std::optional<std::vector<ControlArtifact>> library_evidence(const std::vector<C
     if (!active_id_is_stored(context)) return std::nullopt;
     const auto library = platform::path_from_utf8(context.cwd) / ".kivo" / "artifacts";
     if (!write_task_records({tasks, evidence, library, context.active_system_id}, env)) return std::nullopt;
-    auto records = artifacts::list_artifacts(library, context.active_system_id);
+    auto records = workspace::list_artifacts(library, context.active_system_id);
     if (!records) return std::nullopt;
     std::vector<ControlArtifact> out;
     out.reserve(records->size());

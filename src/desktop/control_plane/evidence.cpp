@@ -27,7 +27,7 @@ std::vector<ControlArtifact> task_evidence(const ControlTask& task, const Sessio
     return out;
 }
 
-ControlArtifactKind library_kind(const artifacts::Artifact& record) {
+ControlArtifactKind library_kind(const workspace::Artifact& record) {
     using K = ControlArtifactKind;
     if (ascii_lower(record.task_summary).find("test") != std::string::npos) return K::TestResult;
     std::string evidence;
@@ -36,13 +36,13 @@ ControlArtifactKind library_kind(const artifacts::Artifact& record) {
         evidence += record.evidence[i].value;
     }
     if (contains_any(ascii_lower(evidence), {"test", "assert"})) return K::TestResult;
-    if (record.status == artifacts::ArtifactStatus::Complete) return K::HandoffNote;
+    if (record.status == workspace::ArtifactStatus::Complete) return K::HandoffNote;
     if (std::ranges::any_of(record.deliverables, [](const auto& d) { return d.path.has_value(); }))
         return K::DecisionNote;
     return K::ToolLog;
 }
 
-std::string library_summary(const artifacts::Artifact& record) {
+std::string library_summary(const workspace::Artifact& record) {
     for (const auto& d : record.deliverables)
         if (d.path) return *d.path;
     if (!record.evidence.empty()) return record.evidence.front().value;
@@ -50,8 +50,8 @@ std::string library_summary(const artifacts::Artifact& record) {
     return record.task_summary;
 }
 
-ControlArtifactState library_state(artifacts::ArtifactStatus status) {
-    using S = artifacts::ArtifactStatus;
+ControlArtifactState library_state(workspace::ArtifactStatus status) {
+    using S = workspace::ArtifactStatus;
     switch (status) {
         case S::Approved:
         case S::Published:
@@ -88,7 +88,7 @@ std::vector<std::vector<ControlArtifact>> transcript_artifacts(const std::vector
     return out;
 }
 
-ControlArtifact library_artifact(const artifacts::Artifact& record, std::string uri) {
+ControlArtifact library_artifact(const workspace::Artifact& record, std::string uri) {
     return ControlArtifact{record.id,
                            record.session_id.value_or(record.task_summary),
                            library_kind(record),

@@ -29,7 +29,7 @@ std::vector<std::vector<ControlArtifact>> transcript_artifacts(const std::vector
                                                                const PreviewMap& previews);
 
 // One control artifact for a library record stored at `uri`.
-ControlArtifact library_artifact(const artifacts::Artifact& record, std::string uri);
+ControlArtifact library_artifact(const workspace::Artifact& record, std::string uri);
 
 // Stable sort by `created_at_label`, byte-wise, largest first.
 void sort_artifacts(std::vector<ControlArtifact>& list);

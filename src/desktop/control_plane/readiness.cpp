@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/text.hpp"
-#include "desktop/app/workspace_paths.hpp"
+#include "desktop/common/text.hpp"
+#include "desktop/common/workspace_paths.hpp"
 #include "desktop/control_plane/endpoint_text.hpp"
 
 namespace desktop::control_plane {
@@ -21,8 +21,8 @@ ReadinessCheck check(std::string_view title, std::string detail, R state, Tab ta
 }
 
 ReadinessCheck runtime_route(const DefaultRoute& route, const BuildEnvironment& env) {
-    const auto provider = std::string(text::trim(route.provider));
-    const auto model = text::trim(route.model);
+    const auto provider = std::string(desktop::trim(route.provider));
+    const auto model = desktop::trim(route.model);
     if (!provider.empty() && !model.empty() && env.has_credential(provider))
         return check("Runtime route", fmt::format("{} / {} is ready for the default profile", provider, model),
                      R::Ready, Tab::Settings);
@@ -114,7 +114,7 @@ std::string_view gateway_health_words(GatewayHealth health) {
 
 std::string_view bridge_mode(const LocalBridgeState& bridge) {
     if (!bridge.enabled) return "disabled";
-    if (bridge.device_id || !text::trim(bridge.control_plane_url).empty()) return "remote";
+    if (bridge.device_id || !desktop::trim(bridge.control_plane_url).empty()) return "remote";
     return "local";
 }
 

@@ -12,8 +12,8 @@ namespace {
 
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-artifacts::ArtifactStatus record_status(ControlTaskStatus status) {
-    using S = artifacts::ArtifactStatus;
+workspace::ArtifactStatus record_status(ControlTaskStatus status) {
+    using S = workspace::ArtifactStatus;
     switch (status) {
         case ControlTaskStatus::AwaitingApproval:
         case ControlTaskStatus::Verifying: return S::ReadyForReview;
@@ -60,10 +60,10 @@ bool task_qualifies(const ControlTask& task) {
            task.status == S::Completed || task.status == S::Failed;
 }
 
-artifacts::Artifact task_record(const ControlTask& task, const std::vector<ControlArtifact>& evidence,
+workspace::Artifact task_record(const ControlTask& task, const std::vector<ControlArtifact>& evidence,
                                 std::string_view system_id, std::string record_time) {
     const std::string status(stored_text(task.status));
-    artifacts::Artifact r;
+    workspace::Artifact r;
     r.id = fmt::format("desktop_task_{}", session_slug(task.session_id));
     r.system_id = std::string(system_id);
     r.task_summary = task.title;
@@ -100,7 +100,7 @@ bool write_task_records(const TaskRecordsRequest& request, const BuildEnvironmen
         auto record = task_record(task, evidence, request.system_id, record_time_text(env.now_ms()));
         // Never replace a record this build wrote for another session.
         if (!written.insert(record.id).second) continue;
-        if (!artifacts::write_artifact(request.library, record)) return false;
+        if (!workspace::write_artifact(request.library, record)) return false;
     }
     return true;
 }

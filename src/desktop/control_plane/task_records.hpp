@@ -25,7 +25,7 @@ std::string record_time_text(std::int64_t unix_ms);
 // completed or failed.
 bool task_qualifies(const ControlTask& task);
 
-artifacts::Artifact task_record(const ControlTask& task, const std::vector<ControlArtifact>& evidence,
+workspace::Artifact task_record(const ControlTask& task, const std::vector<ControlArtifact>& evidence,
                                 std::string_view system_id, std::string record_time);
 
 struct TaskRecordsRequest {

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/common/path_text.hpp"
 #include "desktop/common/tail_chars.hpp"
 #include "desktop/control_plane/thread_text.hpp"
@@ -26,7 +26,7 @@ bool contains_any(std::string_view haystack, std::initializer_list<std::string_v
 // `value` trimmed when present and not blank.
 std::optional<std::string> present(const std::optional<std::string>& value) {
     if (!value) return std::nullopt;
-    auto trimmed = text::trim(*value);
+    auto trimmed = desktop::trim(*value);
     if (trimmed.empty()) return std::nullopt;
     return std::string(trimmed);
 }
@@ -47,9 +47,9 @@ std::string runtime_label(const SessionRow& row, const SessionConversationPrevie
 
 std::string task_provider(const SessionRow& row, const SessionConversationPreview* preview,
                           const DefaultRoute& route) {
-    if (row.provider) return std::string(text::trim(*row.provider));
-    if (preview && preview->provider) return std::string(text::trim(*preview->provider));
-    return std::string(text::trim(route.provider));
+    if (row.provider) return std::string(desktop::trim(*row.provider));
+    if (preview && preview->provider) return std::string(desktop::trim(*preview->provider));
+    return std::string(desktop::trim(route.provider));
 }
 
 std::optional<std::string> blocked_reason(ControlTaskStatus status, const std::string& provider,

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/relative_time.hpp"
+#include "desktop/common/relative_time.hpp"
 #include "desktop/control_plane/file_write.hpp"
 #include "desktop/control_plane/tasks.hpp"
 #include "desktop/control_plane/worker_index.hpp"

@@ -1,6 +1,6 @@
 #include "desktop/lanes/route_checks.hpp"
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop::lanes {
 namespace {
@@ -10,13 +10,13 @@ bool overrides(const AgentProfileSummary& profile) { return profile.mode_id == "
 }  // namespace
 
 std::string route_provider_id(std::string_view default_provider, const AgentProfileSummary& profile) {
-    if (overrides(profile) && profile.provider) return std::string(text::trim(*profile.provider));
-    return std::string(text::trim(default_provider));
+    if (overrides(profile) && profile.provider) return std::string(desktop::trim(*profile.provider));
+    return std::string(desktop::trim(default_provider));
 }
 
 std::string route_model_id(std::string_view default_model, const AgentProfileSummary& profile) {
-    if (overrides(profile) && profile.model) return std::string(text::trim(*profile.model));
-    return std::string(text::trim(default_model));
+    if (overrides(profile) && profile.model) return std::string(desktop::trim(*profile.model));
+    return std::string(desktop::trim(default_model));
 }
 
 bool route_incomplete(const DesktopContext& context, const AgentProfileSummary& profile) {

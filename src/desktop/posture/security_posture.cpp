@@ -6,7 +6,7 @@
 
 #include <boost/url/parse.hpp>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop::posture {
 namespace {
@@ -42,7 +42,7 @@ bool proxies_weak(const GatewayAccessState& gateway) {
     const auto& proxies = gateway.trusted_proxies;
     const bool has_loopback = std::ranges::find(proxies, std::string_view("127.0.0.1")) != proxies.end();
     const bool has_wildcard = std::ranges::any_of(proxies, [&](const std::string& p) {
-        return std::ranges::find(wildcards, text::trim(p)) != wildcards.end();
+        return std::ranges::find(wildcards, desktop::trim(p)) != wildcards.end();
     });
     return !has_loopback || has_wildcard;
 }
@@ -79,7 +79,7 @@ Conditions read_conditions(const SecurityState& s, const LocalBridgeState& bridg
     const bool loopback = custom && is_loopback_endpoint(g.custom_url);
     c.gateway_remote = g.preset == GatewayPreset::Tailscale || (custom && !loopback);
     c.gateway_local = g.preset == GatewayPreset::LocalOnly || (custom && loopback);
-    const bool paired = !text::trim(bridge.control_plane_url).empty() || bridge.device_id.has_value();
+    const bool paired = !desktop::trim(bridge.control_plane_url).empty() || bridge.device_id.has_value();
     c.bridge_remote = bridge.enabled && paired;
     c.bridge_local = bridge.enabled && !paired;
     c.guard_off = !s.conflict_guard;
@@ -90,7 +90,7 @@ Conditions read_conditions(const SecurityState& s, const LocalBridgeState& bridg
     c.proxies_weak = proxies_weak(g);
     c.grants_retained = std::ranges::any_of(s.permission_decisions, &PermissionDecisionSummary::allow);
     c.token_gap = g.preset != GatewayPreset::Disabled && g.auth_mode == "token" &&
-                  (!g.auth_token || text::is_blank(*g.auth_token) || c.gateway_invalid);
+                  (!g.auth_token || desktop::is_blank(*g.auth_token) || c.gateway_invalid);
     c.auth_missing = s.auth_provider_count == 0 && provider_count != 0;
     return c;
 }

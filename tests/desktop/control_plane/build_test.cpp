@@ -98,7 +98,7 @@ TEST_F(Build, FullLoadTwiceInARow) {
     EXPECT_EQ((*state)["triage"]["primary_driver"], "heartbeat_blocked");
     for (const auto& entry : std::filesystem::directory_iterator(records())) {
         EXPECT_FALSE(entry.path().filename().string().starts_with(".tmp_"));
-        const auto record = artifacts::Artifact::deserialize(read(entry.path().string()));
+        const auto record = workspace::Artifact::deserialize(read(entry.path().string()));
         ASSERT_TRUE(record) << entry.path();
         EXPECT_TRUE(record->created_at.starts_with("2024-05-02T13:05:10.0")) << record->created_at;
         EXPECT_EQ(record->created_at, record->updated_at);

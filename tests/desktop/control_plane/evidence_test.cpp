@@ -68,8 +68,8 @@ TEST(TranscriptEvidence, LastThreeTurnsOfTheFirstSixTasks) {
     EXPECT_TRUE(per_task[6].empty());
 }
 
-artifacts::Artifact record(std::string id, artifacts::ArtifactStatus status, std::string updated) {
-    artifacts::Artifact r;
+workspace::Artifact record(std::string id, workspace::ArtifactStatus status, std::string updated) {
+    workspace::Artifact r;
     r.id = std::move(id);
     r.task_summary = "Refactor parser";
     r.status = status;
@@ -78,7 +78,7 @@ artifacts::Artifact record(std::string id, artifacts::ArtifactStatus status, std
 }
 
 TEST(LibraryEvidence, KindsSummariesAndStates) {
-    using AS = artifacts::ArtifactStatus;
+    using AS = workspace::ArtifactStatus;
     auto complete = record("a", AS::Complete, "t");
     auto a = library_artifact(complete, "/lib/a.json");
     EXPECT_EQ(a.kind, K::HandoffNote);

@@ -134,7 +134,7 @@ TEST(TaskRecords, GoldenRecord) {
 }
 
 TEST(TaskRecords, StatusesMapToRecordStatuses) {
-    using AS = artifacts::ArtifactStatus;
+    using AS = workspace::ArtifactStatus;
     const std::vector<std::pair<S, AS>> cases{{S::AwaitingApproval, AS::ReadyForReview}, {S::Verifying, AS::ReadyForReview},
                                               {S::Completed, AS::Complete},             {S::Archived, AS::Complete},
                                               {S::Running, AS::Draft},                  {S::Blocked, AS::Draft}};
@@ -166,7 +166,7 @@ TEST_F(TaskRecordFiles, CollidingNamesNeverOverwriteAnotherSession) {
                     ControlArtifactState::Pending, "l"}};
     ASSERT_TRUE(write_task_records({tasks, evidence, library(), "sys"}, fixed_env()));
     EXPECT_EQ(files("sys"), (std::vector<std::string>{"desktop_task_a_b.json", "desktop_task_c.json"}));
-    const auto kept = artifacts::Artifact::deserialize(test_support::read_file(library() / "sys" / "desktop_task_a_b.json"));
+    const auto kept = workspace::Artifact::deserialize(test_support::read_file(library() / "sys" / "desktop_task_a_b.json"));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->session_id, "a-b");
     EXPECT_TRUE(kept->evidence.empty());  // evidence goes by position, not by the shared id text
