@@ -78,4 +78,9 @@ ControlPlaneSnapshot build(const std::vector<SessionRow>& rows, const PreviewMap
     return out;
 }
 
+ControlPlaneSnapshot build(const std::vector<SessionRow>& rows, const PreviewMap& previews,
+                           const DesktopContext& context, const RuntimeStatus& runtime, const LoadEnvironment& load) {
+    return build(rows, previews, context, runtime, BuildEnvironment::from_load(load));
+}
+
 }  // namespace desktop::control_plane

@@ -19,4 +19,8 @@ ControlPlaneSnapshot build(const std::vector<SessionRow>& rows, const PreviewMap
                            const DesktopContext& context, const RuntimeStatus& runtime,
                            const BuildEnvironment& env = BuildEnvironment::process());
 
+// The same with the clock and credential lookup of a snapshot load's environment.
+ControlPlaneSnapshot build(const std::vector<SessionRow>& rows, const PreviewMap& previews,
+                           const DesktopContext& context, const RuntimeStatus& runtime, const LoadEnvironment& load);
+
 }  // namespace desktop::control_plane

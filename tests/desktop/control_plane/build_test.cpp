@@ -186,6 +186,26 @@ TEST_F(Build, LoadsFromTwoThreadsRunOneAfterTheOther) {
     EXPECT_TRUE(parse_worker_index(read(context.control_plane_workers_path)));
 }
 
+TEST_F(Build, LoadEnvironmentGivesClockAndCredentials) {
+    LoadEnvironment load;
+    load.now_ms = [] { return kNow; };
+    load.env = [this](std::string_view name) -> std::optional<std::string> {
+        if (name == "OPENAI_API_KEY") return "sk-test";
+        if (name == "KIVO_CODING_AGENT_DIR") return (tmp / "agent").string();
+        return std::nullopt;
+    };
+    load.home_dir = [this]() -> std::optional<std::filesystem::path> { return tmp / "home"; };
+    const auto snapshot = build(rows, previews, context, runtime, load);
+    EXPECT_EQ(snapshot.readiness[0].state, ReadinessState::Ready);
+    EXPECT_EQ(snapshot.readiness[0].detail, "openai / gpt-4o is ready for the default profile");
+    const auto index = parse_worker_index(read(context.control_plane_workers_path));
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->generated_at_ms, kNow);
+
+    load.env = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    EXPECT_EQ(build(rows, previews, context, runtime, load).readiness[0].state, ReadinessState::Blocked);
+}
+
 TEST(SnapshotLoadGuard, NestsOnOneThreadAndExcludesOthers) {
     EXPECT_FALSE(SnapshotLoadGuard::held_by_this_thread());
     std::atomic<bool> other_done{false};
