@@ -129,6 +129,15 @@ TEST_F(Build, UnlistableLibraryFallsBackToTranscriptEvidence) {
     EXPECT_EQ(snapshot.artifacts[2].id, "task-c1f90ae7-art-0");
 }
 
+TEST_F(Build, FirstRecordFailingStopsTheRecordsAndFallsBack) {
+    // The newest qualifying task's record name is taken by a folder.
+    std::filesystem::create_directories(records() / "desktop_task_0f8fad5b_d9cb_469f_a165_70867728950e.json");
+    const auto snapshot = build(rows, previews, context, runtime, fixed_env());
+    EXPECT_FALSE(std::filesystem::exists(records() / "desktop_task_7c9e6679_7425_40de_944b_e07fc1f90ae7.json"));
+    ASSERT_EQ(snapshot.artifacts.size(), 5u);
+    EXPECT_EQ(snapshot.artifacts[0].id, "task-7728950e-art-0");
+}
+
 TEST_F(Build, MadeUpSystemIdGetsNoRecords) {
     context.active_system_id = "sys_1714655109042";
     context.systems[0].id = context.active_system_id;
