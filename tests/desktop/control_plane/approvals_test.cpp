@@ -1,9 +1,13 @@
 #include "desktop/control_plane/approvals.hpp"
 
 #include <gtest/gtest.h>
+#include "support/kivo_tree.hpp"
 
 namespace desktop::control_plane {
 namespace {
+
+// The suites run in a scratch working directory with their own agent and sessions folders.
+class Approvals : public test_support::KivoTree {};
 
 ControlTask task(std::string id, ControlTaskStatus status, std::optional<std::string> reason = std::nullopt) {
     ControlTask t;
@@ -20,14 +24,14 @@ std::vector<std::string> ids(const std::vector<ControlApproval>& list) {
     return out;
 }
 
-TEST(Approvals, NothingWaiting) {
+TEST_F(Approvals, NothingWaiting) {
     DesktopContext ctx;
     ctx.channel_bindings.resize(1);
     ctx.channel_bindings[0].validation_message = "missing";  // disabled
     EXPECT_TRUE(build_approvals({task("a", ControlTaskStatus::Running)}, ctx, {4, 0, 0, 4}).empty());
 }
 
-TEST(Approvals, TasksFirstThenFixedOnes) {
+TEST_F(Approvals, TasksFirstThenFixedOnes) {
     DesktopContext ctx;
     ctx.security.allow_dangerous = true;
     ctx.channel_bindings.resize(2);
@@ -55,7 +59,7 @@ TEST(Approvals, TasksFirstThenFixedOnes) {
               "4 trusted and 1 review-needed skills are loaded. Confirm the imported ones before sharing this desktop.");
 }
 
-TEST(Approvals, NextFromTasksWalksToTheEnd) {
+TEST_F(Approvals, NextFromTasksWalksToTheEnd) {
     const std::vector<ControlTask> tasks{task("a", ControlTaskStatus::AwaitingApproval),
                                          task("b", ControlTaskStatus::Running)};
     auto it = tasks.begin();

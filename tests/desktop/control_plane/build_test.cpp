@@ -15,6 +15,9 @@
 namespace desktop::control_plane {
 namespace {
 
+// The suites run in a scratch working directory with their own agent and sessions folders.
+class LoadGuard : public test_support::KivoTree {};
+
 using namespace cp_test;
 
 class Build : public test_support::KivoTree {
@@ -215,7 +218,7 @@ TEST_F(Build, LoadEnvironmentGivesClockAndCredentials) {
     EXPECT_EQ(build(rows, previews, context, runtime, load).readiness[0].state, ReadinessState::Blocked);
 }
 
-TEST(SnapshotLoadGuard, NestsOnOneThreadAndExcludesOthers) {
+TEST_F(LoadGuard, NestsOnOneThreadAndExcludesOthers) {
     EXPECT_FALSE(SnapshotLoadGuard::held_by_this_thread());
     std::atomic<bool> other_done{false};
     std::thread other;

@@ -1,11 +1,15 @@
 #include "desktop/control_plane/endpoint_text.hpp"
 
 #include <gtest/gtest.h>
+#include "support/kivo_tree.hpp"
 
 namespace desktop::control_plane {
 namespace {
 
-TEST(RedactEndpoint, DropsUserInfoQueryAndFragment) {
+// The suites run in a scratch working directory with their own agent and sessions folders.
+class RedactEndpoint : public test_support::KivoTree {};
+
+TEST_F(RedactEndpoint, DropsUserInfoQueryAndFragment) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"Loopback only · local desktop access", "Loopback only · local desktop access"},
         {"http://127.0.0.1:8080/v1", "http://127.0.0.1:8080/v1"},

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "support/kivo_tree.hpp"
 
 namespace desktop::control_plane {
 namespace {
+
+// The suites run in a scratch working directory with their own agent and sessions folders.
+class TranscriptEvidence : public test_support::KivoTree {};
+
+class LibraryEvidence : public test_support::KivoTree {};
 
 using namespace cp_test;
 using K = ControlArtifactKind;
 using St = ControlArtifactState;
 
-TEST(TranscriptEvidence, KindsAndStates) {
+TEST_F(TranscriptEvidence, KindsAndStates) {
     struct Case {
         std::string role, content;
         K kind;
@@ -38,7 +44,7 @@ TEST(TranscriptEvidence, KindsAndStates) {
     }
 }
 
-TEST(TranscriptEvidence, LastThreeTurnsOfTheFirstSixTasks) {
+TEST_F(TranscriptEvidence, LastThreeTurnsOfTheFirstSixTasks) {
     std::vector<ControlTask> tasks(7);
     PreviewMap previews;
     for (int i = 0; i < 7; ++i) {
@@ -77,7 +83,7 @@ workspace::Artifact record(std::string id, workspace::ArtifactStatus status, std
     return r;
 }
 
-TEST(LibraryEvidence, KindsSummariesAndStates) {
+TEST_F(LibraryEvidence, KindsSummariesAndStates) {
     using AS = workspace::ArtifactStatus;
     auto complete = record("a", AS::Complete, "t");
     auto a = library_artifact(complete, "/lib/a.json");
@@ -109,7 +115,7 @@ TEST(LibraryEvidence, KindsSummariesAndStates) {
     EXPECT_EQ(library_artifact(record("e", AS::ReadyForReview, "t"), "u").kind, K::ToolLog);
 }
 
-TEST(LibraryEvidence, SortIsByLabelNewestFirstAndStable) {
+TEST_F(LibraryEvidence, SortIsByLabelNewestFirstAndStable) {
     std::vector<ControlArtifact> list(4);
     const char* labels[] = {"2024-05-01T23:00:00Z", "2024-05-02T08:00:00Z", "2024-05-01T23:00:00Z",
                             "2024-05-02T13:05:09.042Z"};

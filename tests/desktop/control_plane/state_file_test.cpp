@@ -8,6 +8,9 @@
 namespace desktop::control_plane {
 namespace {
 
+// The suites run in a scratch working directory with their own agent and sessions folders.
+class StateFile : public test_support::KivoTree {};
+
 using namespace cp_test;
 
 ControlPlaneSnapshot small_snapshot() {
@@ -41,7 +44,7 @@ ControlPlaneSnapshot small_snapshot() {
     return s;
 }
 
-TEST(StateFile, GoldenDocument) {
+TEST_F(StateFile, GoldenDocument) {
     EXPECT_EQ(serialize_control_plane_state(small_snapshot(), "sys-1", kNow), R"({
   "schema": "varnock.desktop.control_plane.v1",
   "system_id": "sys-1",
@@ -96,7 +99,7 @@ TEST(StateFile, GoldenDocument) {
 })");
 }
 
-TEST(StateFile, NoTriageAndTabTarget) {
+TEST_F(StateFile, NoTriageAndTabTarget) {
     ControlPlaneSnapshot empty;
     const auto doc = serialize_control_plane_state(empty, "", 0);
     EXPECT_NE(doc.find("\"triage\": null,"), std::string::npos);

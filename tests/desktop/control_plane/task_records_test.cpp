@@ -9,6 +9,9 @@
 namespace desktop::control_plane {
 namespace {
 
+// The suites run in a scratch working directory with their own agent and sessions folders.
+class TaskRecords : public test_support::KivoTree {};
+
 using namespace cp_test;
 using S = ControlTaskStatus;
 
@@ -30,27 +33,27 @@ ControlTask task(std::string session_id, S status, std::uint64_t artifacts = 0) 
     return t;
 }
 
-TEST(TaskRecords, Slugs) {
+TEST_F(TaskRecords, Slugs) {
     EXPECT_EQ(session_slug("0f8fad5b-d9cb-469f-a165-70867728950e"), "0f8fad5b_d9cb_469f_a165_70867728950e");
     EXPECT_EQ(session_slug("--a..b--"), "a_b");
     EXPECT_EQ(session_slug("é"), "");
     EXPECT_EQ(session_slug("a__b_ é c"), "a_b_c");
 }
 
-TEST(TaskRecords, RecordTimes) {
+TEST_F(TaskRecords, RecordTimes) {
     EXPECT_EQ(record_time_text(kNow), "2024-05-02T13:05:09.042Z");
     EXPECT_EQ(record_time_text(-5), "1970-01-01T00:00:00.000Z");
     EXPECT_EQ(record_time_text(0), "1970-01-01T00:00:00.000Z");
 }
 
-TEST(TaskRecords, WhoQualifies) {
+TEST_F(TaskRecords, WhoQualifies) {
     EXPECT_TRUE(task_qualifies(task("a", S::Running, 1)));
     EXPECT_FALSE(task_qualifies(task("a", S::Running)));
     EXPECT_FALSE(task_qualifies(task("a", S::Intake)));
     for (S s : {S::AwaitingApproval, S::Verifying, S::Completed, S::Failed}) EXPECT_TRUE(task_qualifies(task("a", s)));
 }
 
-TEST(TaskRecords, GoldenRecord) {
+TEST_F(TaskRecords, GoldenRecord) {
     auto t = task("0f8fad5b-d9cb-469f-a165-70867728950e", S::Failed);
     t.blocked_reason = "The recent thread contains a failure signal and needs recovery handling.";
     const std::vector<ControlArtifact> evidence{
@@ -133,7 +136,7 @@ TEST(TaskRecords, GoldenRecord) {
 })");
 }
 
-TEST(TaskRecords, StatusesMapToRecordStatuses) {
+TEST_F(TaskRecords, StatusesMapToRecordStatuses) {
     using AS = workspace::ArtifactStatus;
     const std::vector<std::pair<S, AS>> cases{{S::AwaitingApproval, AS::ReadyForReview}, {S::Verifying, AS::ReadyForReview},
                                               {S::Completed, AS::Complete},             {S::Archived, AS::Complete},

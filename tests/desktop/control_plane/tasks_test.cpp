@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "support/kivo_tree.hpp"
 
 namespace desktop::control_plane {
 namespace {
+
+// The suites run in a scratch working directory with their own agent and sessions folders.
+class TaskStatus : public test_support::KivoTree {};
+
+class Tasks : public test_support::KivoTree {};
 
 using namespace cp_test;
 using S = ControlTaskStatus;
@@ -26,7 +32,7 @@ struct StatusCase {
     S expected;
 };
 
-TEST(TaskStatus, CascadeTable) {
+TEST_F(TaskStatus, CascadeTable) {
     const std::int64_t week = 7 * kDay;
     const std::vector<StatusCase> cases{
         {"eight days, everything else", 8 * kDay, true, "approve error", &kTools, 9, S::Archived},
@@ -60,7 +66,7 @@ TEST(TaskStatus, CascadeTable) {
     }
 }
 
-TEST(TaskStatus, PriorityBoundaries) {
+TEST_F(TaskStatus, PriorityBoundaries) {
     EXPECT_EQ(task_priority(-kDay), "High");
     EXPECT_EQ(task_priority(30 * kMinute), "High");
     EXPECT_EQ(task_priority(kHour), "High");
@@ -71,7 +77,7 @@ TEST(TaskStatus, PriorityBoundaries) {
     EXPECT_EQ(task_priority(9 * kHour), "Normal");
 }
 
-TEST(Tasks, ElevenRowsGiveTenNewestFirst) {
+TEST_F(Tasks, ElevenRowsGiveTenNewestFirst) {
     std::vector<SessionRow> rows;
     for (int i = 0; i < 11; ++i) rows.push_back(row("session-" + std::to_string(i), kNow - (i % 3) * kHour));
     const auto tasks = build_tasks(rows, {}, {"openai", "gpt"}, fixed_env());
@@ -83,7 +89,7 @@ TEST(Tasks, ElevenRowsGiveTenNewestFirst) {
     EXPECT_EQ(tasks[9].session_id, "session-8");
 }
 
-TEST(Tasks, FieldsOfOneTask) {
+TEST_F(Tasks, FieldsOfOneTask) {
     auto r = row("0123456789abcdef", kNow - 2 * kHour, "anthropic", "");
     r.cwd = "/work/proj/";
     PreviewMap previews{{r.path, preview({turn("You", "Please APPROVE the plan")})}};
@@ -105,7 +111,7 @@ TEST(Tasks, FieldsOfOneTask) {
     EXPECT_EQ(t.updated_at_ms, r.last_active_ms);
 }
 
-TEST(Tasks, ProviderWithoutKeyBlocksWhateverTheThreadSays) {
+TEST_F(Tasks, ProviderWithoutKeyBlocksWhateverTheThreadSays) {
     auto r = row("abc", kNow - kDay, "mistral", "large");
     r.agent_profile_id = "";
     PreviewMap previews{{r.path, preview({turn("You", "approve")})}};
@@ -117,7 +123,7 @@ TEST(Tasks, ProviderWithoutKeyBlocksWhateverTheThreadSays) {
     EXPECT_EQ(t.next_action, "Repair the route, policy, or environment blocker");
 }
 
-TEST(Tasks, NoProviderAnywhereIsNotBlocked) {
+TEST_F(Tasks, NoProviderAnywhereIsNotBlocked) {
     auto r = row("abc", kNow - kDay, "", "");
     const auto t = build_tasks({r}, {}, {"  ", ""}, fixed_env({})).at(0);
     EXPECT_EQ(t.status, S::Intake);
@@ -125,7 +131,7 @@ TEST(Tasks, NoProviderAnywhereIsNotBlocked) {
     EXPECT_FALSE(t.blocked_reason.has_value());
 }
 
-TEST(Tasks, EvidenceCountAndAcceptance) {
+TEST_F(Tasks, EvidenceCountAndAcceptance) {
     auto r = row("abc", kNow - 4 * kHour);
     PreviewMap previews{{r.path, preview({turn("You", "go"), turn("Assistant", "plan"), turn("Tool · read", "x"),
                                           turn("Bash", "ls"), turn("Summary", "s"), turn("Custom · x", "c")})}};
@@ -142,7 +148,7 @@ TEST(Tasks, EvidenceCountAndAcceptance) {
     EXPECT_EQ(t.acceptance_criteria, "Keep a tool log, decision note, or test result attached to the active run.");
 }
 
-TEST(Tasks, AgeSaturatesInsteadOfWrapping) {
+TEST_F(Tasks, AgeSaturatesInsteadOfWrapping) {
     auto r = row("abc", std::numeric_limits<std::int64_t>::min());
     const auto t = build_tasks({r}, {}, {}, fixed_env()).at(0);
     EXPECT_EQ(t.status, S::Archived);
@@ -151,7 +157,7 @@ TEST(Tasks, AgeSaturatesInsteadOfWrapping) {
     EXPECT_EQ(build_tasks({future}, {}, {}, fixed_env()).at(0).priority, "High");
 }
 
-TEST(Tasks, SortIsStableNewestFirst) {
+TEST_F(Tasks, SortIsStableNewestFirst) {
     std::vector<ControlTask> tasks(4);
     const std::int64_t times[] = {5, 9, 5, -3};
     for (int i = 0; i < 4; ++i) {

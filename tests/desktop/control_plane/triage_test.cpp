@@ -10,6 +10,9 @@
 namespace desktop::control_plane {
 namespace {
 
+// The suites run in a scratch working directory with their own agent and sessions folders.
+class Triage : public test_support::KivoTree {};
+
 using D = TriageDriver;
 using S = TriageSeverity;
 
@@ -30,7 +33,7 @@ struct Case {
     ControlActionTarget target;
 };
 
-TEST(Triage, CascadeAndDriverOrder) {
+TEST_F(Triage, CascadeAndDriverOrder) {
     const std::vector<Case> cases{
         {"nothing", [](TriageInputs&) {}, S::Healthy, {D::Nominal}, ControlSection::Overview},
         {"blocked heartbeat, blocked tasks, doctrine gap",

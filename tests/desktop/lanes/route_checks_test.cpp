@@ -10,6 +10,9 @@
 namespace desktop::lanes {
 namespace {
 
+// The suites run in a scratch working directory with their own agent and sessions folders.
+class RouteChecks : public test_support::KivoTree {};
+
 AgentProfileSummary profile(std::string mode, std::optional<std::string> provider,
                             std::optional<std::string> model) {
     AgentProfileSummary p;
@@ -31,7 +34,7 @@ CredentialProbe keys_for(std::set<std::string> providers) {
     return [providers = std::move(providers)](std::string_view p) { return providers.contains(std::string(p)); };
 }
 
-TEST(RouteChecks, RoutedProviderFollowsOverrideOnly) {
+TEST_F(RouteChecks, RoutedProviderFollowsOverrideOnly) {
     const auto ctx = context_with(" openai ", "gpt");
     EXPECT_EQ(route_provider_id(ctx.defaults.default_provider, profile("override", std::nullopt, "m")), "openai");
     EXPECT_EQ(route_provider_id(ctx.defaults.default_provider, profile("follow_main", "anthropic", "m")), "openai");
@@ -42,7 +45,7 @@ TEST(RouteChecks, RoutedProviderFollowsOverrideOnly) {
     EXPECT_EQ(route_provider_id(ctx.defaults.default_provider, profile("Override", "anthropic", "m")), "openai");
 }
 
-TEST(RouteChecks, IncompleteRouteHasNoAuthGap) {
+TEST_F(RouteChecks, IncompleteRouteHasNoAuthGap) {
     const auto probe = keys_for({"openai"});
     const auto blank_model = context_with("anthropic", " ");
     const auto p = profile("follow_main", std::nullopt, std::nullopt);
@@ -58,7 +61,7 @@ TEST(RouteChecks, IncompleteRouteHasNoAuthGap) {
     EXPECT_TRUE(route_incomplete(complete, profile("override", "openai", "")));
 }
 
-TEST(RouteChecks, ProbeGetsTheTrimmedProvider) {
+TEST_F(RouteChecks, ProbeGetsTheTrimmedProvider) {
     std::string seen;
     const CredentialProbe probe = [&](std::string_view p) {
         seen = p;

@@ -5,9 +5,13 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "support/kivo_tree.hpp"
 
 namespace desktop::posture {
 namespace {
+
+// The suites run in a scratch working directory with their own agent and sessions folders.
+class SecurityPosture : public test_support::KivoTree {};
 
 using A = SecurityPostureAction;
 using D = SecurityRiskDriver;
@@ -204,7 +208,7 @@ std::vector<Row> edge_rows() {
     };
 }
 
-TEST(SecurityPosture, EdgeCaseTable) {
+TEST_F(SecurityPosture, EdgeCaseTable) {
     for (const auto& row : edge_rows()) {
         SCOPED_TRACE(row.change);
         Settings s = safe();
@@ -217,7 +221,7 @@ TEST(SecurityPosture, EdgeCaseTable) {
     }
 }
 
-TEST(SecurityPosture, Ids) {
+TEST_F(SecurityPosture, Ids) {
     EXPECT_EQ(level_id(L::Guarded), "guarded");
     EXPECT_EQ(driver_id(D::ScopeMissing), "scope_missing");
     EXPECT_EQ(driver_id(D::PermissionSurfaceExpanded), "permission_surface_expanded");
