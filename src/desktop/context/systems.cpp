@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/json_object_file.hpp"
 #include "desktop/common/path_compare.hpp"
 #include "desktop/common/path_text.hpp"
 #include "json/record.hpp"
@@ -94,7 +95,7 @@ SystemSummary fallback_summary(const std::string& active_id, const fs::path& pro
     row.name = "varnock Desktop Runtime";
     row.template_type = "desktop_runtime";
     row.status = "active";
-    row.description = "Fallback system synthesized from desktop defaults until a persisted workspace::SystemProfile is saved.";
+    row.description = "Fallback system synthesized from desktop defaults until a persisted SystemProfile is saved.";
     row.provider = trimmed_or_none(in.defaults.default_provider);
     row.model = trimmed_or_none(in.defaults.default_model);
     row.default_role = trimmed_or_none(in.defaults.starter_agent);
@@ -135,14 +136,39 @@ void sort_system_summaries(std::vector<SystemSummary>& rows) {
 }
 
 std::vector<SystemSummary> build_system_summaries(const config::Config& settings, const std::string& active_system_id,
-                                                  const fs::path& project_dir, const FallbackInputs& fallback) {
+                                                  const fs::path& project_dir, const FallbackInputs& fallback,
+                                                  const std::vector<bool>& ids_stored) {
     if (!settings.systems || settings.systems->empty())
         return {fallback_summary(active_system_id, project_dir, fallback)};
     std::vector<SystemSummary> rows;
-    for (const auto& system : *settings.systems) rows.push_back(stored_summary(system, active_system_id, project_dir));
+    for (const auto& system : *settings.systems) {
+        rows.push_back(stored_summary(system, active_system_id, project_dir));
+        const std::size_t i = rows.size() - 1;
+        rows.back().id_synthesized = i < ids_stored.size() && !ids_stored[i];
+    }
     if (std::ranges::none_of(rows, &SystemSummary::is_active)) rows.front().is_active = true;
     sort_system_summaries(rows);
     return rows;
+}
+
+std::vector<bool> stored_system_id_flags(const std::vector<fs::path>& sources) {
+    for (const auto& source : sources) {
+        const auto object = read_json_object_file(source);
+        const auto systems = object.find("systems");
+        if (systems == object.end() || systems->is_null()) continue;
+        std::vector<bool> flags;
+        if (!systems->is_array()) return flags;
+        for (const auto& system : *systems) {
+            if (system.is_object()) {
+                const auto id = system.find("id");
+                flags.push_back(id != system.end() && !id->is_null());
+            } else {
+                flags.push_back(system.is_array() && !system.empty());
+            }
+        }
+        return flags;
+    }
+    return {};
 }
 
 std::uint64_t count_markdown_entries(const fs::path& folder) {

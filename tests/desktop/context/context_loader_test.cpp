@@ -143,5 +143,28 @@ TEST_F(ContextLoader, AHostileActiveSystemIdNamesNoArtifactFolder) {
     EXPECT_EQ(context.artifact_library_path, "");
 }
 
+TEST_F(ContextLoader, ASystemStoredWithoutIdIsMarkedSynthesized) {
+    struct Case {
+        std::string_view global;
+        std::string_view project;
+        std::vector<bool> synthesized;  // in stored order of the winning file
+    };
+    const std::vector<Case> cases = {
+        {R"({"systems": [{"id": "a", "name": "A"}, {"name": "B"}]})", "{}", {false, true}},
+        {R"({"systems": [{"name": "G"}]})", R"({"systems": [{"id": "p", "name": "P"}]})", {false}},
+        {R"({"systems": [{"id": "g", "name": "G"}]})", R"({"systems": null})", {false}},
+    };
+    for (const auto& c : cases) {
+        put_global(c.global);
+        put_project(c.project);
+        const DesktopContext context = load_desktop_context(env());
+        std::vector<bool> flags;
+        for (const auto& name : {"A", "B", "G", "P"})
+            for (const auto& row : context.systems)
+                if (row.name == name) flags.push_back(row.id_synthesized);
+        EXPECT_EQ(flags, c.synthesized) << c.global << " / " << c.project;
+    }
+}
+
 }  // namespace
 }  // namespace desktop::testing
