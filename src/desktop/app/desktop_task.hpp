@@ -9,6 +9,7 @@
 
 #include "desktop/app/app_state.hpp"
 #include "desktop/app/desktop_message.hpp"
+#include "desktop/app/snapshot_load.hpp"
 
 // Background work as data. `update` returns at most one DesktopTask: a small struct holding
 // copies of what the work needs (paths, texts, ids), never references into the state. `run`
@@ -97,6 +98,8 @@ struct Services {
     std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds d) {
         std::this_thread::sleep_for(d);
     };
+    // Where a reload takes the context and the sections from.
+    SnapshotSources snapshot_sources = standard_snapshot_sources();
 };
 
 // Performs the task on the calling thread and returns its one result message.
