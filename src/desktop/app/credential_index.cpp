@@ -57,7 +57,7 @@ ProviderCredentialSource CredentialIndex::source(std::string_view provider) cons
     const ProviderCatalogEntry* entry = provider_catalog::lookup(name);
     if (entry) {
         for (const auto& env : env_)
-            if (env.provider_id == entry->id) return ProviderCredentialSource::env(env.variable);
+            if (env.provider_id == entry->id) return ProviderCredentialSource::env_var_named(env.variable);
     }
     const StoredCredential* stored = find_stored(name);
     if (!stored && entry) {

@@ -7,6 +7,7 @@
 
 #include "desktop/app/app_state.hpp"
 #include "desktop/app/language.hpp"
+#include "desktop/app/tab_names.hpp"
 #include "desktop/app/text.hpp"
 #include "desktop/app/theme_mode.hpp"
 #include "desktop/model/snapshot.hpp"
@@ -30,6 +31,11 @@ constexpr std::array<TabName, 8> TAB_NAMES{{{"Chat", "对话"},
 
 }  // namespace
 
+std::string_view tab_name(Tab tab, bool chinese) {
+    const TabName& name = TAB_NAMES.at(static_cast<std::size_t>(tab));
+    return chinese ? name.chinese : name.english;
+}
+
 ThemeMode parse_theme_mode(std::string_view text) {
     std::string word(text::trim(text));
     for (char& c : word)
@@ -48,8 +54,7 @@ std::string DesktopApp::localized(std::string_view english, std::string_view chi
 }
 
 std::string DesktopApp::title() const {
-    const TabName& name = TAB_NAMES.at(static_cast<std::size_t>(selected_tab));
-    return fmt::format("varnock · {}", is_chinese() ? name.chinese : name.english);
+    return fmt::format("varnock · {}", tab_name(selected_tab, is_chinese()));
 }
 
 Palette DesktopApp::theme() const {

@@ -19,7 +19,7 @@ TEST_F(CredentialIndexTest, AnswersFromTheEnvironmentFirstThenAuthJson) {
     write_auth(R"({"Anthropic": {"type": "api_key", "key": "sk-file"},
                    "my-gateway": {"type": "api_key", "key": "  "}})");
     CredentialIndex index = CredentialIndex::build();
-    EXPECT_EQ(index.source("openai"), ProviderCredentialSource::env("OPENAI_API_KEY"));
+    EXPECT_EQ(index.source("openai"), ProviderCredentialSource::env_var_named("OPENAI_API_KEY"));
     EXPECT_EQ(index.source(" anthropic ").kind, Kind::AuthJson) << "blank variable skipped, case-insensitive id";
     EXPECT_EQ(index.source("my-gateway").kind, Kind::None) << "a blank stored key is not usable";
     EXPECT_EQ(index.source("typed-provider").kind, Kind::None);
