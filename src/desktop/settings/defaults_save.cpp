@@ -24,11 +24,11 @@ std::optional<std::string> api_protocol_for(const std::string& provider, const s
     return "openai-completions";
 }
 
-nlohmann::json text_or_null(std::string_view value) {
-    return value.empty() ? nlohmann::json(nullptr) : nlohmann::json(std::string(value));
+nlohmann::json text_or_null(const std::string& value) {
+    return value.empty() ? nlohmann::json(nullptr) : nlohmann::json(value);
 }
 
-nlohmann::json text_or_null(const std::optional<std::string>& value) {
+nlohmann::json optional_or_null(const std::optional<std::string>& value) {
     return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
@@ -40,8 +40,8 @@ nlohmann::json onboarding_patch(const DefaultsPlan& plan) {
         {"chosenProviderPreset", text_or_null(plan.preset_key)},
         {"chosenModel", text_or_null(plan.model)},
         {"chosenAgentProfile", plan.starter_agent},
-        {"chosenApiBaseURL", text_or_null(plan.base_url)},
-        {"chosenApiProtocol", text_or_null(plan.api_protocol)},
+        {"chosenApiBaseURL", optional_or_null(plan.base_url)},
+        {"chosenApiProtocol", optional_or_null(plan.api_protocol)},
         {"chosenLanguage", plan.chosen_language},
         {"chosenTheme", plan.theme},
     };
@@ -100,8 +100,8 @@ nlohmann::json defaults_settings_patch(const DefaultsPlan& plan) {
     twin("checkForUpdates", "check_for_updates", plan.check_for_updates);
     patch["providerPreset"] = text_or_null(plan.preset_key);
     patch["defaultProviderName"] = text_or_null(plan.provider);
-    patch["defaultApiProtocol"] = text_or_null(plan.api_protocol);
-    patch["defaultApiBaseURL"] = text_or_null(plan.base_url);
+    patch["defaultApiProtocol"] = optional_or_null(plan.api_protocol);
+    patch["defaultApiBaseURL"] = optional_or_null(plan.base_url);
     patch["onboarding"] = onboarding_patch(plan);
     return patch;
 }

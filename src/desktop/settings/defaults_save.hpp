@@ -3,9 +3,13 @@
 // The save of the desktop defaults: settings.json, then the provider's models.json entry,
 // then its API key in auth.json, each read back and verified before success is reported.
 
+#include <expected>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "desktop/settings/drafts.hpp"
 #include "desktop/settings/save_outcome.hpp"

@@ -33,6 +33,12 @@ nlohmann::json read_json_object_file(const std::filesystem::path& path) {
     return strict ? *strict : nlohmann::json::object();
 }
 
+std::string path_display_name(const std::filesystem::path& path, std::string_view fallback) {
+    const auto name = path.filename().u8string();
+    if (name.empty()) return std::string(fallback);
+    return std::string(name.begin(), name.end());
+}
+
 std::expected<ParsedUrl, std::string> parse_absolute_url(std::string_view text) {
     auto url = boost::urls::parse_absolute_uri(text);
     if (!url) return std::unexpected(url.error().message());

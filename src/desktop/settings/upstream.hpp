@@ -18,6 +18,7 @@ enum class ThemeMode { Dark, Light, System };
 ThemeMode parse_theme_mode(std::string_view text);
 
 nlohmann::json read_json_object_file(const std::filesystem::path& path);
+std::string path_display_name(const std::filesystem::path& path, std::string_view fallback);
 
 struct ParsedUrl {
     std::string scheme;
