@@ -9,7 +9,8 @@
 #include "desktop/settings/patch_writer.hpp"
 #include "desktop/settings/provider_routes.hpp"
 #include "desktop/settings/simple_editors.hpp"
-#include "desktop/settings/upstream.hpp"
+#include "desktop/common/env_lookup.hpp"
+#include "desktop/common/settings_readers.hpp"
 
 namespace desktop::settings {
 
@@ -78,7 +79,7 @@ std::expected<DefaultsPlan, std::string> plan_desktop_defaults(const DefaultsDra
     plan.base_url = plan.custom_url ? plan.custom_url : provider_api_base_url(plan.provider, plan.preset_key);
     plan.api_protocol = api_protocol_for(plan.provider, plan.canonical_id, preset);
     plan.chosen_language = text::trim(drafts.language_draft);
-    plan.language = plan.chosen_language.empty() ? detect_ui_language() : plan.chosen_language;
+    plan.language = plan.chosen_language.empty() ? detect_ui_language(process_env_lookup()) : plan.chosen_language;
     plan.theme = theme_value(drafts.theme_draft);
     plan.starter_agent = starter_agent_value(drafts.starter_agent_draft);
     plan.check_for_updates = drafts.check_for_updates;

@@ -3,7 +3,8 @@
 
 #include "config/auth_storage.hpp"
 #include "desktop/settings/defaults_save.hpp"
-#include "desktop/settings/upstream.hpp"
+#include "desktop/common/settings_readers.hpp"
+#include "desktop/settings/json_object_strict.hpp"
 
 namespace desktop::settings {
 

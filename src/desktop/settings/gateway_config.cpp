@@ -4,7 +4,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "desktop/app/text.hpp"
-#include "desktop/settings/upstream.hpp"
+#include "desktop/settings/url_parse.hpp"
 
 namespace desktop::settings {
 

@@ -3,9 +3,10 @@
 #include <fmt/format.h>
 
 #include "desktop/settings/patch_writer.hpp"
-#include "desktop/settings/upstream.hpp"
 #include "json/utf8.hpp"
 #include "json/writer.hpp"
+#include "desktop/common/atomic_write.hpp"
+#include "desktop/settings/json_object_strict.hpp"
 
 namespace desktop::settings {
 

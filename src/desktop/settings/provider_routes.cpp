@@ -4,7 +4,7 @@
 
 #include "config/provider_catalog.hpp"
 #include "desktop/app/text.hpp"
-#include "desktop/settings/upstream.hpp"
+#include "desktop/settings/url_parse.hpp"
 
 namespace desktop {
 
@@ -67,7 +67,7 @@ std::optional<std::string> provider_api_base_url(std::string_view provider, std:
 std::expected<std::optional<std::string>, std::string> validate_api_url(std::string_view typed) {
     const auto trimmed = text::trim(typed);
     if (trimmed.empty()) return std::nullopt;
-    auto url = parse_absolute_url(trimmed);
+    auto url = settings::parse_absolute_url(trimmed);
     if (!url) return std::unexpected(fmt::format("API URL must be a valid http or https URL: {}", url.error()));
     if (url->scheme != "http" && url->scheme != "https")
         return std::unexpected(std::string("API URL must be a valid http or https URL"));

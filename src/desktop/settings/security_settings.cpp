@@ -6,7 +6,7 @@
 #include "desktop/settings/gateway_config.hpp"
 #include "desktop/settings/list_entries.hpp"
 #include "desktop/settings/patch_writer.hpp"
-#include "desktop/settings/upstream.hpp"
+#include "desktop/common/json_object_file.hpp"
 
 namespace desktop::settings {
 

@@ -5,7 +5,6 @@
 #include "desktop/app/language.hpp"
 #include "desktop/app/text.hpp"
 #include "desktop/settings/patch_writer.hpp"
-#include "desktop/settings/upstream.hpp"
 
 namespace desktop::settings {
 
@@ -37,7 +36,11 @@ std::string starter_agent_value(std::string_view profile_id) {
 std::string_view language_value(std::string_view language) { return is_chinese_language(language) ? "zh" : "en"; }
 
 std::string_view theme_value(std::string_view theme) {
-    return parse_theme_mode(theme) == ThemeMode::Light ? "light" : "dark";
+    // Only the light words give the light theme; dark, system and anything else store dark.
+    std::string word(text::trim(theme));
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return word == "light" || word == "white" || word == "day" ? "light" : "dark";
 }
 
 SaveOutcome save_default_profile(const SettingsPaths& paths, std::string_view profile_id) {

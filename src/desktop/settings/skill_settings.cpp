@@ -4,16 +4,18 @@
 
 #include "desktop/settings/list_entries.hpp"
 #include "desktop/settings/patch_writer.hpp"
-#include "desktop/settings/upstream.hpp"
+#include "desktop/common/settings_readers.hpp"
+#include "platform/environment.hpp"
 
 namespace desktop::settings {
 
 namespace {
 
 nlohmann::json resolved_entries(const SettingsPaths& paths, std::string_view list_text) {
+    const auto home = platform::user_profile_dir();
     nlohmann::json resolved = nlohmann::json::array();
     for (const auto& entry : split_list_entries(list_text))
-        resolved.push_back(path_text(resolve_skill_path_entry(entry, paths.workspace_dir, paths.agent_dir)));
+        resolved.push_back(path_text(resolve_skill_path_entry(entry, paths.workspace_dir, paths.agent_dir, home)));
     return resolved;
 }
 

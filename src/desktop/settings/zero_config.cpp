@@ -8,7 +8,7 @@
 #include "desktop/settings/provider_presets.hpp"
 #include "desktop/settings/security_settings.hpp"
 #include "desktop/settings/skill_settings.hpp"
-#include "desktop/settings/upstream.hpp"
+#include "desktop/common/path_text.hpp"
 
 namespace desktop::settings {
 

@@ -7,7 +7,8 @@
 #include <fmt/format.h>
 
 #include "config/auth_storage.hpp"
-#include "desktop/settings/upstream.hpp"
+#include "desktop/common/env_lookup.hpp"
+#include "desktop/common/settings_readers.hpp"
 #include "settings_fixture.hpp"
 
 namespace desktop::settings {
@@ -256,9 +257,9 @@ TEST(DetectUiLanguage, TheFirstChineseVariableWinsAndOthersDoNotStopTheSearch) {
     test_support::ScopedEnv all{"LC_ALL", "C"};
     test_support::ScopedEnv messages{"LC_MESSAGES", "en_US.UTF-8"};
     test_support::ScopedEnv lang{"LANG", "ZH_tw.UTF-8"};
-    EXPECT_EQ(detect_ui_language(), "zh");
+    EXPECT_EQ(detect_ui_language(process_env_lookup()), "zh");
     test_support::ScopedEnv english{"LANG", "de_DE"};
-    EXPECT_EQ(detect_ui_language(), "en");
+    EXPECT_EQ(detect_ui_language(process_env_lookup()), "en");
 }
 
 // Each step breaks one more value the save wrote, starting from the last check; the
