@@ -107,18 +107,6 @@ std::string slugify_agent_id(std::string_view typed) {
     return slug.substr(first, slug.find_last_not_of('-') - first + 1);
 }
 
-std::string propose_custom_agent_id(std::span<const AgentProfileSummary> profiles, std::string_view profile_id) {
-    const auto trimmed = text::trim(profile_id);
-    auto slug = slugify_agent_id(trimmed.empty() ? std::string("agent") : fmt::format("{}-custom", trimmed));
-    if (slug.empty()) slug = "agent";
-    if (!find_profile(profiles, slug)) return slug;
-    for (int n = 2; n <= 99; ++n) {
-        auto candidate = fmt::format("{}-{}", slug, n);
-        if (!find_profile(profiles, candidate)) return candidate;
-    }
-    return slug + "-copy";
-}
-
 nlohmann::json agent_profiles_patch(const nlohmann::json& stored, const nlohmann::json& updated) {
     nlohmann::json patch = {{"agentProfiles", nullptr}};
     if (updated.empty()) {

@@ -26,10 +26,6 @@ nlohmann::json read_agent_profiles_object(const std::filesystem::path& settings_
 // "-", "/" and "_" one "-", anything else dropped, dashes trimmed from both ends.
 std::string slugify_agent_id(std::string_view typed);
 
-// The id proposed for a copy of `profile_id`: the slug of "{id}-custom" ("agent" when
-// empty), then "-2" … "-99", then "-copy" until no listed profile has it.
-std::string propose_custom_agent_id(std::span<const AgentProfileSummary> profiles, std::string_view profile_id);
-
 struct CreatedProfile {
     std::string id;
     std::string text;

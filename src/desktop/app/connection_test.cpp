@@ -1,4 +1,4 @@
-#include "desktop/settings/connection_test.hpp"
+#include "desktop/app/connection_test.hpp"
 
 #include <chrono>
 
@@ -7,7 +7,9 @@
 #include "config/auth_storage.hpp"
 #include "config/provider_catalog.hpp"
 #include "desktop/app/text.hpp"
-#include "desktop/settings/curl_probe.hpp"
+#include "config/paths.hpp"
+#include "desktop/app/curl_probe.hpp"
+#include "desktop/app/desktop_task.hpp"
 #include "desktop/settings/provider_routes.hpp"
 #include "platform/environment.hpp"
 #include "platform/process.hpp"
@@ -63,7 +65,7 @@ std::optional<std::string> key_from_environment(std::string_view canonical_id) {
 }
 
 // The checks before curl runs, in their order; the first failure is the report.
-std::expected<Route, DesktopConnectionReport> resolve_route(const settings::DefaultsDrafts& drafts,
+std::expected<Route, DesktopConnectionReport> resolve_route(const DesktopDrafts& drafts,
                                                             const std::filesystem::path& auth_path) {
     Route route{std::string(text::trim(drafts.provider_draft)), std::string(text::trim(drafts.model_draft)), {}, {}};
     const auto hint = runtime_provider_id(route.provider, drafts.provider_preset_draft);
@@ -151,7 +153,7 @@ std::optional<std::filesystem::path> find_curl_on_path() {
     }
 }
 
-std::optional<std::string> resolve_test_api_key(const settings::DefaultsDrafts& drafts,
+std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts,
                                                 const std::filesystem::path& auth_path) {
     if (const auto typed = text::trim(drafts.api_key_draft); !typed.empty()) return std::string(typed);
     const auto id = canonical_provider_id(drafts.provider_draft);
@@ -165,11 +167,19 @@ std::optional<std::string> resolve_test_api_key(const settings::DefaultsDrafts& 
     return key;
 }
 
-DesktopConnectionReport run_connection_test(const settings::DefaultsDrafts& drafts,
+DesktopConnectionReport run_connection_test(const DesktopDrafts& drafts,
                                             const std::filesystem::path& auth_path) {
     auto route = resolve_route(drafts, auth_path);
     if (!route) return std::move(route.error());
     return run_curl(*route);
+}
+
+}  // namespace desktop
+
+namespace desktop {
+
+DesktopMessage run_task(const ConnectionTestTask& task, Services&) {
+    return DesktopConnectionTested{run_connection_test(task.drafts, config::agent_dir() / "auth.json")};
 }
 
 }  // namespace desktop

@@ -1,4 +1,4 @@
-#include "desktop/settings/curl_probe.hpp"
+#include "desktop/app/curl_probe.hpp"
 
 #include <array>
 

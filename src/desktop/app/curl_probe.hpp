@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desktop/settings/connection_report.hpp"
+#include "desktop/app/task_results.hpp"
 
 namespace desktop {
 
