@@ -4,7 +4,7 @@
 // The application's drafts record holds one of each; the editors take the group they
 // need, so they never see the rest of the application state.
 
-#include <map>
+#include <unordered_map>
 #include <string>
 
 #include "desktop/model/channel_binding.hpp"
@@ -80,7 +80,7 @@ struct ChannelEditorDrafts {
     std::string channel_binding_id;
     bool channel_enabled = false;
     std::string channel_agent_profile;
-    std::map<std::string, ChannelFieldValue> channel_field_values;
+    std::unordered_map<std::string, ChannelFieldValue> channel_field_values;
 
     bool operator==(const ChannelEditorDrafts&) const = default;
 };
