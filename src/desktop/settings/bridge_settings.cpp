@@ -4,7 +4,7 @@
 
 #include "desktop/app/text.hpp"
 #include "desktop/settings/patch_writer.hpp"
-#include "desktop/settings/url_parse.hpp"
+#include "desktop/context/web_url.hpp"
 
 namespace desktop::settings {
 
@@ -13,10 +13,10 @@ namespace {
 // Empty when the URL is fine (or blank), else the failure text.
 std::optional<std::string> control_plane_url_problem(std::string_view url) {
     if (url.empty()) return std::nullopt;
-    auto parsed = parse_absolute_url(url);
+    auto parsed = parse_web_url(url);
     if (!parsed) return fmt::format("Control plane URL is invalid: {}", parsed.error());
     if (parsed->scheme != "http" && parsed->scheme != "https") return "Control plane URL must use http or https";
-    if (parsed->host.empty()) return "Control plane URL must include a host";
+    if (!parsed->host || parsed->host->empty()) return "Control plane URL must include a host";
     return std::nullopt;
 }
 

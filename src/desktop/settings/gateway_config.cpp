@@ -4,7 +4,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "desktop/app/text.hpp"
-#include "desktop/settings/url_parse.hpp"
+#include "desktop/context/web_url.hpp"
 
 namespace desktop::settings {
 
@@ -34,7 +34,7 @@ std::string_view health_name(GatewayHealth health) {
 }
 
 bool is_http_endpoint(std::string_view url) {
-    auto parsed = parse_absolute_url(url);
+    auto parsed = parse_web_url(url);
     return parsed && (parsed->scheme == "http" || parsed->scheme == "https");
 }
 

@@ -4,7 +4,8 @@
 
 #include "config/provider_catalog.hpp"
 #include "desktop/app/text.hpp"
-#include "desktop/settings/url_parse.hpp"
+#include "desktop/context/context_defaults.hpp"
+#include "desktop/context/web_url.hpp"
 
 namespace desktop {
 
@@ -34,12 +35,7 @@ const SetupPreset* setup_preset_by_id(std::string_view name) {
 }
 
 std::string runtime_provider_id(std::string_view provider, std::string_view explicit_key) {
-    if (const auto key = text::trim(explicit_key); !key.empty()) return std::string(key);
-    const auto id = canonical_provider_id(provider);
-    if (id.empty()) return {};
-    if (const auto* preset = setup_registry::find_setup_preset(id)) return preset->id;
-    if (provider_catalog::lookup(id)) return id;
-    return "custom";
+    return provider_preset_id(provider, std::string(explicit_key));
 }
 
 const SetupPreset* setup_preset_for_provider(std::string_view provider, std::string_view preset_key) {
@@ -67,7 +63,7 @@ std::optional<std::string> provider_api_base_url(std::string_view provider, std:
 std::expected<std::optional<std::string>, std::string> validate_api_url(std::string_view typed) {
     const auto trimmed = text::trim(typed);
     if (trimmed.empty()) return std::nullopt;
-    auto url = settings::parse_absolute_url(trimmed);
+    auto url = parse_web_url(trimmed);
     if (!url) return std::unexpected(fmt::format("API URL must be a valid http or https URL: {}", url.error()));
     if (url->scheme != "http" && url->scheme != "https")
         return std::unexpected(std::string("API URL must be a valid http or https URL"));

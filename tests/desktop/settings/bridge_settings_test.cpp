@@ -60,7 +60,8 @@ TEST_F(BridgeSettings, ValidationTextsInTheirOrderAndNothingWritten) {
         {{true, "80a", "no url", ""}, "Bridge port must be a valid number between 0 and 65535"},
         {{true, "1", "ftp://files.example.com", ""}, "Control plane URL must use http or https"},
         {{true, "1", "not a url", ""}, "Control plane URL is invalid: "},
-        {{true, "1", "http://", ""}, "Control plane URL must include a host"},
+        // A browser's parser refuses http(s) without a host, so the host check never decides.
+        {{true, "1", "http://", ""}, "Control plane URL is invalid: empty host"},
     };
     for (const auto& row : rows) {
         const auto outcome = save_bridge_settings(paths, row.drafts);
