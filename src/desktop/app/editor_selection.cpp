@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/agent_id_slug.hpp"
+#include "desktop/settings/agent_profiles.hpp"
 #include "desktop/app/app_state.hpp"
 #include "desktop/app/text.hpp"
 #include "desktop/model/context.hpp"

@@ -33,15 +33,6 @@ DesktopMessage run_task(const ForgetCredentialTask&, Services&) {
     return DefaultCredentialForgotten{not_available("Forgetting credentials")};
 }
 
-DesktopMessage run_task(const ConnectionTestTask& task, Services&) {
-    DesktopConnectionReport report;
-    report.kind = ConnectionReportKind::Error;
-    report.summary = "Connection test is not available in this build";
-    report.provider = task.drafts.provider_draft;
-    report.model = task.drafts.model_draft;
-    return DesktopConnectionTested{std::move(report)};
-}
-
 DesktopMessage run_task(const VerifyRecommendationTask&, Services&) {
     return VerificationRecommendationLoaded{not_available("The verification recommendation")};
 }

@@ -40,7 +40,7 @@ TEST_F(AgentProfiles, TheFiveBuiltInsFollowTheMainSettings) {
 
 TEST_F(AgentProfiles, OverridesAndCustomProfiles) {
     put_global(R"({"agentProfiles": {
-        "zeta": {"displayName": "Zeta", "mode": "override", "provider": "openai", "model": "gpt"},
+        "zeta": {"display_name": "Zeta", "mode": "override", "provider": "openai", "model": "gpt"},
         "Main": {},
         "custom": {"mode": "Override", "provider": "anthropic"},
         "architect": {"skills": []},
@@ -78,6 +78,8 @@ TEST_F(AgentProfiles, OverridesAndCustomProfiles) {
     EXPECT_TRUE(custom.builtin_skills.empty());
     EXPECT_EQ(custom.skill_scope, "Global-only");
     EXPECT_FALSE(rows[5].is_builtin);  // "Main" differs from "main" in case only
+    EXPECT_EQ(rows[7].display_name, "Zeta");
+    EXPECT_EQ(rows[7].mode_label, "Override: openai/gpt");
 }
 
 TEST_F(AgentProfiles, AProjectProfileMapHidesTheGlobalOne) {
