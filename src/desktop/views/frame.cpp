@@ -79,7 +79,7 @@ Element tab_group(const DesktopApp& app, std::initializer_list<Tab> tabs) {
 
 // A rail footer button: 10-px primary label, kind 6 when `selected`, else 7.
 Element footer_choice(std::string label, bool selected, DesktopMessage message) {
-    return ui::button<M>(frame_text(std::move(label), 10, primary_text_color()))
+    return ui::button<M>(frame_text(std::move(label), 10, primary_text_color()).wrapping(ui::Wrapping::None))
         .style(ui::ButtonStyle{static_cast<std::uint8_t>(selected ? 6 : 7)})
         .padding({6, 7})
         .on_press(std::move(message));
@@ -167,7 +167,10 @@ Element tab_button(const DesktopApp& app, Tab tab) {
                       .style(ui::AccentBarStyle{static_cast<std::uint8_t>(selected ? 1 : 0)})
                       .width(ui::Fixed(3))
                       .height(ui::Fixed(18));
-    Element label = frame_text(std::string(tab_name(tab, app.is_chinese())), 12, primary_text_color()).width(ui::Fill);
+    // Labels clip rather than break inside a word when the rail is too narrow for them.
+    Element label = frame_text(std::string(tab_name(tab, app.is_chinese())), 12, primary_text_color())
+                        .width(ui::Fill)
+                        .wrapping(ui::Wrapping::None);
     return ui::button<M>(ui::row<M>(std::move(bar), std::move(label)).spacing(10).align_y(ui::Alignment::Center))
         .style(ui::ButtonStyle{static_cast<std::uint8_t>(selected ? 6 : 7)})
         .padding({8, 10})
