@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache
+  curl
   qt6-base-dev
   libsqlite3-dev
   nlohmann-json3-dev

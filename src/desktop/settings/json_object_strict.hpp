@@ -1,0 +1,17 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace desktop::settings {
+
+// The JSON object a file holds, for callers that must not overwrite a damaged file. A
+// missing or blank file is an empty object. Failures: "read {path}: {error}" (also for
+// something other than a regular file, and for text that is not UTF-8),
+// "parse {path}: {error}", "{path} must contain a JSON object".
+std::expected<nlohmann::json, std::string> read_json_object_strict(const std::filesystem::path& path);
+
+}  // namespace desktop::settings

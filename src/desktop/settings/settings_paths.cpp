@@ -1,0 +1,10 @@
+#include "desktop/settings/settings_paths.hpp"
+
+#include "config/paths.hpp"
+#include "desktop/common/workspace_paths.hpp"
+
+namespace desktop::settings {
+
+SettingsPaths SettingsPaths::current() { return {desktop::workspace_dir(), config::agent_dir()}; }
+
+}  // namespace desktop::settings
