@@ -1,0 +1,196 @@
+#include "desktop/snapshot/conversation_preview.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <deque>
+
+#include "desktop/app/relative_time.hpp"
+#include "desktop/app/text.hpp"
+#include "desktop/snapshot/rfc3339.hpp"
+#include "desktop/snapshot/turn_blocks.hpp"
+#include "json/document.hpp"
+#include "platform/file.hpp"
+#include "session/line_reader.hpp"
+#include "session/session_entry.hpp"
+#include "session/session_header.hpp"
+
+namespace desktop {
+namespace {
+
+std::vector<TurnBlock> or_no_text(std::vector<TurnBlock> blocks) {
+    if (blocks.empty()) blocks.emplace_back(TurnParagraph{std::string(kNoPreviewableText)});
+    return blocks;
+}
+
+ConversationTurnPreview turn(std::string label, std::vector<TurnBlock> blocks, bool chat_visible) {
+    ConversationTurnPreview t;
+    t.role_label = std::move(label);
+    t.blocks = std::move(blocks);
+    t.chat_visible = chat_visible;
+    return t;
+}
+
+ConversationTurnPreview assistant_turn(const AssistantMessage& m) {
+    if (auto visible = content_turn_blocks(m.content, BlockSelection::Visible, false); !visible.empty()) {
+        return turn("Assistant", std::move(visible), true);
+    }
+    if (m.error_message) {
+        if (const auto error = text::trim(*m.error_message); !error.empty()) {
+            return turn("Assistant", {TurnNote{"Assistant error", std::string(error)}}, true);
+        }
+    }
+    if (auto working = content_turn_blocks(m.content, BlockSelection::Working, false); !working.empty()) {
+        return turn("Assistant", std::move(working), false);
+    }
+    return turn("Assistant", {TurnNote{"Assistant", "Reply completed without any visible text or attachments."}}, true);
+}
+
+ConversationTurnPreview user_turn(const UserMessage& m) {
+    if (const auto* text = std::get_if<std::string>(&m.content.variant())) {
+        return turn("You", text_turn_blocks(*text, false), true);
+    }
+    const auto& blocks = std::get<std::vector<ContentBlock>>(m.content.variant());
+    return turn("You", or_no_text(content_turn_blocks(blocks, BlockSelection::All, false)), true);
+}
+
+ConversationTurnPreview tool_result_turn(const ToolResultMessage& m) {
+    auto blocks = or_no_text(content_turn_blocks(m.content, BlockSelection::All, true));
+    if (m.details) blocks.emplace_back(TurnCode{"Details", pretty_json(*m.details)});
+    const auto label =
+        m.is_error ? fmt::format("Tool · {} · error", m.tool_name) : fmt::format("Tool · {}", m.tool_name);
+    return turn(label, std::move(blocks), false);
+}
+
+ConversationTurnPreview bash_turn(const BashExecutionMessage& m) {
+    std::vector<TurnBlock> blocks;
+    blocks.emplace_back(TurnCode{fmt::format("Command · exit {}", m.exit_code), std::string(text::trim(m.command))});
+    if (const auto output = text::trim(m.output); !output.empty()) {
+        blocks.emplace_back(TurnCode{"Output", std::string(output)});
+    }
+    return turn("Bash", std::move(blocks), false);
+}
+
+struct TurnBuilder {
+    ConversationTurnPreview operator()(const UserMessage& m) const { return user_turn(m); }
+    ConversationTurnPreview operator()(const AssistantMessage& m) const { return assistant_turn(m); }
+    ConversationTurnPreview operator()(const ToolResultMessage& m) const { return tool_result_turn(m); }
+    ConversationTurnPreview operator()(const CustomMessage& m) const {
+        return turn(fmt::format("Custom · {}", m.custom_type), text_turn_blocks(m.content, looks_like_code(m.content)),
+                    m.display);
+    }
+    ConversationTurnPreview operator()(const BashExecutionMessage& m) const { return bash_turn(m); }
+    ConversationTurnPreview operator()(const BranchSummaryMessage& m) const {
+        return turn("Summary", text_turn_blocks(m.summary, false), false);
+    }
+    ConversationTurnPreview operator()(const CompactionSummaryMessage& m) const {
+        return turn("Compaction", text_turn_blocks(m.summary, false), false);
+    }
+};
+
+std::string_view without_line_end(std::string_view line) {
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return line;
+}
+
+void count_turn(SessionConversationPreview& preview, std::string_view label) {
+    if (label == "You") {
+        ++preview.user_turns;
+    } else if (label == "Assistant") {
+        ++preview.assistant_turns;
+    } else {
+        ++preview.tool_turns;
+    }
+}
+
+std::int64_t wall_clock_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Reads the turns after the header line into `preview`.
+void read_turns(session::LineReader& lines, SessionConversationPreview& preview, bool recent_only,
+                std::int64_t now_ms) {
+    std::deque<ConversationTurnPreview> turns;
+    json::Document scratch;
+    std::string line;
+    for (;;) {
+        auto status = lines.next(line);
+        if (!status) {
+            if (status.error().consumed) continue;  // an undecodable line
+            break;                                  // a read that keeps failing
+        }
+        if (*status == session::LineReader::Status::End) break;
+        const auto trimmed = text::trim(without_line_end(line));
+        if (trimmed.empty()) continue;
+        auto entry = SessionEntry::from_json_str(trimmed, scratch);
+        if (!entry) continue;
+        const auto* message = std::get_if<MessageEntry>(&entry->variant());
+        if (message == nullptr) continue;
+        auto t = message_turn(message->message);
+        t.body = turn_body(t.blocks);
+        t.timestamp_label = turn_timestamp_label(message->timestamp, now_ms);
+        count_turn(preview, t.role_label);
+        if (recent_only && turns.size() == kPreviewRecentTurns) turns.pop_front();
+        turns.push_back(std::move(t));
+    }
+    preview.turns.assign(std::make_move_iterator(turns.begin()), std::make_move_iterator(turns.end()));
+}
+
+}  // namespace
+
+ConversationTurnPreview message_turn(const SessionMessage& message) { return std::visit(TurnBuilder{}, message.variant()); }
+
+std::string turn_body(std::span<const TurnBlock> blocks) {
+    std::string joined;
+    for (const auto& text : turn_block_texts(blocks)) {
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const auto nl = rest.find('\n');
+            auto piece = rest.substr(0, nl);
+            rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
+            if (piece.ends_with('\r')) piece.remove_suffix(1);
+            piece = text::trim(piece);
+            if (piece.empty()) continue;
+            if (!joined.empty()) joined += ' ';
+            joined += piece;
+        }
+    }
+    if (joined.empty()) return std::string(kNoPreviewableText);
+    const auto head = text::first_chars(joined, kPreviewBodyChars);
+    if (head.size() == joined.size()) return joined;
+    return std::string(head) + "\xE2\x80\xA6";
+}
+
+std::string turn_timestamp_label(std::string_view timestamp, std::int64_t now_ms) {
+    const auto ms = parse_rfc3339_ms(timestamp);
+    return ms ? format_relative_time(*ms, now_ms) : std::string("刚刚");
+}
+
+std::expected<SessionConversationPreview, std::string> load_conversation_preview(const std::filesystem::path& path,
+                                                                                 bool recent_only) {
+    return load_conversation_preview(path, recent_only, wall_clock_ms());
+}
+
+std::expected<SessionConversationPreview, std::string> load_conversation_preview(const std::filesystem::path& path,
+                                                                                 bool recent_only,
+                                                                                 std::int64_t now_ms) {
+    auto file = platform::File::open_regular(path);
+    if (!file) return std::unexpected(fmt::format("open session preview: {}", file.error().message()));
+    session::LineReader lines(*file);
+    std::string first;
+    auto status = lines.next(first);
+    if (!status) return std::unexpected(fmt::format("read session header: {}", status.error().error.message()));
+    SessionConversationPreview preview;
+    if (*status == session::LineReader::Status::End) return preview;
+    auto header = SessionHeader::from_json_str(without_line_end(first));
+    if (!header) return std::unexpected(fmt::format("parse session header: {}", header.error().to_string()));
+    preview.provider = std::move(header->provider);
+    preview.model = std::move(header->model_id);
+    preview.parent_session = std::move(header->branched_from);
+    read_turns(lines, preview, recent_only, now_ms);
+    return preview;
+}
+
+}  // namespace desktop
