@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "session_index/session_index.hpp"
+
 namespace snapshot_test {
 
 inline std::string header_line(std::string_view id = "s1", std::string_view extra = "") {
@@ -40,6 +42,18 @@ inline std::string tool_result(std::string_view tool, bool error = false, std::s
     return fmt::format(
         R"({{"role":"toolResult","toolCallId":"c","toolName":"{}","content":{},"isError":{},"timestamp":1{}}})", tool,
         content, error ? "true" : "false", extra);
+}
+
+// An index row; the fields not given are empty.
+inline SessionIndexRow index_row(std::string path, std::string cwd = "", std::uint64_t messages = 0,
+                                 std::int64_t modified_ms = 0, std::uint64_t size = 0) {
+    SessionIndexRow r;
+    r.path = std::move(path);
+    r.cwd = std::move(cwd);
+    r.message_count = messages;
+    r.last_modified_ms = modified_ms;
+    r.size_bytes = size;
+    return r;
 }
 
 inline std::string lines(const std::vector<std::string>& all) {
