@@ -8,6 +8,7 @@
 #include "desktop/snapshot/saturating.hpp"
 #include "json/document.hpp"
 #include "json/utf8.hpp"
+#include "platform/environment.hpp"
 #include "platform/file.hpp"
 #include "session/backend/preview.hpp"
 #include "session/line_reader.hpp"
@@ -133,7 +134,7 @@ std::optional<UsageTally> tally_stored_session(const std::filesystem::path& path
 UsageTelemetry collect_usage_telemetry(std::span<const SessionIndexRow> rows) {
     UsageTelemetry totals;
     for (const auto& row : rows.first(std::min(rows.size(), kTelemetrySessions))) {
-        const auto path = std::filesystem::path(row.path);
+        const auto path = platform::path_from_utf8(row.path);
         const auto tally =
             session::path_extension(path) == "jsonl" ? tally_jsonl_session(path) : tally_stored_session(path);
         if (tally) {

@@ -1,0 +1,82 @@
+#include "desktop/snapshot/session_rows.hpp"
+
+#include <algorithm>
+
+#include "desktop/app/relative_time.hpp"
+#include "desktop/app/text.hpp"
+#include "desktop/common/path_text.hpp"
+#include "desktop/snapshot/conversation_preview.hpp"
+#include "desktop/snapshot/saturating.hpp"
+#include "platform/environment.hpp"
+#include "session/backend/preview.hpp"
+
+namespace desktop {
+
+SnapshotStats session_totals(std::span<const SessionIndexRow> rows) {
+    SnapshotStats stats;
+    stats.total_sessions = rows.size();
+    for (const auto& row : rows) {
+        stats.total_messages = saturating_add(stats.total_messages, row.message_count);
+        stats.total_storage_bytes = saturating_add(stats.total_storage_bytes, row.size_bytes);
+        if (!stats.last_activity_ms || row.last_modified_ms > *stats.last_activity_ms) {
+            stats.last_activity_ms = row.last_modified_ms;
+        }
+    }
+    return stats;
+}
+
+std::vector<WorkspaceAggregate> workspace_aggregates(std::span<const SessionIndexRow> rows) {
+    std::vector<WorkspaceAggregate> out;
+    std::unordered_map<std::string_view, std::size_t> slot_of;
+    for (const auto& row : rows) {
+        const auto [it, fresh] = slot_of.try_emplace(row.cwd, out.size());
+        if (fresh) out.push_back(WorkspaceAggregate{row.cwd, 0, 0, row.last_modified_ms});
+        auto& agg = out[it->second];
+        agg.session_count = saturating_add(agg.session_count, 1);
+        agg.total_messages = saturating_add(agg.total_messages, row.message_count);
+        agg.last_active_ms = std::max(agg.last_active_ms, row.last_modified_ms);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.last_active_ms > b.last_active_ms; });
+    return out;
+}
+
+std::string session_title(const SessionIndexRow& row) {
+    if (row.name && !text::is_blank(*row.name)) return *row.name;
+    return path_display_name(row.cwd, row.id);
+}
+
+std::vector<SessionRow> build_session_rows(std::span<const SessionIndexRow> rows, std::int64_t now_ms) {
+    std::vector<SessionRow> out;
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
+        SessionRow r;
+        r.id = row.id;
+        r.title = session_title(row);
+        r.cwd = row.cwd;
+        r.path = row.path;
+        r.message_count = row.message_count;
+        r.last_active_ms = row.last_modified_ms;
+        if (auto header = session::read_session_header(platform::path_from_utf8(row.path))) {
+            r.agent_profile_id = std::move(header->agent_profile);
+            r.provider = std::move(header->provider);
+            r.model = std::move(header->model_id);
+        }
+        r.last_active_label = format_relative_time(row.last_modified_ms, now_ms);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::unordered_map<std::string, SessionConversationPreview> collect_previews(std::span<const SessionRow> rows,
+                                                                             std::int64_t now_ms) {
+    std::unordered_map<std::string, SessionConversationPreview> out;
+    for (const auto& row : rows.first(std::min(rows.size(), kPreviewSessions))) {
+        if (auto preview = load_conversation_preview(platform::path_from_utf8(row.path), true, now_ms)) {
+            out.insert_or_assign(row.path, std::move(*preview));
+        }
+    }
+    return out;
+}
+
+}  // namespace desktop
