@@ -31,6 +31,9 @@ std::string_view section_step_name(SectionStep step) {
 
 DesktopSnapshot collect_snapshot_sections(std::span<const SessionIndexRow> rows, DesktopContext context,
                                           const LoadEnvironment& env, SectionTimings* timings) {
+    // The process list and the network probes take time of their own: they run while the
+    // session files are read, and the runtime step waits for them.
+    PendingObservation observation(env);
     DesktopSnapshot snapshot;
     snapshot.stats = timed(timings, SectionStep::Totals, [&] { return session_totals(rows); });
     snapshot.stats.usage = timed(timings, SectionStep::Telemetry, [&] { return collect_usage_telemetry(rows); });
@@ -39,8 +42,9 @@ DesktopSnapshot collect_snapshot_sections(std::span<const SessionIndexRow> rows,
     snapshot.sessions = timed(timings, SectionStep::SessionRows, [&] { return build_session_rows(rows, now); });
     snapshot.previews = timed(timings, SectionStep::Previews, [&] { return collect_previews(snapshot.sessions, now); });
     snapshot.runtime = timed(timings, SectionStep::Runtime, [&] {
+        const auto observed = observation.take();
         CredentialLookup credentials(env);
-        return collect_runtime_status(snapshot.sessions, context, env, credentials);
+        return runtime_status_from(snapshot.sessions, context, observed, credentials, now_of(env));
     });
     snapshot.control = timed(timings, SectionStep::ControlPlane, [&] {
         return build_control_plane(snapshot.sessions, snapshot.previews, context, snapshot.runtime, env);

@@ -94,10 +94,12 @@ std::string_view without_line_end(std::string_view line) {
     return line;
 }
 
-void count_turn(SessionConversationPreview& preview, std::string_view label) {
-    if (label == "You") {
+void count_message(SessionConversationPreview& preview, const SessionMessage& message) {
+    // The role label decides the count: "You" only for user messages, "Assistant" only for
+    // assistant ones.
+    if (std::holds_alternative<UserMessage>(message.variant())) {
         ++preview.user_turns;
-    } else if (label == "Assistant") {
+    } else if (std::holds_alternative<AssistantMessage>(message.variant())) {
         ++preview.assistant_turns;
     } else {
         ++preview.tool_turns;
@@ -109,10 +111,18 @@ std::int64_t wall_clock_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// Reads the turns after the header line into `preview`.
+ConversationTurnPreview complete_turn(const MessageEntry& entry, std::int64_t now_ms) {
+    auto t = message_turn(entry.message);
+    t.body = turn_body(t.blocks);
+    t.timestamp_label = turn_timestamp_label(entry.timestamp, now_ms);
+    return t;
+}
+
+// Reads the turns after the header line into `preview`. In compact mode only the latest
+// message entries are kept (a ring), and only those become turns.
 void read_turns(session::LineReader& lines, SessionConversationPreview& preview, bool recent_only,
                 std::int64_t now_ms) {
-    std::deque<ConversationTurnPreview> turns;
+    std::deque<MessageEntry> recent;
     json::Document scratch;
     std::string line;
     for (;;) {
@@ -126,16 +136,17 @@ void read_turns(session::LineReader& lines, SessionConversationPreview& preview,
         if (trimmed.empty()) continue;
         auto entry = SessionEntry::from_json_str(trimmed, scratch);
         if (!entry) continue;
-        const auto* message = std::get_if<MessageEntry>(&entry->variant());
+        auto* message = std::get_if<MessageEntry>(&entry->variant());
         if (message == nullptr) continue;
-        auto t = message_turn(message->message);
-        t.body = turn_body(t.blocks);
-        t.timestamp_label = turn_timestamp_label(message->timestamp, now_ms);
-        count_turn(preview, t.role_label);
-        if (recent_only && turns.size() == kPreviewRecentTurns) turns.pop_front();
-        turns.push_back(std::move(t));
+        count_message(preview, message->message);
+        if (!recent_only) {
+            preview.turns.push_back(complete_turn(*message, now_ms));
+            continue;
+        }
+        if (recent.size() == kPreviewRecentTurns) recent.pop_front();
+        recent.push_back(std::move(*message));
     }
-    preview.turns.assign(std::make_move_iterator(turns.begin()), std::make_move_iterator(turns.end()));
+    for (const auto& entry : recent) preview.turns.push_back(complete_turn(entry, now_ms));
 }
 
 }  // namespace

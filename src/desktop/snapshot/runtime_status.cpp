@@ -6,6 +6,7 @@
 
 #include "desktop/app/text.hpp"
 #include "desktop/snapshot/saturating.hpp"
+#include "platform/thread.hpp"
 
 namespace desktop {
 namespace {
@@ -96,13 +97,45 @@ NetworkState probe_network(const LoadEnvironment& env) {
     return network_state_of(first, second);
 }
 
-RuntimeStatus collect_runtime_status(std::span<const SessionRow> rows, const DesktopContext& context,
-                                     const LoadEnvironment& env, CredentialLookup& credentials) {
+MachineObservation observe_machine(const LoadEnvironment& env) {
+    MachineObservation observed;
+    observed.process_listing = env.processes ? env.processes->list() : std::nullopt;
+    observed.network = probe_network(env);
+    return observed;
+}
+
+struct PendingObservation::State {
+    MachineObservation result;
+    platform::Thread thread;
+};
+
+PendingObservation::PendingObservation(const LoadEnvironment& env) : env_(env), state_(std::make_unique<State>()) {
+    auto* state = state_.get();
+    if (auto thread = platform::Thread::start([state, &env] { state->result = observe_machine(env); })) {
+        state_->thread = std::move(*thread);
+    }
+}
+
+PendingObservation::~PendingObservation() {
+    if (state_ && state_->thread.joinable()) (void)state_->thread.join();
+}
+
+MachineObservation PendingObservation::take() {
+    if (!state_->thread.joinable()) return observe_machine(env_);
+    // A thread that ended by an exception leaves the empty observation: nothing counted,
+    // network unknown.
+    (void)state_->thread.join();
+    return std::move(state_->result);
+}
+
+RuntimeStatus runtime_status_from(std::span<const SessionRow> rows, const DesktopContext& context,
+                                  const MachineObservation& observed, CredentialLookup& credentials,
+                                  std::int64_t checked_at_ms) {
     RuntimeStatus status;
     status.app_version = std::string(kAppVersion);
     status.active_agent_count = count_active_agents(rows);
     status.loaded_agent_count = context.agent_profiles.size();
-    const auto processes = count_processes(env.processes ? env.processes->list() : std::nullopt);
+    const auto processes = count_processes(observed.process_listing);
     status.bridge_processes = processes.bridge;
     status.rpc_processes = processes.rpc;
     status.desktop_processes = processes.desktop;
@@ -110,11 +143,17 @@ RuntimeStatus collect_runtime_status(std::span<const SessionRow> rows, const Des
     status.total_provider_count = providers.size();
     status.auth_ready_provider_count = static_cast<std::uint64_t>(std::count_if(
         providers.begin(), providers.end(), [&](const std::string& id) { return credentials.has_credential(id); }));
-    status.network_state = probe_network(env);
+    status.network_state = observed.network;
     status.heartbeat =
         heartbeat_of(processes, status.auth_ready_provider_count, status.network_state, status.active_agent_count);
-    status.checked_at_ms = env.now_ms ? env.now_ms() : 0;
+    status.checked_at_ms = checked_at_ms;
     return status;
+}
+
+RuntimeStatus collect_runtime_status(std::span<const SessionRow> rows, const DesktopContext& context,
+                                     const LoadEnvironment& env, CredentialLookup& credentials) {
+    const auto observed = observe_machine(env);
+    return runtime_status_from(rows, context, observed, credentials, env.now_ms ? env.now_ms() : 0);
 }
 
 }  // namespace desktop

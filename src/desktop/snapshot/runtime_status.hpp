@@ -4,6 +4,7 @@
 // reachability, providers with a usable credential, and one heartbeat verdict.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,8 +51,41 @@ RuntimeHeartbeat heartbeat_of(const ProcessCounts& processes, std::uint64_t auth
 // 180 ms time-out, to public resolvers on ports 443 and 53.
 NetworkState probe_network(const LoadEnvironment& env);
 
-// The whole status: active agents, the process scan, the providers (asked of
-// `credentials`), the network probes, the heartbeat, and the time after the probes.
+// What the machine says apart from the files: the process listing and the network.
+struct MachineObservation {
+    std::optional<std::string> process_listing;
+    NetworkState network = NetworkState::Unknown;
+};
+
+// Takes the observation on the calling thread: the process list, then the two probes.
+MachineObservation observe_machine(const LoadEnvironment& env);
+
+// The observation taken on a thread of its own, so the process list and the probes
+// overlap the file reading of a load. `env` must outlive the object; `take` (or the
+// destructor) waits for the thread.
+class PendingObservation {
+public:
+    // Starts the thread; when it cannot start, `take` observes on the caller's thread.
+    explicit PendingObservation(const LoadEnvironment& env);
+    ~PendingObservation();
+    PendingObservation(const PendingObservation&) = delete;
+    PendingObservation& operator=(const PendingObservation&) = delete;
+
+    MachineObservation take();
+
+private:
+    struct State;
+    const LoadEnvironment& env_;
+    std::unique_ptr<State> state_;
+};
+
+// The status from an observation: active agents, the process counts, the providers
+// (asked of `credentials`), the heartbeat; `checked_at_ms` as given.
+RuntimeStatus runtime_status_from(std::span<const SessionRow> rows, const DesktopContext& context,
+                                  const MachineObservation& observed, CredentialLookup& credentials,
+                                  std::int64_t checked_at_ms);
+
+// The whole status on the calling thread, the time taken after the probes.
 RuntimeStatus collect_runtime_status(std::span<const SessionRow> rows, const DesktopContext& context,
                                      const LoadEnvironment& env, CredentialLookup& credentials);
 

@@ -6,6 +6,7 @@
 #include "desktop/app/text.hpp"
 #include "desktop/common/path_text.hpp"
 #include "desktop/snapshot/conversation_preview.hpp"
+#include "desktop/snapshot/parallel_for.hpp"
 #include "desktop/snapshot/saturating.hpp"
 #include "platform/environment.hpp"
 #include "session/backend/preview.hpp"
@@ -70,11 +71,17 @@ std::vector<SessionRow> build_session_rows(std::span<const SessionIndexRow> rows
 
 std::unordered_map<std::string, SessionConversationPreview> collect_previews(std::span<const SessionRow> rows,
                                                                              std::int64_t now_ms) {
-    std::unordered_map<std::string, SessionConversationPreview> out;
-    for (const auto& row : rows.first(std::min(rows.size(), kPreviewSessions))) {
-        if (auto preview = load_conversation_preview(platform::path_from_utf8(row.path), true, now_ms)) {
-            out.insert_or_assign(row.path, std::move(*preview));
+    const auto tried = rows.first(std::min(rows.size(), kPreviewSessions));
+    std::vector<std::optional<SessionConversationPreview>> loaded(tried.size());
+    parallel_for(tried.size(), load_workers(), [&](std::size_t i) {
+        if (auto p = load_conversation_preview(platform::path_from_utf8(tried[i].path), true, now_ms)) {
+            loaded[i] = std::move(*p);
         }
+    });
+    // Stored in row order, so a path listed twice keeps its later preview.
+    std::unordered_map<std::string, SessionConversationPreview> out;
+    for (std::size_t i = 0; i < tried.size(); ++i) {
+        if (loaded[i]) out.insert_or_assign(tried[i].path, std::move(*loaded[i]));
     }
     return out;
 }

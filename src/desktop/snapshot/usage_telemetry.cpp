@@ -5,6 +5,7 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "desktop/app/text.hpp"
+#include "desktop/snapshot/parallel_for.hpp"
 #include "desktop/snapshot/saturating.hpp"
 #include "json/document.hpp"
 #include "json/utf8.hpp"
@@ -132,11 +133,16 @@ std::optional<UsageTally> tally_stored_session(const std::filesystem::path& path
 }
 
 UsageTelemetry collect_usage_telemetry(std::span<const SessionIndexRow> rows) {
+    const auto sampled = rows.first(std::min(rows.size(), kTelemetrySessions));
+    // The sessions are read side by side; their tallies are added in row order, so the
+    // cost sum is the same as one after the other.
+    std::vector<std::optional<UsageTally>> tallies(sampled.size());
+    parallel_for(sampled.size(), load_workers(), [&](std::size_t i) {
+        const auto path = platform::path_from_utf8(sampled[i].path);
+        tallies[i] = session::path_extension(path) == "jsonl" ? tally_jsonl_session(path) : tally_stored_session(path);
+    });
     UsageTelemetry totals;
-    for (const auto& row : rows.first(std::min(rows.size(), kTelemetrySessions))) {
-        const auto path = platform::path_from_utf8(row.path);
-        const auto tally =
-            session::path_extension(path) == "jsonl" ? tally_jsonl_session(path) : tally_stored_session(path);
+    for (const auto& tally : tallies) {
         if (tally) {
             totals.sampled_sessions = saturating_add(totals.sampled_sessions, 1);
             add_tally(totals, *tally);
