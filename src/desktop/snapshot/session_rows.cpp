@@ -47,25 +47,33 @@ std::string session_title(const SessionIndexRow& row) {
     return path_display_name(row.cwd, row.id);
 }
 
-std::vector<SessionRow> build_session_rows(std::span<const SessionIndexRow> rows, std::int64_t now_ms) {
-    std::vector<SessionRow> out;
-    out.reserve(rows.size());
-    for (const auto& row : rows) {
-        SessionRow r;
-        r.id = row.id;
-        r.title = session_title(row);
-        r.cwd = row.cwd;
-        r.path = row.path;
-        r.message_count = row.message_count;
-        r.last_active_ms = row.last_modified_ms;
-        if (auto header = session::read_session_header(platform::path_from_utf8(row.path))) {
-            r.agent_profile_id = std::move(header->agent_profile);
-            r.provider = std::move(header->provider);
-            r.model = std::move(header->model_id);
-        }
-        r.last_active_label = format_relative_time(row.last_modified_ms, now_ms);
-        out.push_back(std::move(r));
+SessionRow session_row(const SessionIndexRow& row, std::int64_t now_ms) {
+    SessionRow r;
+    r.id = row.id;
+    r.title = session_title(row);
+    r.cwd = row.cwd;
+    r.path = row.path;
+    r.message_count = row.message_count;
+    r.last_active_ms = row.last_modified_ms;
+    if (auto header = session::read_session_header(platform::path_from_utf8(row.path))) {
+        r.agent_profile_id = std::move(header->agent_profile);
+        r.provider = std::move(header->provider);
+        r.model = std::move(header->model_id);
     }
+    r.last_active_label = format_relative_time(row.last_modified_ms, now_ms);
+    return r;
+}
+
+std::vector<SessionRow> build_session_rows(std::span<const SessionIndexRow> rows, std::int64_t now_ms) {
+    // Every row opens its own file for the header: the rows are built side by side in
+    // blocks, each into its own slot, so the order stays the index order.
+    constexpr std::size_t kBlock = 64;
+    std::vector<SessionRow> out(rows.size());
+    const std::size_t blocks = (rows.size() + kBlock - 1) / kBlock;
+    parallel_for(blocks, load_workers(), [&](std::size_t b) {
+        const std::size_t end = std::min(rows.size(), (b + 1) * kBlock);
+        for (std::size_t i = b * kBlock; i < end; ++i) out[i] = session_row(rows[i], now_ms);
+    });
     return out;
 }
 

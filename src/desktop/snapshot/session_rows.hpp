@@ -30,6 +30,9 @@ std::vector<WorkspaceAggregate> workspace_aggregates(std::span<const SessionInde
 // last component of its working directory, else its id.
 std::string session_title(const SessionIndexRow& row);
 
+// The display row of one index row.
+SessionRow session_row(const SessionIndexRow& row, std::int64_t now_ms);
+
 // One row per index row, in order. Provider, model and agent profile come from the
 // header line of JSONL session files (absent for other files and unreadable headers);
 // the label is the relative time of the last modification against `now_ms`.

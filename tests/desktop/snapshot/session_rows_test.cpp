@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "desktop/snapshot/session_rows.hpp"
+#include "desktop/snapshot/usage_telemetry.hpp"
 #include "session_lines.hpp"
 #include "session_sqlite/session_file.hpp"
 #include "support/kivo_tree.hpp"
@@ -97,5 +100,18 @@ TEST_F(SessionRows, OnlyTheFirst12RowsAreTriedForPreviews) {
     ASSERT_TRUE(previews.contains(rows[11].path));
     EXPECT_EQ(previews.at(rows[11].path).user_turns, 1u);
 }
+
+#ifndef _WIN32
+TEST_F(SessionRows, AFifoInPlaceOfASessionFileNeverBlocksTheLoad) {
+    const auto fifo = tmp / "f.jsonl";
+    ASSERT_EQ(std::system(("mkfifo '" + fifo.string() + "'").c_str()), 0);
+    const std::vector index{index_row(fifo.string(), "/w")};
+    const auto rows = desktop::build_session_rows(index, kNow);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(rows[0].provider);
+    EXPECT_TRUE(desktop::collect_previews(rows, kNow).empty());
+    EXPECT_EQ(desktop::collect_usage_telemetry(index).skipped_sessions, 1u);
+}
+#endif
 
 }  // namespace
