@@ -17,7 +17,12 @@ std::optional<std::string> key_variable(std::string_view provider, const LoadEnv
 }
 
 std::optional<AuthStorage> load_auth_store(const LoadEnvironment& env) {
-    auto store = AuthStorage::load(agent_dir(env) / "auth.json");
+    const auto path = agent_dir(env) / "auth.json";
+    // Something other than a file under that name (a pipe would block the read) holds no credential.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return std::nullopt;
+    auto store = AuthStorage::load(path);
     if (!store) return std::nullopt;
     return std::move(*store);
 }

@@ -60,6 +60,15 @@ std::expected<std::string, std::string> special_form(const std::string& scheme, 
     const auto at = authority.rfind('@');
     auto host_port = at == std::string_view::npos ? authority : authority.substr(at + 1);
     if (host_port.empty() || host_port.front() == ':') return std::unexpected("empty host");
+    // The port is checked here: the URI grammar would end the authority at the first
+    // non-digit and read the rest as a path.
+    const auto host_end = host_port.front() == '[' ? host_port.find(']') : 0;
+    const auto colon = host_end == std::string_view::npos ? host_end : host_port.find(':', host_end);
+    if (colon != std::string_view::npos) {
+        const auto port = host_port.substr(colon + 1);
+        if (!std::ranges::all_of(port, [](char c) { return c >= '0' && c <= '9'; }))
+            return std::unexpected("invalid port number");
+    }
     return scheme + "://" + rest;
 }
 
