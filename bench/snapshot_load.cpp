@@ -80,7 +80,7 @@ bool generate(const Setup& s) {
         // The large sessions are the most recent, so the sampled rows are the large ones.
         fs::last_write_time(path, now - std::chrono::seconds(60 + i));
     }
-    if (auto r = session_index::reindex_all(SessionIndex::in_dir(s.sessions_dir())); !r) {
+    if (auto r = session_index::reindex_all(session_index::SessionIndex::in_dir(s.sessions_dir())); !r) {
         fmt::print(stderr, "index rebuild failed: {}\n", r.error().display());
         return false;
     }
@@ -113,7 +113,7 @@ struct LoadFigures {
 
 void full_load(benchmark::State& state, const Setup& s, LoadFigures& figures) {
     const auto env = bench_environment(s);
-    const auto index = SessionIndex::in_dir(s.sessions_dir());
+    const auto index = session_index::SessionIndex::in_dir(s.sessions_dir());
     for (auto _ : state) {
         const auto t0 = Clock::now();
         auto context = desktop::load_desktop_context(env);
@@ -151,8 +151,8 @@ std::size_t read_prefix(const fs::path& path, bool whole) {
 
 // The floor: the bytes the load must read, read plainly. The rows' paths come from a
 // listing made once outside the timing.
-void bare_pass(benchmark::State& state, const Setup& s, const std::vector<SessionIndexRow>& rows) {
-    const auto db = SessionIndex::in_dir(s.sessions_dir()).db_path;
+void bare_pass(benchmark::State& state, const Setup& s, const std::vector<session_index::SessionIndexRow>& rows) {
+    const auto db = session_index::SessionIndex::in_dir(s.sessions_dir()).db_path;
     for (auto _ : state) {
         std::size_t bytes = platform::read_file(db).value_or(std::string()).size();
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(arg_count, args.data())) return 1;
 
     if (!generate(setup)) return 1;
-    const auto rows = session_index::list_sessions(SessionIndex::in_dir(setup.sessions_dir()));
+    const auto rows = session_index::list_sessions(session_index::SessionIndex::in_dir(setup.sessions_dir()));
     if (!rows) return 1;
     fmt::print("agent dir: {}; {} indexed sessions, {} of {:.1f} MB\n", setup.agent().string(), rows->size(),
                setup.large, static_cast<double>(setup.large_bytes) / 1e6);

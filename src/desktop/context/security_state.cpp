@@ -33,10 +33,10 @@ std::vector<PermissionDecisionSummary> permission_decision_rows(const std::files
     std::vector<PermissionDecisionSummary> rows;
     auto text = workspace::read_text_file(permissions_path);
     if (!text) return rows;
-    auto file = PermissionsFile::deserialize(*text);
-    if (!file || file->version != PermissionsFile::kSupportedVersion) return rows;
+    auto file = config::PermissionsFile::deserialize(*text);
+    if (!file || file->version != config::PermissionsFile::kSupportedVersion) return rows;
     for (const auto& [extension, decisions] : file->decisions) {
-        std::map<std::string, const PersistedDecision*> latest;  // by capability
+        std::map<std::string, const config::PersistedDecision*> latest;  // by capability
         for (const auto& decision : decisions) latest.insert_or_assign(decision.capability, &decision);
         for (const auto& [capability, decision] : latest) {
             rows.push_back({extension, capability, decision->allow, decision->decided_at});

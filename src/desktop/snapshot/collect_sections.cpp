@@ -29,7 +29,7 @@ std::string_view section_step_name(SectionStep step) {
     return kNames[static_cast<std::size_t>(step)];
 }
 
-DesktopSnapshot collect_snapshot_sections(std::span<const SessionIndexRow> rows, DesktopContext context,
+DesktopSnapshot collect_snapshot_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
                                           const LoadEnvironment& env, SectionTimings* timings) {
     // The process list and the network probes take time of their own: they run while the
     // session files are read, and the runtime step waits for them.
@@ -56,7 +56,7 @@ DesktopSnapshot collect_snapshot_sections(std::span<const SessionIndexRow> rows,
     return snapshot;
 }
 
-DesktopSnapshot DesktopSnapshot::collect_sections(std::span<const SessionIndexRow> rows, DesktopContext context,
+DesktopSnapshot DesktopSnapshot::collect_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
                                                   const LoadEnvironment& env) {
     return collect_snapshot_sections(rows, std::move(context), env);
 }

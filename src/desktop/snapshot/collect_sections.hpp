@@ -37,7 +37,7 @@ struct SectionTimings {
 
 // DesktopSnapshot::collect_sections, reporting the time of each step into `timings`
 // when given.
-DesktopSnapshot collect_snapshot_sections(std::span<const SessionIndexRow> rows, DesktopContext context,
+DesktopSnapshot collect_snapshot_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
                                           const LoadEnvironment& env, SectionTimings* timings = nullptr);
 
 }  // namespace desktop

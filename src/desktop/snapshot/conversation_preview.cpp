@@ -5,8 +5,8 @@
 #include <chrono>
 #include <deque>
 
-#include "desktop/app/relative_time.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/relative_time.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/snapshot/rfc3339.hpp"
 #include "desktop/snapshot/turn_blocks.hpp"
 #include "json/document.hpp"
@@ -31,12 +31,12 @@ ConversationTurnPreview turn(std::string label, std::vector<TurnBlock> blocks, b
     return t;
 }
 
-ConversationTurnPreview assistant_turn(const AssistantMessage& m) {
+ConversationTurnPreview assistant_turn(const session::AssistantMessage& m) {
     if (auto visible = content_turn_blocks(m.content, BlockSelection::Visible, false); !visible.empty()) {
         return turn("Assistant", std::move(visible), true);
     }
     if (m.error_message) {
-        if (const auto error = text::trim(*m.error_message); !error.empty()) {
+        if (const auto error = desktop::trim(*m.error_message); !error.empty()) {
             return turn("Assistant", {TurnNote{"Assistant error", std::string(error)}}, true);
         }
     }
@@ -46,15 +46,15 @@ ConversationTurnPreview assistant_turn(const AssistantMessage& m) {
     return turn("Assistant", {TurnNote{"Assistant", "Reply completed without any visible text or attachments."}}, true);
 }
 
-ConversationTurnPreview user_turn(const UserMessage& m) {
+ConversationTurnPreview user_turn(const session::UserMessage& m) {
     if (const auto* text = std::get_if<std::string>(&m.content.variant())) {
         return turn("You", text_turn_blocks(*text, false), true);
     }
-    const auto& blocks = std::get<std::vector<ContentBlock>>(m.content.variant());
+    const auto& blocks = std::get<std::vector<session::ContentBlock>>(m.content.variant());
     return turn("You", or_no_text(content_turn_blocks(blocks, BlockSelection::All, false)), true);
 }
 
-ConversationTurnPreview tool_result_turn(const ToolResultMessage& m) {
+ConversationTurnPreview tool_result_turn(const session::ToolResultMessage& m) {
     auto blocks = or_no_text(content_turn_blocks(m.content, BlockSelection::All, true));
     if (m.details) blocks.emplace_back(TurnCode{"Details", pretty_json(*m.details)});
     const auto label =
@@ -62,28 +62,28 @@ ConversationTurnPreview tool_result_turn(const ToolResultMessage& m) {
     return turn(label, std::move(blocks), false);
 }
 
-ConversationTurnPreview bash_turn(const BashExecutionMessage& m) {
+ConversationTurnPreview bash_turn(const session::BashExecutionMessage& m) {
     std::vector<TurnBlock> blocks;
-    blocks.emplace_back(TurnCode{fmt::format("Command · exit {}", m.exit_code), std::string(text::trim(m.command))});
-    if (const auto output = text::trim(m.output); !output.empty()) {
+    blocks.emplace_back(TurnCode{fmt::format("Command · exit {}", m.exit_code), std::string(desktop::trim(m.command))});
+    if (const auto output = desktop::trim(m.output); !output.empty()) {
         blocks.emplace_back(TurnCode{"Output", std::string(output)});
     }
     return turn("Bash", std::move(blocks), false);
 }
 
 struct TurnBuilder {
-    ConversationTurnPreview operator()(const UserMessage& m) const { return user_turn(m); }
-    ConversationTurnPreview operator()(const AssistantMessage& m) const { return assistant_turn(m); }
-    ConversationTurnPreview operator()(const ToolResultMessage& m) const { return tool_result_turn(m); }
-    ConversationTurnPreview operator()(const CustomMessage& m) const {
+    ConversationTurnPreview operator()(const session::UserMessage& m) const { return user_turn(m); }
+    ConversationTurnPreview operator()(const session::AssistantMessage& m) const { return assistant_turn(m); }
+    ConversationTurnPreview operator()(const session::ToolResultMessage& m) const { return tool_result_turn(m); }
+    ConversationTurnPreview operator()(const session::CustomMessage& m) const {
         return turn(fmt::format("Custom · {}", m.custom_type), text_turn_blocks(m.content, looks_like_code(m.content)),
                     m.display);
     }
-    ConversationTurnPreview operator()(const BashExecutionMessage& m) const { return bash_turn(m); }
-    ConversationTurnPreview operator()(const BranchSummaryMessage& m) const {
+    ConversationTurnPreview operator()(const session::BashExecutionMessage& m) const { return bash_turn(m); }
+    ConversationTurnPreview operator()(const session::BranchSummaryMessage& m) const {
         return turn("Summary", text_turn_blocks(m.summary, false), false);
     }
-    ConversationTurnPreview operator()(const CompactionSummaryMessage& m) const {
+    ConversationTurnPreview operator()(const session::CompactionSummaryMessage& m) const {
         return turn("Compaction", text_turn_blocks(m.summary, false), false);
     }
 };
@@ -94,12 +94,12 @@ std::string_view without_line_end(std::string_view line) {
     return line;
 }
 
-void count_message(SessionConversationPreview& preview, const SessionMessage& message) {
+void count_message(SessionConversationPreview& preview, const session::SessionMessage& message) {
     // The role label decides the count: "You" only for user messages, "Assistant" only for
     // assistant ones.
-    if (std::holds_alternative<UserMessage>(message.variant())) {
+    if (std::holds_alternative<session::UserMessage>(message.variant())) {
         ++preview.user_turns;
-    } else if (std::holds_alternative<AssistantMessage>(message.variant())) {
+    } else if (std::holds_alternative<session::AssistantMessage>(message.variant())) {
         ++preview.assistant_turns;
     } else {
         ++preview.tool_turns;
@@ -111,7 +111,7 @@ std::int64_t wall_clock_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-ConversationTurnPreview complete_turn(const MessageEntry& entry, std::int64_t now_ms) {
+ConversationTurnPreview complete_turn(const session::MessageEntry& entry, std::int64_t now_ms) {
     auto t = message_turn(entry.message);
     t.body = turn_body(t.blocks);
     t.timestamp_label = turn_timestamp_label(entry.timestamp, now_ms);
@@ -122,7 +122,7 @@ ConversationTurnPreview complete_turn(const MessageEntry& entry, std::int64_t no
 // message entries are kept (a ring), and only those become turns.
 void read_turns(session::LineReader& lines, SessionConversationPreview& preview, bool recent_only,
                 std::int64_t now_ms) {
-    std::deque<MessageEntry> recent;
+    std::deque<session::MessageEntry> recent;
     json::Document scratch;
     std::string line;
     for (;;) {
@@ -132,11 +132,11 @@ void read_turns(session::LineReader& lines, SessionConversationPreview& preview,
             break;                                  // a read that keeps failing
         }
         if (*status == session::LineReader::Status::End) break;
-        const auto trimmed = text::trim(without_line_end(line));
+        const auto trimmed = desktop::trim(without_line_end(line));
         if (trimmed.empty()) continue;
-        auto entry = SessionEntry::from_json_str(trimmed, scratch);
+        auto entry = session::SessionEntry::from_json_str(trimmed, scratch);
         if (!entry) continue;
-        auto* message = std::get_if<MessageEntry>(&entry->variant());
+        auto* message = std::get_if<session::MessageEntry>(&entry->variant());
         if (message == nullptr) continue;
         count_message(preview, message->message);
         if (!recent_only) {
@@ -151,7 +151,7 @@ void read_turns(session::LineReader& lines, SessionConversationPreview& preview,
 
 }  // namespace
 
-ConversationTurnPreview message_turn(const SessionMessage& message) { return std::visit(TurnBuilder{}, message.variant()); }
+ConversationTurnPreview message_turn(const session::SessionMessage& message) { return std::visit(TurnBuilder{}, message.variant()); }
 
 std::string turn_body(std::span<const TurnBlock> blocks) {
     std::string joined;
@@ -162,14 +162,14 @@ std::string turn_body(std::span<const TurnBlock> blocks) {
             auto piece = rest.substr(0, nl);
             rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
             if (piece.ends_with('\r')) piece.remove_suffix(1);
-            piece = text::trim(piece);
+            piece = desktop::trim(piece);
             if (piece.empty()) continue;
             if (!joined.empty()) joined += ' ';
             joined += piece;
         }
     }
     if (joined.empty()) return std::string(kNoPreviewableText);
-    const auto head = text::first_chars(joined, kPreviewBodyChars);
+    const auto head = desktop::first_chars(joined, kPreviewBodyChars);
     if (head.size() == joined.size()) return joined;
     return std::string(head) + "\xE2\x80\xA6";
 }
@@ -195,7 +195,7 @@ std::expected<SessionConversationPreview, std::string> load_conversation_preview
     if (!status) return std::unexpected(fmt::format("read session header: {}", status.error().error.message()));
     SessionConversationPreview preview;
     if (*status == session::LineReader::Status::End) return preview;
-    auto header = SessionHeader::from_json_str(without_line_end(first));
+    auto header = session::SessionHeader::from_json_str(without_line_end(first));
     if (!header) return std::unexpected(fmt::format("parse session header: {}", header.error().to_string()));
     preview.provider = std::move(header->provider);
     preview.model = std::move(header->model_id);

@@ -22,7 +22,7 @@ inline constexpr std::size_t kPreviewBodyChars = 220;
 
 // The role label, blocks and chat visibility of one message; the body and timestamp
 // label are left empty.
-ConversationTurnPreview message_turn(const SessionMessage& message);
+ConversationTurnPreview message_turn(const session::SessionMessage& message);
 
 // The one-line body of a turn's blocks: their texts with every line trimmed and empty
 // lines dropped, joined by single spaces, cut at kPreviewBodyChars characters (then

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <unordered_set>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/snapshot/saturating.hpp"
 #include "platform/thread.hpp"
 
@@ -28,7 +28,7 @@ bool names_desktop(std::string_view line) {
 }
 
 void add_provider(std::vector<std::string>& ids, std::unordered_set<std::string>& seen, std::string_view raw) {
-    const auto id = text::trim(raw);
+    const auto id = desktop::trim(raw);
     if (id.empty()) return;
     if (seen.emplace(id).second) ids.emplace_back(id);
 }
@@ -38,14 +38,14 @@ void add_provider(std::vector<std::string>& ids, std::unordered_set<std::string>
 ProcessCounts count_processes(const std::optional<std::string>& listing) {
     ProcessCounts counts;
     if (!listing) return counts;
-    const std::string decoded = text::lossy_utf8(*listing);
+    const std::string decoded = desktop::lossy_utf8(*listing);
     std::string_view rest = decoded;
     while (!rest.empty()) {
         const auto nl = rest.find('\n');
         auto line = rest.substr(0, nl);
         rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        line = text::trim(line);
+        line = desktop::trim(line);
         if (line.empty()) continue;
         if (names_desktop(line)) counts.desktop = saturating_add(counts.desktop, 1);
         if (line.find("--mode bridge") != std::string_view::npos) counts.bridge = saturating_add(counts.bridge, 1);
@@ -57,7 +57,7 @@ ProcessCounts count_processes(const std::optional<std::string>& listing) {
 std::uint64_t count_active_agents(std::span<const SessionRow> rows) {
     std::unordered_set<std::string_view> ids;
     for (const auto& row : rows) {
-        if (row.agent_profile_id && !text::is_blank(*row.agent_profile_id)) ids.insert(*row.agent_profile_id);
+        if (row.agent_profile_id && !desktop::is_blank(*row.agent_profile_id)) ids.insert(*row.agent_profile_id);
     }
     return ids.size();
 }

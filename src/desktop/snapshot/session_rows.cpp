@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "desktop/app/relative_time.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/relative_time.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/common/path_text.hpp"
 #include "desktop/snapshot/conversation_preview.hpp"
 #include "desktop/snapshot/parallel_for.hpp"
 #include "desktop/snapshot/saturating.hpp"
 #include "platform/environment.hpp"
-#include "session/backend/preview.hpp"
+#include "session_access/preview.hpp"
 
 namespace desktop {
 
-SnapshotStats session_totals(std::span<const SessionIndexRow> rows) {
+SnapshotStats session_totals(std::span<const session_index::SessionIndexRow> rows) {
     SnapshotStats stats;
     stats.total_sessions = rows.size();
     for (const auto& row : rows) {
@@ -26,7 +26,7 @@ SnapshotStats session_totals(std::span<const SessionIndexRow> rows) {
     return stats;
 }
 
-std::vector<WorkspaceAggregate> workspace_aggregates(std::span<const SessionIndexRow> rows) {
+std::vector<WorkspaceAggregate> workspace_aggregates(std::span<const session_index::SessionIndexRow> rows) {
     std::vector<WorkspaceAggregate> out;
     std::unordered_map<std::string_view, std::size_t> slot_of;
     for (const auto& row : rows) {
@@ -42,12 +42,12 @@ std::vector<WorkspaceAggregate> workspace_aggregates(std::span<const SessionInde
     return out;
 }
 
-std::string session_title(const SessionIndexRow& row) {
-    if (row.name && !text::is_blank(*row.name)) return *row.name;
+std::string session_title(const session_index::SessionIndexRow& row) {
+    if (row.name && !desktop::is_blank(*row.name)) return *row.name;
     return path_display_name(row.cwd, row.id);
 }
 
-SessionRow session_row(const SessionIndexRow& row, std::int64_t now_ms) {
+SessionRow session_row(const session_index::SessionIndexRow& row, std::int64_t now_ms) {
     SessionRow r;
     r.id = row.id;
     r.title = session_title(row);
@@ -55,7 +55,7 @@ SessionRow session_row(const SessionIndexRow& row, std::int64_t now_ms) {
     r.path = row.path;
     r.message_count = row.message_count;
     r.last_active_ms = row.last_modified_ms;
-    if (auto header = session::read_session_header(platform::path_from_utf8(row.path))) {
+    if (auto header = session_access::read_session_header(platform::path_from_utf8(row.path))) {
         r.agent_profile_id = std::move(header->agent_profile);
         r.provider = std::move(header->provider);
         r.model = std::move(header->model_id);
@@ -64,7 +64,7 @@ SessionRow session_row(const SessionIndexRow& row, std::int64_t now_ms) {
     return r;
 }
 
-std::vector<SessionRow> build_session_rows(std::span<const SessionIndexRow> rows, std::int64_t now_ms) {
+std::vector<SessionRow> build_session_rows(std::span<const session_index::SessionIndexRow> rows, std::int64_t now_ms) {
     // Every row opens its own file for the header: the rows are built side by side in
     // blocks, each into its own slot, so the order stays the index order.
     constexpr std::size_t kBlock = 64;

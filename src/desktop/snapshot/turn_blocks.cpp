@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "json/writer.hpp"
 
 namespace desktop {
@@ -18,9 +18,9 @@ struct BlockEmitter {
     bool takes_visible() const { return selection != BlockSelection::Working; }
     bool takes_working() const { return selection != BlockSelection::Visible; }
 
-    void operator()(const TextContent& block) const {
+    void operator()(const session::TextContent& block) const {
         if (!takes_visible()) return;
-        const auto text = text::trim(block.text);
+        const auto text = desktop::trim(block.text);
         if (text.empty()) return;
         if (force_code || looks_like_code(text)) {
             out.emplace_back(TurnCode{std::nullopt, std::string(text)});
@@ -28,15 +28,15 @@ struct BlockEmitter {
             out.emplace_back(TurnParagraph{std::string(text)});
         }
     }
-    void operator()(const ThinkingContent& block) const {
+    void operator()(const session::ThinkingContent& block) const {
         if (!takes_working()) return;
-        const auto thinking = text::trim(block.thinking);
+        const auto thinking = desktop::trim(block.thinking);
         if (!thinking.empty()) out.emplace_back(TurnNote{"Thinking", std::string(thinking)});
     }
-    void operator()(const ImageContent& block) const {
+    void operator()(const session::ImageContent& block) const {
         if (takes_visible()) out.emplace_back(TurnNote{"Image", fmt::format("Attached image ({})", block.mime_type)});
     }
-    void operator()(const ToolCall& call) const {
+    void operator()(const session::ToolCall& call) const {
         if (!takes_working()) return;
         out.emplace_back(TurnCode{fmt::format("Tool call · {}", call.name), pretty_json(call.arguments)});
     }
@@ -47,9 +47,9 @@ std::string collapse_white_space(std::string_view s) {
     std::string out;
     bool gap = false;
     while (!s.empty()) {
-        const auto ch = text::first_chars(s, 1);
+        const auto ch = desktop::first_chars(s, 1);
         s.remove_prefix(ch.size());
-        if (text::is_blank(ch)) {
+        if (desktop::is_blank(ch)) {
             gap = true;
             continue;
         }
@@ -62,7 +62,7 @@ std::string collapse_white_space(std::string_view s) {
 
 }  // namespace
 
-std::vector<TurnBlock> content_turn_blocks(std::span<const ContentBlock> blocks, BlockSelection selection,
+std::vector<TurnBlock> content_turn_blocks(std::span<const session::ContentBlock> blocks, BlockSelection selection,
                                            bool force_code) {
     std::vector<TurnBlock> out;
     const BlockEmitter emit{selection, force_code, out};
@@ -71,7 +71,7 @@ std::vector<TurnBlock> content_turn_blocks(std::span<const ContentBlock> blocks,
 }
 
 std::vector<TurnBlock> text_turn_blocks(std::string_view text, bool as_code) {
-    const auto trimmed = text::trim(text);
+    const auto trimmed = desktop::trim(text);
     std::vector<TurnBlock> out;
     if (trimmed.empty()) {
         out.emplace_back(TurnParagraph{std::string(kNoPreviewableText)});
@@ -84,7 +84,7 @@ std::vector<TurnBlock> text_turn_blocks(std::string_view text, bool as_code) {
 }
 
 bool looks_like_code(std::string_view text) {
-    const auto t = text::trim(text);
+    const auto t = desktop::trim(text);
     if (t.empty()) return false;
     if (t.front() == '{' || t.front() == '[') return true;
     if (t.starts_with("```")) return true;

@@ -25,7 +25,7 @@ enum class BlockSelection { All, Visible, Working };
 // (as unlabelled code when `force_code` is set or it looks like code, else a paragraph),
 // trimmed non-empty thinking as a "Thinking" note, an image as an "Image" note, a tool
 // call as code labelled "Tool call · {name}" holding its pretty arguments.
-std::vector<TurnBlock> content_turn_blocks(std::span<const ContentBlock> blocks, BlockSelection selection,
+std::vector<TurnBlock> content_turn_blocks(std::span<const session::ContentBlock> blocks, BlockSelection selection,
                                            bool force_code);
 
 // Exactly one block: the trimmed text as unlabelled code (`as_code`) or a paragraph; a

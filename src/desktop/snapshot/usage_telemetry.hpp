@@ -22,7 +22,7 @@ using UsageTally = UsageTelemetry;
 // Counts one message into `tally`: an assistant message adds itself, its tool-call
 // blocks, its four token counts and its total cost; a tool result adds itself; every
 // other role adds nothing. Integer sums saturate.
-void count_message(UsageTally& tally, const SessionMessage& message);
+void count_message(UsageTally& tally, const session::SessionMessage& message);
 
 // Adds the counters of `tally` into `totals` (saturating).
 void add_tally(UsageTelemetry& totals, const UsageTally& tally);
@@ -37,13 +37,13 @@ std::optional<UsageTally> tally_jsonl_session(const std::filesystem::path& path)
 // the parent links with cycle and bounds guards unless the entries form one chain),
 // only those from a compaction's first kept entry on (after the last compaction when
 // that entry is not on the path). A session without a leaf counts nothing.
-UsageTally tally_opened_session(const Session& session);
+UsageTally tally_opened_session(const session::Session& session);
 
 // A SQLite or store v2 session opened for preview; nothing when it cannot be opened.
 std::optional<UsageTally> tally_stored_session(const std::filesystem::path& path);
 
 // The telemetry over the first kTelemetrySessions rows: rows whose path ends in
 // ".jsonl" are streamed, the others opened; each is counted or skipped.
-UsageTelemetry collect_usage_telemetry(std::span<const SessionIndexRow> rows);
+UsageTelemetry collect_usage_telemetry(std::span<const session_index::SessionIndexRow> rows);
 
 }  // namespace desktop

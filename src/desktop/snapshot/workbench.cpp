@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "platform/environment.hpp"
 #include "vault/vault_reader.hpp"
 #include "workspace/artifact_library.hpp"
@@ -13,12 +13,12 @@ namespace desktop {
 namespace {
 
 WorkbenchMemoryPartition workbench_partition(const std::filesystem::path& memory_root, std::string_view system_id,
-                                        memory::MemoryEntryKind kind) {
+                                        workspace::MemoryEntryKind kind) {
     WorkbenchMemoryPartition partition;
     partition.partition = kind;
-    partition.entries = memory::read_partition(memory_root, system_id, kind);
+    partition.entries = workspace::read_partition(memory_root, system_id, kind);
     partition.frozen_count = static_cast<std::uint64_t>(std::count_if(
-        partition.entries.begin(), partition.entries.end(), [](const memory::MemoryEntry& e) { return e.frozen; }));
+        partition.entries.begin(), partition.entries.end(), [](const workspace::MemoryEntry& e) { return e.frozen; }));
     // The last entry in file order, which need not be the latest.
     if (!partition.entries.empty()) partition.last_ingest_at = partition.entries.back().created_at;
     return partition;
@@ -29,7 +29,7 @@ WorkbenchMemoryPartition workbench_partition(const std::filesystem::path& memory
 std::vector<std::string> workbench_system_ids(const DesktopContext& context) {
     std::vector<std::string> ids;
     for (const auto& system : context.systems) ids.push_back(system.id);
-    if (ids.empty() && !text::is_blank(context.active_system_id)) ids.push_back(context.active_system_id);
+    if (ids.empty() && !desktop::is_blank(context.active_system_id)) ids.push_back(context.active_system_id);
     return ids;
 }
 
@@ -37,15 +37,15 @@ ControlWorkbenchSystem read_workbench_system(const std::filesystem::path& cwd, s
     const auto kivo = cwd / ".kivo";
     ControlWorkbenchSystem system;
     system.system_id = std::string(system_id);
-    for (const auto kind : memory::kAllMemoryKinds) {
+    for (const auto kind : workspace::kAllMemoryKinds) {
         system.memory_partitions.push_back(workbench_partition(kivo / "memory", system_id, kind));
     }
     system.vault_snapshots = vault::list_snapshots(kivo / "vault", system_id);
     system.vault_branches = vault::list_branches(kivo / "vault", system_id);
-    if (auto artifacts = artifacts::list_artifacts(kivo / "artifacts", system_id)) {
+    if (auto artifacts = workspace::list_artifacts(kivo / "artifacts", system_id)) {
         system.artifacts = std::move(*artifacts);
     }
-    system.automations = automations::list_system_automations(kivo / "automations", system_id);
+    system.automations = workspace::list_system_automations(kivo / "automations", system_id);
     return system;
 }
 

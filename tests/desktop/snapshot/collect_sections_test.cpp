@@ -69,7 +69,7 @@ TEST_F(CollectSections, WorkbenchSystemsComeFromTheContextOrTheActiveId) {
     EXPECT_EQ(empty.system_id, "sys");
     ASSERT_EQ(empty.memory_partitions.size(), 7u);
     for (std::size_t i = 0; i < 7; ++i) {
-        EXPECT_EQ(empty.memory_partitions[i].partition, memory::kAllMemoryKinds[i]);
+        EXPECT_EQ(empty.memory_partitions[i].partition, workspace::kAllMemoryKinds[i]);
         EXPECT_TRUE(empty.memory_partitions[i].entries.empty());
         EXPECT_EQ(empty.memory_partitions[i].frozen_count, 0u);
         EXPECT_FALSE(empty.memory_partitions[i].last_ingest_at);
@@ -89,7 +89,7 @@ TEST_F(CollectSections, WorkbenchReadsEachSystemsRecords) {
 
     const auto system = desktop::read_workbench_system(tmp.path(), "sys");
     const auto& tools = system.memory_partitions[3];
-    EXPECT_EQ(tools.partition, memory::MemoryEntryKind::ToolUsage);
+    EXPECT_EQ(tools.partition, workspace::MemoryEntryKind::ToolUsage);
     ASSERT_EQ(tools.entries.size(), 2u);
     EXPECT_EQ(tools.frozen_count, 1u);
     EXPECT_EQ(tools.last_ingest_at, "2026-03-01");  // the last line, not the latest time
@@ -120,7 +120,7 @@ TEST_F(CollectSections, NoSessionsGiveEmptySectionsButTheWorkbenchIsRead) {
 }
 
 TEST_F(CollectSections, OneLoadFillsEverySectionAndTimesItsSteps) {
-    std::vector<SessionIndexRow> rows;
+    std::vector<session_index::SessionIndexRow> rows;
     for (int i = 0; i < 30; ++i) {
         const auto path = tmp / "sessions" / fmt::format("s{:02}.jsonl", i);
         test_support::write_file(

@@ -45,9 +45,9 @@ inline std::string tool_result(std::string_view tool, bool error = false, std::s
 }
 
 // An index row; the fields not given are empty.
-inline SessionIndexRow index_row(std::string path, std::string cwd = "", std::uint64_t messages = 0,
+inline session_index::SessionIndexRow index_row(std::string path, std::string cwd = "", std::uint64_t messages = 0,
                                  std::int64_t modified_ms = 0, std::uint64_t size = 0) {
-    SessionIndexRow r;
+    session_index::SessionIndexRow r;
     r.path = std::move(path);
     r.cwd = std::move(cwd);
     r.message_count = messages;

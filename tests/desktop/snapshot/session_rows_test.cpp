@@ -63,7 +63,7 @@ TEST_F(SessionRows, RowsTakeTheRouteFromJsonlHeadersOnly) {
     test_support::write_file(broken, "{oops\n");
     const auto sqlite = tmp / "c.sqlite";
     ASSERT_TRUE(session_sqlite::save_full(
-        sqlite, *SessionHeader::from_json_str(header_line("c", R"(,"provider":"p","agentProfile":"x")")), {}));
+        sqlite, *session::SessionHeader::from_json_str(header_line("c", R"(,"provider":"p","agentProfile":"x")")), {}));
 
     const std::vector rows{index_row(jsonl.string(), "/w", 3, kNow - 120'000), index_row(broken.string(), "/w"),
                            index_row(sqlite.string(), "/w")};
@@ -85,7 +85,7 @@ TEST_F(SessionRows, RowsTakeTheRouteFromJsonlHeadersOnly) {
 }
 
 TEST_F(SessionRows, OnlyTheFirst12RowsAreTriedForPreviews) {
-    std::vector<SessionIndexRow> index;
+    std::vector<session_index::SessionIndexRow> index;
     for (int i = 0; i < 14; ++i) {
         const auto path = tmp / fmt::format("s{}.jsonl", i);
         // The second row's file is missing: it has no preview, and the 13th row still gets none.

@@ -47,10 +47,10 @@ desktop::UsageTally expected_linear() {
     return t;
 }
 
-std::vector<SessionEntry> entries_of(const std::vector<Line>& session) {
-    std::vector<SessionEntry> out;
+std::vector<session::SessionEntry> entries_of(const std::vector<Line>& session) {
+    std::vector<session::SessionEntry> out;
     for (const auto& l : session) {
-        auto e = SessionEntry::from_json_str(l.text());
+        auto e = session::SessionEntry::from_json_str(l.text());
         EXPECT_TRUE(e) << l.text();
         if (e) out.push_back(std::move(*e));
     }
@@ -68,7 +68,7 @@ protected:
     }
     fs::path sqlite(std::string_view name, const std::vector<Line>& session) const {
         const auto path = tmp / name;
-        auto header = SessionHeader::from_json_str(header_line());
+        auto header = session::SessionHeader::from_json_str(header_line());
         EXPECT_TRUE(header);
         EXPECT_TRUE(session_sqlite::save_full(path, *header, entries_of(session)));
         return path;
@@ -94,7 +94,7 @@ TEST_F(UsageTelemetry, EveryBackEndGivesTheSameFiguresForTheSameContent) {
     EXPECT_EQ(desktop::tally_stored_session(sqlite("s.sqlite", session)), expected_linear());
     EXPECT_EQ(desktop::tally_stored_session(store_v2("s.session", session)), expected_linear());
 
-    const std::vector<SessionIndexRow> rows{index_row((tmp / "s.jsonl").string()),
+    const std::vector<session_index::SessionIndexRow> rows{index_row((tmp / "s.jsonl").string()),
                                             index_row((tmp / "s.sqlite").string()),
                                             index_row((tmp / "s.session").string())};
     auto totals = desktop::collect_usage_telemetry(rows);
@@ -114,7 +114,7 @@ TEST_F(UsageTelemetry, ABadLineSkipsTheWholeSessionAndLeavesTheTotalsAlone) {
     test_support::write_file(tmp / "utf8.jsonl", header_line() + "\n" + message_line("a", "", user_text("\xff")) + "\n");
     EXPECT_FALSE(desktop::tally_jsonl_session(tmp / "utf8.jsonl"));
 
-    const std::vector<SessionIndexRow> rows{index_row(bad.string()),
+    const std::vector<session_index::SessionIndexRow> rows{index_row(bad.string()),
                                             index_row(jsonl("good.jsonl", linear_session()).string()),
                                             index_row((tmp / "missing.jsonl").string()),
                                             index_row((tmp / "missing.sqlite").string())};
@@ -181,7 +181,7 @@ TEST_F(UsageTelemetry, TheWalkStopsAtCyclesAndAtPositionsOutOfBounds) {
     // a -> c -> b -> a is a cycle; d hangs from a and is the leaf.
     const std::vector<Line> cycle{{"a", "c", assistant("[]", 1)}, {"b", "a", assistant("[]", 2)},
                                   {"c", "b", assistant("[]", 4)}, {"d", "a", assistant("[]", 8)}};
-    auto session = Session::from_loaded(*SessionHeader::from_json_str(header_line()), entries_of(cycle), {});
+    auto session = session::Session::from_loaded(*session::SessionHeader::from_json_str(header_line()), entries_of(cycle), {});
     ASSERT_FALSE(session.single_chain);
     ASSERT_EQ(session.last_entry_id, "d");
     EXPECT_EQ(desktop::tally_opened_session(session).input_tokens, 15u);
@@ -205,13 +205,13 @@ TEST_F(UsageTelemetry, SumsSaturate) {
     auto t = desktop::tally_jsonl_session(path);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->input_tokens, kMax);
-    const std::vector<SessionIndexRow> rows{index_row(path.string()), index_row(path.string())};
+    const std::vector<session_index::SessionIndexRow> rows{index_row(path.string()), index_row(path.string())};
     EXPECT_EQ(desktop::collect_usage_telemetry(rows).input_tokens, kMax);
 }
 
 TEST_F(UsageTelemetry, OnlyTheFirst24RowsAreRead) {
     const auto path = jsonl("one.jsonl", linear_session());
-    std::vector<SessionIndexRow> rows(30, index_row(path.string()));
+    std::vector<session_index::SessionIndexRow> rows(30, index_row(path.string()));
     rows[5].path = (tmp / "missing.jsonl").string();
     auto totals = desktop::collect_usage_telemetry(rows);
     EXPECT_EQ(totals.sampled_sessions, 23u);
