@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -107,6 +108,7 @@ desktop::LoadEnvironment bench_environment(const Setup& s) {
 struct LoadFigures {
     std::chrono::nanoseconds context{};
     std::chrono::nanoseconds listing{};
+    double cpu_seconds = 0;  // every thread of the process
     desktop::SectionTimings sections;
     std::int64_t loads = 0;
 };
@@ -115,6 +117,7 @@ void full_load(benchmark::State& state, const Setup& s, LoadFigures& figures) {
     const auto env = bench_environment(s);
     const auto index = session_index::SessionIndex::in_dir(s.sessions_dir());
     for (auto _ : state) {
+        const auto cpu0 = std::clock();
         const auto t0 = Clock::now();
         auto context = desktop::load_desktop_context(env);
         const auto t1 = Clock::now();
@@ -126,6 +129,7 @@ void full_load(benchmark::State& state, const Setup& s, LoadFigures& figures) {
         }
         auto snapshot = desktop::collect_snapshot_sections(*rows, std::move(context), env, &figures.sections);
         benchmark::DoNotOptimize(snapshot.sessions.data());
+        figures.cpu_seconds += static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
         figures.context += t1 - t0;
         figures.listing += t2 - t1;
         ++figures.loads;
@@ -195,6 +199,7 @@ void print_figures(const LoadFigures& f, double load_ms, double floor_ms) {
         const auto step = static_cast<desktop::SectionStep>(i);
         fmt::print("  {:<14} {:9.2f} ms\n", desktop::section_step_name(step), per_load(f.sections[step]));
     }
+    fmt::print("  {:<14} {:9.2f} ms\n", "cpu, all threads", f.cpu_seconds * 1000 / static_cast<double>(f.loads));
     fmt::print("\nfull load (median): {:.2f} ms; bare read floor (median): {:.2f} ms; ratio {:.2f}\n", load_ms,
                floor_ms, floor_ms > 0 ? load_ms / floor_ms : 0.0);
 }
