@@ -170,6 +170,7 @@ TEST_F(RuntimeStatus, HeartbeatCascadeOverInjectedProcessesProbesAndCredentials)
     EXPECT_EQ(status.heartbeat, RuntimeHeartbeat::Healthy);
 }
 
+#ifndef _WIN32  // the cases drive /bin/sh
 TEST(ProcessLister, AHangingListIsCutOffAndCountsNothing) {
     const desktop::PsProcessLister hung("/bin/sh", {"-c", "echo 'agent --mode rpc'; exec sleep 30"}, 300ms);
     const auto start = std::chrono::steady_clock::now();
@@ -182,5 +183,7 @@ TEST(ProcessLister, AHangingListIsCutOffAndCountsNothing) {
     EXPECT_FALSE(desktop::PsProcessLister("/no/such/ps", {}, 5s).list());
     EXPECT_EQ(desktop::PsProcessLister("/bin/sh", {"-c", "echo 'a --mode bridge'"}, 5s).list(), "a --mode bridge\n");
 }
+
+#endif
 
 }  // namespace
