@@ -1,8 +1,6 @@
 #include "session/jsonl_writer.hpp"
 
-#include <random>
-
-#include "platform/file.hpp"
+#include "platform/atomic_file.hpp"
 
 namespace session {
 
@@ -35,20 +33,6 @@ void append_without_token_space(std::string& out, std::string_view json_text) {
     }
 }
 
-std::expected<platform::TempFile, error::IoError> create_rewrite_temp(const std::filesystem::path& dir) {
-    static constexpr char kAlnum[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = ".tmp";
-        for (int i = 0; i < 6; ++i) name += kAlnum[rd() % (sizeof kAlnum - 1)];
-        auto path = dir / name;
-        auto file = platform::File::open(path, platform::OpenMode::CreateNew);
-        if (file) return platform::TempFile{std::move(*file), std::move(path)};
-        if (file.error().is_not_found() || attempt == 99) return std::unexpected(file.error());
-    }
-    return std::unexpected(error::IoError::described("no free temporary name"));
-}
-
 }  // namespace
 
 std::expected<void, json::Error> append_entry_line(std::string& out, const SessionEntry& entry,
@@ -64,26 +48,15 @@ std::expected<void, json::Error> append_entry_line(std::string& out, const Sessi
 }
 
 error::Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index) {
-    const auto dir = job.path.has_parent_path() ? job.path.parent_path() : std::filesystem::path(".");
-    auto temp = create_rewrite_temp(dir);
-    if (!temp) return error::fail(error::Error::io(temp.error()));
-    auto abandon = [&](error::Error e) -> error::Result<void> {
-        temp->file.close();
-        std::error_code ignored;
-        std::filesystem::remove(temp->path, ignored);
-        return error::fail(std::move(e));
-    };
-
     // The new file takes the old one's permissions: a rewrite must not open an
     // owner-only session to other users.
-    std::error_code perm_ec;
-    if (const auto old = std::filesystem::status(job.path, perm_ec); !perm_ec && std::filesystem::is_regular_file(old))
-        std::filesystem::permissions(temp->path, old.permissions() & std::filesystem::perms::mask, perm_ec);
+    auto file = platform::AtomicFile::create(job.path, {.keep_target_permissions = true});
+    if (!file) return error::fail(error::Error::io(file.error()));
 
     std::string buffer;
     buffer.reserve(kWriteBuffer + 4096);
     auto flush = [&]() -> std::expected<void, error::IoError> {
-        auto r = temp->file.write_all(buffer);
+        auto r = file->write(buffer);
         buffer.clear();
         return r;
     };
@@ -94,17 +67,13 @@ error::Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater
     buffer += '\n';
     for (std::size_t i = 0; i < job.entries.size(); ++i) {
         const auto source = i < job.sources.size() ? std::string_view(job.sources[i]) : std::string_view{};
-        if (auto r = append_entry_line(buffer, job.entries[i], source); !r) return abandon(error::Error::json(r.error()));
+        if (auto r = append_entry_line(buffer, job.entries[i], source); !r) return error::fail(error::Error::json(r.error()));
         buffer += '\n';
         if (buffer.size() >= kWriteBuffer)
-            if (auto r = flush(); !r) return abandon(error::Error::json(json::Error(r.error().message())));
+            if (auto r = flush(); !r) return error::fail(error::Error::json(json::Error(r.error().message())));
     }
-    if (auto r = flush(); !r) return abandon(error::Error::io(r.error()));
-    // Durability: the data reach the disk before the rename makes them the session.
-    if (auto r = temp->file.sync(); !r) return abandon(error::Error::io(r.error()));
-    if (auto r = platform::rename_replace(temp->path, job.path); !r) return abandon(error::Error::io(r.error()));
-    temp->file.close();
-    platform::sync_directory(dir);
+    if (auto r = flush(); !r) return error::fail(error::Error::io(r.error()));
+    if (auto r = file->commit(); !r) return error::fail(error::Error::io(r.error().error));
 
     if (update_index)
         update_index(IndexRowUpdate{job.sessions_dir, job.path, job.header, job.message_count, job.name});

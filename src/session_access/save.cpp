@@ -12,6 +12,7 @@
 #include "session_index/session_index.hpp"
 #include "session_sqlite/session_file.hpp"
 #include "session_store_v2/session_store_v2.hpp"
+#include "text/utf8.hpp"
 
 namespace session_access {
 
@@ -33,11 +34,8 @@ std::string session_file_name(std::int64_t unix_ms, std::string_view session_id,
     std::size_t chars = 0;
     for (std::size_t i = 0; i < session_id.size() && chars < 8; ++chars) {
         // One character (a whole UTF-8 sequence) at a time.
-        std::size_t len = 1;
+        const std::size_t len = text::char_length(session_id, i);
         const auto c = static_cast<unsigned char>(session_id[i]);
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
         const bool keep = len == 1 && (std::isalnum(c) || c == '-');
         part += keep ? static_cast<char>(c) : '_';
         i += len;

@@ -62,7 +62,7 @@ error::Result<void> quarantine_segments(std::span<const SegmentFile> segments) {
             return error::fail(error::Error::session(fmt::format("segment has no filename: {}", path.string())));
         if (!is_plain_regular_file(path)) continue;
         const auto dir = path.parent_path();
-        const auto name = lossy_utf8(path.filename().string());
+        const auto name = text::lossy_utf8(path.filename().string());
         // Anything already under a backup name, a dangling link included, is kept.
         auto taken = [](const std::filesystem::path& p) {
             std::error_code ec;

@@ -36,9 +36,6 @@ std::filesystem::path offsets_path(const std::filesystem::path& store_root);
 // Creates `dir` and its missing parents; success when it already exists.
 std::expected<void, error::IoError> ensure_dir(const std::filesystem::path& dir);
 
-// Text of a file-name piece with invalid UTF-8 sequences replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-
 // Whether anything exists at `path` (its attributes can be read, links followed).
 bool exists_with_metadata(const std::filesystem::path& path);
 

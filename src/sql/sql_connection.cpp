@@ -56,7 +56,7 @@ std::string errstr_text(int code) {
 }
 
 error::SqlError from_connection(sqlite3* db, std::string_view sql_text) {
-    return error::SqlError::query(fold_result_code(sqlite3_errcode(db)), utf8_lossy(sqlite3_errmsg(db)),
+    return error::SqlError::query(fold_result_code(sqlite3_errcode(db)), text::lossy_utf8(sqlite3_errmsg(db)),
                            std::string(sql_text));
 }
 
@@ -118,7 +118,7 @@ std::expected<void, error::SqlError> bind_all(sqlite3* db, sqlite3_stmt* s, cons
         if (bind_value(s, position, params[k]) != SQLITE_OK) {
             return std::unexpected(error::SqlError::query(error::SqlQueryErrorKind::Other,
                                                    fmt::format("Failed to bind parameter {}: {}", position,
-                                                               utf8_lossy(sqlite3_errmsg(db))),
+                                                               text::lossy_utf8(sqlite3_errmsg(db))),
                                                    std::string(sql_text)));
         }
     }
@@ -152,7 +152,7 @@ SqlValue column_value(sqlite3_stmt* s, int i) {
             const unsigned char* text = sqlite3_column_text(s, i);
             if (!text) return SqlValue::null();
             auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, i));
-            return SqlValue::text(utf8_lossy({reinterpret_cast<const char*>(text), size}));
+            return SqlValue::text(text::lossy_utf8({reinterpret_cast<const char*>(text), size}));
         }
         case SQLITE_BLOB: {
             const void* blob = sqlite3_column_blob(s, i);
@@ -187,7 +187,7 @@ std::expected<SqlConnection, error::SqlError> SqlConnection::open(const SqlConne
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(options.path.c_str(), &db, open_flags(options), nullptr);
     if (rc != SQLITE_OK) {
-        std::string message = db ? utf8_lossy(sqlite3_errmsg(db)) : errstr_text(rc);
+        std::string message = db ? text::lossy_utf8(sqlite3_errmsg(db)) : errstr_text(rc);
         if (db) sqlite3_close_v2(db);
         return std::unexpected(error::SqlError::connection(fmt::format("Failed to open database: {}", message)));
     }
@@ -210,7 +210,7 @@ std::expected<void, error::SqlError> SqlConnection::execute(std::string_view sql
     char* message = nullptr;
     int rc = sqlite3_exec(impl_->db, text.c_str(), nullptr, nullptr, &message);
     if (rc == SQLITE_OK) return {};
-    std::string detail = message ? utf8_lossy(message) : errstr_text(rc);
+    std::string detail = message ? text::lossy_utf8(message) : errstr_text(rc);
     sqlite3_free(message);
     return std::unexpected(error::SqlError::query(fold_result_code(rc), std::move(detail), std::move(text)));
 }

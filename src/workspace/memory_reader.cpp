@@ -4,7 +4,7 @@
 
 #include "workspace/record_folder.hpp"
 #include "workspace/safe_path.hpp"
-#include "workspace/utf8_text.hpp"
+#include "workspace/text_lines.hpp"
 
 namespace workspace {
 

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "text/utf8.hpp"
 #include "workspace/record_folder.hpp"
 #include "workspace/skill_frontmatter.hpp"
 #include "workspace/skills.hpp"
-#include "workspace/utf8_text.hpp"
+#include "text/utf8.hpp"
 
 namespace workspace {
 
@@ -37,7 +36,7 @@ bool is_name_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '
 std::vector<std::string> name_findings(const std::string& name, const std::string& parent) {
     std::vector<std::string> out;
     if (name != parent) out.push_back(fmt::format("name \"{}\" does not match parent directory \"{}\"", name, parent));
-    if (const auto n = workspace::char_count(name); n > kMaxNameChars)
+    if (const auto n = text::char_count(name); n > kMaxNameChars)
         out.push_back(fmt::format("name exceeds {} characters ({})", kMaxNameChars, n));
     if (std::any_of(name.begin(), name.end(), [](char c) { return !is_name_char(c); }))
         out.push_back("name contains invalid characters (must be lowercase a-z, 0-9, hyphens only)");
@@ -68,7 +67,7 @@ SkillFileResult load_skill_file(const std::filesystem::path& path, std::string_v
         warn("description is required");
         return out;
     }
-    if (const auto n = workspace::char_count(*description); n > kMaxDescriptionChars)
+    if (const auto n = text::char_count(*description); n > kMaxDescriptionChars)
         warn(fmt::format("description exceeds {} characters ({})", kMaxDescriptionChars, n));
 
     auto base_dir = path.parent_path();

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "text/utf8.hpp"
-#include "workspace/utf8_text.hpp"
+#include "workspace/text_lines.hpp"
 
 namespace workspace {
 

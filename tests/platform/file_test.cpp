@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
 #include "support/temp_dir.hpp"
 

@@ -132,8 +132,9 @@ TEST(WriteJsonlFile, FailedRenameLeavesNoTempFileAndTheTargetUntouched) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
     EXPECT_FALSE(updated);
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        EXPECT_FALSE(e.path().filename().string().starts_with(".tmp")) << e.path();
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"busy"});
 }
 
 }  // namespace

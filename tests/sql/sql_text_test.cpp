@@ -53,20 +53,6 @@ TEST(SqlText, Base64AndUuid) {
     EXPECT_EQ(sql::uuid_text(id), "3f2a9c1e-77b0-4d1e-9a55-0c1d2e3f4a5b");
 }
 
-TEST(SqlText, Utf8LossyReplacesMaximalSubparts) {
-    EXPECT_EQ(sql::utf8_lossy("plain \xE4\xB8\xAD"), "plain \xE4\xB8\xAD");
-    EXPECT_EQ(sql::utf8_lossy("a\xFF"
-                              "b"),
-              "a\xEF\xBF\xBD"
-              "b");
-    // A truncated three-byte sequence is one replacement; a stray continuation byte another.
-    EXPECT_EQ(sql::utf8_lossy("\xE4\xB8\x80\x80"), "\xE4\xB8\x80\xEF\xBF\xBD");
-    EXPECT_EQ(sql::utf8_lossy("\xE4\xB8x"), "\xEF\xBF\xBDx");
-    // Surrogates and overlong forms are refused.
-    EXPECT_EQ(sql::utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(sql::utf8_lossy("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");
-}
-
 TEST(SqlValue, TypeNamesInKindOrder) {
     const std::pair<SqlValue, const char*> cases[] = {
         {SqlValue::null(), "NULL"},

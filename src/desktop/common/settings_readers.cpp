@@ -3,20 +3,13 @@
 #include <array>
 
 #include "config/provider_catalog.hpp"
+#include "desktop/common/ascii_case.hpp"
 #include "desktop/common/json_object_file.hpp"
 #include "text/utf8.hpp"
 #include "platform/environment.hpp"
 
 namespace desktop::settings {
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 bool path_exists(const std::filesystem::path& path) {
     std::error_code ec;

@@ -21,9 +21,6 @@ std::string_view last_chars(std::string_view s, std::size_t n);
 std::string_view trim(std::string_view s);
 bool is_blank(std::string_view s);
 
-// `s` with every byte that is not part of a well-formed sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view s);
-
 // `s` unchanged when it has at most `max` characters; otherwise its first k and last k
 // characters around "…" with k = (max - 1) / 2, so max characters for an odd max and max - 1
 // for an even one.

@@ -34,7 +34,7 @@ std::string path_label(const std::filesystem::path& path) {
     if (auto name = final_name(path); name && !name->empty() && text::is_valid_utf8(*name)) {
         return *name;
     }
-    return desktop::truncate_middle(desktop::lossy_utf8(path.string()), PATH_LABEL_CHARS);
+    return desktop::truncate_middle(text::lossy_utf8(path.string()), PATH_LABEL_CHARS);
 }
 
 std::filesystem::path workspace_dir() {

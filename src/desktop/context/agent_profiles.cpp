@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/ascii_case.hpp"
 #include "setup_registry/builtin_agent_profiles.hpp"
 
 namespace desktop {
@@ -12,13 +13,7 @@ namespace {
 
 using ProfileEntries = std::map<std::string, config::AgentProfileConfig>;
 
-bool is_override(const std::string& mode) {
-    std::string lower = mode;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower == "override";
-}
+bool is_override(const std::string& mode) { return ascii_lower(mode) == "override"; }
 
 void apply_entry(setup_registry::BuiltinAgentProfile& profile, const config::AgentProfileConfig& entry) {
     if (entry.display_name) profile.display_name = *entry.display_name;

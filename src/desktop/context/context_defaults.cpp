@@ -4,6 +4,7 @@
 #include <array>
 
 #include "config/provider_catalog.hpp"
+#include "desktop/common/ascii_case.hpp"
 #include "desktop/common/json_object_file.hpp"
 #include "desktop/common/settings_readers.hpp"
 #include "json/record.hpp"
@@ -12,14 +13,6 @@
 
 namespace desktop {
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 // The general theme setting as a desktop theme: dark modes give "dark", everything else
 // "light".

@@ -62,11 +62,4 @@ TEST(Trim, RemovesUnicodeWhiteSpaceOnly) {
     EXPECT_EQ(desktop::trim("a\xFF"), "a\xFF");
 }
 
-TEST(Utf8, ValidationAndLossyConversion) {
-    EXPECT_TRUE(text::is_valid_utf8("plain 中文 😀"));
-    EXPECT_FALSE(text::is_valid_utf8("\xC0\xAF"));       // overlong
-    EXPECT_FALSE(text::is_valid_utf8("\xED\xA0\x80"));   // surrogate
-    EXPECT_EQ(desktop::lossy_utf8("a\xFF" "b"), "a\uFFFD" "b");
-}
-
 }  // namespace
