@@ -134,6 +134,38 @@ private:
     std::vector<int> child_ends_;
 };
 
+// A write to a pipe whose reader is gone raises SIGPIPE, which would end this process.
+// While the guard lives the signal stays blocked on this thread; one raised meanwhile is
+// taken off again, so the write only reports EPIPE.
+class SigpipeGuard {
+public:
+    SigpipeGuard() {
+        sigemptyset(&pipe_only_);
+        sigaddset(&pipe_only_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_only_, &previous_);
+    }
+    ~SigpipeGuard() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec zero{};
+            while (sigtimedwait(&pipe_only_, nullptr, &zero) == -1 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+private:
+    sigset_t pipe_only_;
+    sigset_t previous_;
+    bool was_pending_ = false;
+};
+
 // Our end of a pipe, closed unless handed over.
 struct OwnedFd {
     int fd = -1;
@@ -154,33 +186,16 @@ std::expected<std::size_t, error::IoError> PipeReader::read(char* buffer, std::s
 void PipeReader::close() { close_fd(fd_of(std::exchange(handle_, -1))); }
 
 std::expected<void, error::IoError> PipeWriter::write_all(std::string_view bytes) {
-    // A write to a closed pipe raises SIGPIPE, which would end this process: keep it
-    // blocked on this thread for the write and swallow the one it raised.
-    sigset_t pipe_only;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
-    std::expected<void, error::IoError> result;
+    const SigpipeGuard guard;
     while (!bytes.empty()) {
         const auto n = ::write(fd_of(handle_), bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            result = std::unexpected(last_io_error());
-            break;
+            return std::unexpected(last_io_error());
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (!result && result.error().code() == EPIPE && !was_pending) {
-        const timespec zero{};
-        while (sigtimedwait(&pipe_only, nullptr, &zero) == -1 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return result;
+    return {};
 }
 
 void PipeWriter::close() { close_fd(fd_of(std::exchange(handle_, -1))); }
@@ -291,6 +306,7 @@ struct CaptureLoop {
     }
 
     void feed() {
+        const SigpipeGuard guard;
         while (!input.empty()) {
             const auto n = ::write(in, input.data(), input.size());
             if (n > 0) {

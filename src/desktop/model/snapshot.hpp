@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +18,13 @@
 #include "workspace/automation.hpp"
 #include "workspace/memory_entry.hpp"
 
+namespace session_index {
+struct SessionIndexRow;
+}  // namespace session_index
+
 namespace desktop {
+
+struct LoadEnvironment;
 
 struct UsageTelemetry {
     std::uint64_t sampled_sessions = 0;
@@ -127,6 +134,12 @@ struct DesktopSnapshot {
     DesktopContext context;
 
     bool operator==(const DesktopSnapshot&) const = default;
+
+    // Builds every section from the index rows (most recently modified first) and the
+    // context just loaded, which the snapshot keeps. Never fails. Defined with the
+    // section collector (desktop/snapshot), which callers link.
+    static DesktopSnapshot collect_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
+                                            const LoadEnvironment& env);
 };
 
 // First row with this path, or null.
