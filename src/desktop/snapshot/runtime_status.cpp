@@ -7,6 +7,7 @@
 #include "desktop/common/text.hpp"
 #include "desktop/snapshot/saturating.hpp"
 #include "platform/thread.hpp"
+#include "text/utf8.hpp"
 
 namespace desktop {
 namespace {
@@ -38,7 +39,7 @@ void add_provider(std::vector<std::string>& ids, std::unordered_set<std::string>
 ProcessCounts count_processes(const std::optional<std::string>& listing) {
     ProcessCounts counts;
     if (!listing) return counts;
-    const std::string decoded = desktop::lossy_utf8(*listing);
+    const std::string decoded = text::lossy_utf8(*listing);
     std::string_view rest = decoded;
     while (!rest.empty()) {
         const auto nl = rest.find('\n');
