@@ -97,7 +97,7 @@ error::Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater
         if (auto r = append_entry_line(buffer, job.entries[i], source); !r) return abandon(error::Error::json(r.error()));
         buffer += '\n';
         if (buffer.size() >= kWriteBuffer)
-            if (auto r = flush(); !r) return abandon(error::Error::json(json::Error(r.error().message())));
+            if (auto r = flush(); !r) return abandon(error::Error::io(r.error()));
     }
     if (auto r = flush(); !r) return abandon(error::Error::io(r.error()));
     // Durability: the data reach the disk before the rename makes them the session.

@@ -49,6 +49,23 @@ private:
     std::string buffer_;
 };
 
+// Removes the temporary index when the rebuild ends without publishing it.
+class TempIndexGuard {
+public:
+    explicit TempIndexGuard(std::filesystem::path path) : path_(std::move(path)) {}
+    ~TempIndexGuard() {
+        if (path_.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+    TempIndexGuard(const TempIndexGuard&) = delete;
+    TempIndexGuard& operator=(const TempIndexGuard&) = delete;
+    void published() { path_.clear(); }
+
+private:
+    std::filesystem::path path_;
+};
+
 error::Result<IndexWriter> create_temp_index(const std::filesystem::path& temp) {
     if (auto r = session_store_v2::ensure_dir(temp.parent_path()); !r) return error::fail(error::Error::io(r.error()));
     std::error_code ec;
@@ -178,6 +195,7 @@ error::Result<std::uint64_t> SessionStoreV2::rebuild_offset_index() {
     const auto temp = root / session_store_v2::kTmpDir / session_store_v2::kRebuildTmpFile;
     auto writer = create_temp_index(temp);
     if (!writer) return error::fail(writer.error());
+    TempIndexGuard guard(temp);
     chain_hash = session_store_v2::kZeroChainHash;
     total_bytes = 0;
     last_entry_id.reset();
@@ -207,6 +225,7 @@ error::Result<std::uint64_t> SessionStoreV2::rebuild_offset_index() {
     if (auto r = writer->finish(); !r) return error::fail(r.error());
     const auto index = session_store_v2::offsets_path(root);
     if (auto r = platform::rename_replace(temp, index); !r) return error::fail(error::Error::io(r.error()));
+    guard.published();
     platform::sync_directory(index.parent_path());
 
     active_segment_seq = 1;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "session/jsonl_reader.hpp"
 #include "session/jsonl_writer.hpp"
@@ -134,6 +136,40 @@ TEST(WriteJsonlFile, FailedRenameLeavesNoTempFileAndTheTargetUntouched) {
     EXPECT_FALSE(updated);
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_FALSE(e.path().filename().string().starts_with(".tmp")) << e.path();
+}
+
+// A full disk while a session of over 1 MiB is written: the failure is an I/O error
+// (at every buffer size), the temporary file goes and the session file is untouched.
+TEST(WriteJsonlFile, FullDiskIsAnIoErrorWhateverTheSize) {
+    test_support::TempDir dir;
+    const auto path = dir / "s.jsonl";
+    test_support::write_file(path, "old\n");
+    std::vector<SessionEntry> entries;
+    const std::string label(8192, 'x');
+    for (int i = 0; i < 200; ++i) {
+        auto e = SessionEntry::from_json_str(R"({"type":"label","id":"e)" + std::to_string(i) +
+                                             R"(","timestamp":"t","targetId":"x","label":")" + label + "\"}");
+        ASSERT_TRUE(e);
+        entries.push_back(std::move(*e));
+    }
+    for (const rlim_t limit : {rlim_t{100}, rlim_t{512 * 1024}, rlim_t{1024 * 1024 + 10}}) {
+        session::JsonlRewrite job{path, header(), entries, {}, dir.path(), std::nullopt, 0};
+        auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        auto r = session::write_jsonl_file(job, nullptr);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous_handler);
+        ASSERT_FALSE(r) << limit;
+        EXPECT_EQ(r.error().kind(), error::Error::Kind::Io) << limit << ": " << r.error().display();
+        EXPECT_TRUE(r.error().display().starts_with("IO error: File too large")) << limit;
+        EXPECT_EQ(test_support::read_file(path), "old\n");
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".tmp")) << e.path();
+    }
 }
 
 }  // namespace
