@@ -20,6 +20,13 @@ enum class OpenMode {
     Truncate,       // write only, created or emptied
 };
 
+// Which file an open handle or a path refers to (device and file number).
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
 // An open file; closed when the object goes away.
 class File {
 public:
@@ -61,6 +68,7 @@ public:
     // another file or nothing); a writer that locked a file replaced since its open
     // finds out here.
     std::expected<bool, error::IoError> is_file_at(const std::filesystem::path& path) const;
+    std::expected<FileId, error::IoError> id() const;
 
     std::intptr_t native_handle() const { return handle_; }
 

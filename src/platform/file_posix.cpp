@@ -60,6 +60,12 @@ std::expected<bool, error::IoError> File::is_file_at(const std::filesystem::path
     return own.st_dev == named.st_dev && own.st_ino == named.st_ino;
 }
 
+std::expected<FileId, error::IoError> File::id() const {
+    struct stat st {};
+    if (::fstat(fd_of(handle_), &st) != 0) return std::unexpected(last_io_error());
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 std::expected<void, error::IoError> check_regular_or_absent(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {

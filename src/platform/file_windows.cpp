@@ -78,6 +78,13 @@ std::expected<bool, error::IoError> File::is_file_at(const std::filesystem::path
            own->nFileIndexHigh == named->nFileIndexHigh && own->nFileIndexLow == named->nFileIndexLow;
 }
 
+std::expected<FileId, error::IoError> File::id() const {
+    auto info = file_info(handle_of(handle_));
+    if (!info) return std::unexpected(info.error());
+    return FileId{info->dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
+}
+
 std::expected<void, error::IoError> check_regular_or_absent(const std::filesystem::path& path) {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {

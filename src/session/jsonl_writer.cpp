@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include <fmt/format.h>
+
 #include "platform/file.hpp"
 
 namespace session {
@@ -63,11 +65,48 @@ std::expected<void, json::Error> append_entry_line(std::string& out, const Sessi
     return {};
 }
 
-error::Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index) {
+namespace {
+
+error::Error changed_on_disk(const std::filesystem::path& path) {
+    return error::Error::session(fmt::format(
+        "Session file {} was replaced or cut short by another writer since it was read; not overwriting it",
+        path.string()));
+}
+
+// Copies the bytes of `from` that `disk` does not hold (its foreign ranges and
+// everything past its length) to the end of `to`, each range ending with a line feed.
+error::Result<std::uint64_t> copy_foreign_bytes(platform::File& from, const DiskMark& disk, std::uint64_t size,
+                                                platform::File& to) {
+    std::vector<ByteRange> ranges = disk.foreign;
+    if (size > disk.length) ranges.push_back(ByteRange{disk.length, size});
+    std::uint64_t copied = 0;
+    std::string chunk;
+    for (const auto& range : ranges) {
+        if (range.end > size || range.begin >= range.end) continue;
+        if (auto r = from.seek(range.begin); !r) return error::fail(error::Error::io(r.error()));
+        chunk.resize(static_cast<std::size_t>(range.end - range.begin));
+        std::size_t got = 0;
+        while (got < chunk.size()) {
+            auto n = from.read(chunk.data() + got, chunk.size() - got);
+            if (!n) return error::fail(error::Error::io(n.error()));
+            if (*n == 0) break;
+            got += *n;
+        }
+        chunk.resize(got);
+        if (!chunk.empty() && chunk.back() != '\n') chunk += '\n';
+        if (auto r = to.write_all(chunk); !r) return error::fail(error::Error::io(r.error()));
+        copied += chunk.size();
+    }
+    return copied;
+}
+
+}  // namespace
+
+error::Result<DiskMark> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index) {
     const auto dir = job.path.has_parent_path() ? job.path.parent_path() : std::filesystem::path(".");
     auto temp = create_rewrite_temp(dir);
     if (!temp) return error::fail(error::Error::io(temp.error()));
-    auto abandon = [&](error::Error e) -> error::Result<void> {
+    auto abandon = [&](error::Error e) -> error::Result<DiskMark> {
         temp->file.close();
         std::error_code ignored;
         std::filesystem::remove(temp->path, ignored);
@@ -82,8 +121,10 @@ error::Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater
 
     std::string buffer;
     buffer.reserve(kWriteBuffer + 4096);
+    std::uint64_t written = 0;
     auto flush = [&]() -> std::expected<void, error::IoError> {
         auto r = temp->file.write_all(buffer);
+        written += buffer.size();
         buffer.clear();
         return r;
     };
@@ -100,23 +141,50 @@ error::Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater
             if (auto r = flush(); !r) return abandon(error::Error::io(r.error()));
     }
     if (auto r = flush(); !r) return abandon(error::Error::io(r.error()));
+
+    // From here to the rename the session file is locked, so appenders wait, and what
+    // they appended since the file was read follows the rewritten entries.
+    std::optional<platform::File> locked;
+    if (auto file = lock_session_file(job.path, job.lock); file) {
+        locked = std::move(*file);
+    } else if (!(file.error().io_error() && file.error().io_error()->is_not_found())) {
+        return abandon(file.error());
+    }
+    // Bytes of other writers copied below stay theirs in the new file too.
+    const std::uint64_t own_bytes = written;
+    if (locked && job.disk) {
+        auto id = locked->id();
+        auto size = locked->size();
+        if (!id) return abandon(error::Error::io(id.error()));
+        if (!size) return abandon(error::Error::io(size.error()));
+        if (*id != job.disk->file || *size < job.disk->length) return abandon(changed_on_disk(job.path));
+        auto copied = copy_foreign_bytes(*locked, *job.disk, *size, temp->file);
+        if (!copied) return abandon(copied.error());
+        written += *copied;
+    }
+    auto new_id = temp->file.id();
+    if (!new_id) return abandon(error::Error::io(new_id.error()));
     // Durability: the data reach the disk before the rename makes them the session.
     if (auto r = temp->file.sync(); !r) return abandon(error::Error::io(r.error()));
     if (auto r = platform::rename_replace(temp->path, job.path); !r) return abandon(error::Error::io(r.error()));
     temp->file.close();
     platform::sync_directory(dir);
+    locked.reset();
 
     if (update_index)
         update_index(IndexRowUpdate{job.sessions_dir, job.path, job.header, job.message_count, job.name});
-    return {};
+    DiskMark mark{*new_id, written, {}};
+    if (written > own_bytes) mark.foreign.push_back(ByteRange{own_bytes, written});
+    return mark;
 }
 
-error::Result<void> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
-                                   const AppendOptions& options) {
-    if (auto r = append_under_file_lock(job.path, job.bytes, options); !r) return r;
+error::Result<AppendedAt> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
+                                                const AppendOptions& options) {
+    auto at = append_under_file_lock(job.path, job.bytes, options);
+    if (!at) return at;
     if (update_index)
         update_index(IndexRowUpdate{job.sessions_dir, job.path, job.header, job.message_count, job.name});
-    return {};
+    return at;
 }
 
 }  // namespace session

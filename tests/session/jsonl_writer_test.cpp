@@ -27,7 +27,7 @@ SessionHeader header() {
 
 TEST(WriteJsonlFile, SessionWithoutEntriesIsTheHeaderLineAlone) {
     test_support::TempDir dir;
-    session::JsonlRewrite job{dir / "s.jsonl", header(), {}, {}, dir.path(), std::nullopt, 0};
+    session::JsonlRewrite job{dir / "s.jsonl", header(), {}, {}, dir.path(), std::nullopt, 0, std::nullopt, {}};
     int index_updates = 0;
     ASSERT_TRUE(session::write_jsonl_file(job, [&](const session::IndexRowUpdate& u) {
         ++index_updates;
@@ -54,7 +54,7 @@ TEST(WriteJsonlFile, RoundTripsAndKeepsMembersThisProgramDoesNotKnow) {
     ASSERT_TRUE(loaded);
     auto& s = loaded->session;
     const auto new_id = *s.entries[1].base().id;
-    session::JsonlRewrite job{path, s.header, s.entries, s.entry_sources, dir.path(), s.name, s.message_count};
+    session::JsonlRewrite job{path, s.header, s.entries, s.entry_sources, dir.path(), s.name, s.message_count, std::nullopt, {}};
     ASSERT_TRUE(session::write_jsonl_file(job, nullptr));
     EXPECT_EQ(test_support::read_file(path),
               R"({"type":"session","id":"s1","timestamp":"t","cwd":"/w"})"
@@ -99,7 +99,7 @@ TEST(WriteJsonlFile, SourcesWithLineBreaksStillGiveOneLinePerEntry) {
                               {"{\n \"type\": \"label\",\n \"id\": \"a\",\n \"timestamp\": \"t\",\n \"targetId\": \"x\",\n"
                                " \"future\": {\"kept\": \"a\\nb\"}\n}",
                                "{\"type\":\"label\",\"id\":\"b\",\"parentId\":\"a\",\r\n\"timestamp\":\"t\",\"targetId\":\"x\"}"},
-                              dir.path(), std::nullopt, 0};
+                              dir.path(), std::nullopt, 0, std::nullopt, {}};
     ASSERT_TRUE(session::write_jsonl_file(job, nullptr));
     const auto text = test_support::read_file(path);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
@@ -118,7 +118,7 @@ TEST(WriteJsonlFile, RewriteKeepsTheFilePermissions) {
     for (auto perms : {fs::perms::owner_read | fs::perms::owner_write,
                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
         fs::permissions(path, perms);
-        session::JsonlRewrite job{path, header(), {}, {}, dir.path(), std::nullopt, 0};
+        session::JsonlRewrite job{path, header(), {}, {}, dir.path(), std::nullopt, 0, std::nullopt, {}};
         ASSERT_TRUE(session::write_jsonl_file(job, nullptr));
         EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask, perms);
     }
@@ -128,7 +128,7 @@ TEST(WriteJsonlFile, FailedRenameLeavesNoTempFileAndTheTargetUntouched) {
     test_support::TempDir dir;
     const auto target = dir / "busy";
     fs::create_directories(target / "inside");
-    session::JsonlRewrite job{target, header(), {}, {}, dir.path(), std::nullopt, 0};
+    session::JsonlRewrite job{target, header(), {}, {}, dir.path(), std::nullopt, 0, std::nullopt, {}};
     bool updated = false;
     auto r = session::write_jsonl_file(job, [&](const auto&) { updated = true; });
     ASSERT_FALSE(r);
@@ -153,7 +153,7 @@ TEST(WriteJsonlFile, FullDiskIsAnIoErrorWhateverTheSize) {
         entries.push_back(std::move(*e));
     }
     for (const rlim_t limit : {rlim_t{100}, rlim_t{512 * 1024}, rlim_t{1024 * 1024 + 10}}) {
-        session::JsonlRewrite job{path, header(), entries, {}, dir.path(), std::nullopt, 0};
+        session::JsonlRewrite job{path, header(), entries, {}, dir.path(), std::nullopt, 0, std::nullopt, {}};
         auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
