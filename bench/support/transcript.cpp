@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "json/writer.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
 #include "support/random.hpp"
 #include "support/text.hpp"

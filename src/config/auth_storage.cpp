@@ -5,6 +5,7 @@
 #include "config/paths.hpp"
 #include "config/provider_catalog.hpp"
 #include "text/utf8.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
 #include "platform/stale_temps.hpp"
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "config/settings_file.hpp"
+#include "platform/stale_temps.hpp"
 #include "json/tree.hpp"
 #include "text/utf8.hpp"
 #include "json/writer.hpp"
@@ -16,6 +17,8 @@ namespace {
 
 // Settings files hold channel secrets and gateway tokens: owner-only, like auth.json.
 constexpr unsigned kSettingsFileMode = 0600;
+// A temporary file this old belongs to no live writer.
+constexpr std::chrono::seconds kStaleTempAge{60};
 
 // Serialises this process's read-merge-write cycles so two editors saving at once
 // cannot lose each other's change.
@@ -35,31 +38,24 @@ error::Result<nlohmann::json> read_current_settings(const std::filesystem::path&
     return std::move(*tree);
 }
 
-void remove_quietly(const std::filesystem::path& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-}
-
-error::Result<void> write_settings_file(const std::filesystem::path& path, std::string_view bytes, const PatchFileOps& ops) {
+error::Result<void> write_settings_file(const std::filesystem::path& path, std::string_view bytes,
+                                        const platform::AtomicSeam& seam) {
     const auto directory = path.parent_path();
     if (!directory.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(directory, ec);
         if (ec) return error::fail(error::from_error_code(ec, directory));
     }
-    auto temp = platform::create_temp_file(directory.empty() ? std::filesystem::path(".") : directory, ".tmp",
-                                         kSettingsFileMode);
-    if (!temp) return error::fail(error::Error::io(temp.error()));
-    auto written = ops.write_and_sync(temp->file, bytes);
-    if (written) written = temp->file.close();
-    if (!written) {
-        temp->file.close();
-        remove_quietly(temp->path);
-        return error::fail(error::Error::io(written.error()));
+    // Copies a killed patch left behind (they hold channel secrets), once no live
+    // writer can own them.
+    platform::remove_stale_temps(path, kStaleTempAge);
+    auto file = platform::AtomicFile::create(path, {.mode_bits = kSettingsFileMode, .seam = seam});
+    if (!file) return error::fail(error::Error::io(file.error()));
+    if (auto r = file->write(bytes); !r) return error::fail(error::Error::io(r.error()));
+    if (auto r = file->commit(); !r) {
+        if (r.error().step == platform::AtomicStep::Replace) return error::fail(persist_failed_error(path, r.error().error));
+        return error::fail(error::Error::io(r.error().error));
     }
-    if (auto renamed = ops.rename(temp->path, path); !renamed)
-        return error::fail(persist_failed_error(path, renamed.error(), temp->path));
-    platform::sync_directory(directory);
     return {};
 }
 
@@ -71,21 +67,9 @@ std::filesystem::path settings_file_path(SettingsScope scope, const std::filesys
     return agent_dir / "settings.json";
 }
 
-PatchFileOps PatchFileOps::platform_ops() {
-    PatchFileOps ops;
-    ops.write_and_sync = [](platform::File& file, std::string_view bytes) -> std::expected<void, error::IoError> {
-        if (auto r = file.write_all(bytes); !r) return r;
-        return file.sync();
-    };
-    ops.rename = [](const std::filesystem::path& from, const std::filesystem::path& to) {
-        return platform::rename_replace(from, to);
-    };
-    return ops;
-}
-
 error::Result<std::filesystem::path> persist_settings_patch(SettingsScope scope, const std::filesystem::path& agent_dir,
                                                      const std::filesystem::path& working_dir, nlohmann::json patch,
-                                                     const PatchFileOps& ops) {
+                                                     const platform::AtomicSeam& seam) {
     const auto path = settings_file_path(scope, agent_dir, working_dir);
     std::lock_guard lock(writer_mutex());
     auto settings = read_current_settings(path);
@@ -97,7 +81,7 @@ error::Result<std::filesystem::path> persist_settings_patch(SettingsScope scope,
     // locking every later load and patch out.
     if (!text::is_valid_utf8(bytes))
         return error::fail(error::Error::json(json::Error("settings patch holds a text that is not valid UTF-8")));
-    if (auto written = write_settings_file(path, bytes, ops); !written) return error::fail(written.error());
+    if (auto written = write_settings_file(path, bytes, seam); !written) return error::fail(written.error());
     return path;
 }
 
@@ -121,9 +105,7 @@ error::Result<void> merge_json_patch(nlohmann::json& settings, nlohmann::json pa
     return {};
 }
 
-error::Error persist_failed_error(const std::filesystem::path& settings_path, const error::IoError& rename_error,
-                           const std::filesystem::path& temp_path) {
-    remove_quietly(temp_path);
+error::Error persist_failed_error(const std::filesystem::path& settings_path, const error::IoError& rename_error) {
     return error::Error::config(
         fmt::format("Failed to persist settings file to {}: {}", display_path(settings_path), rename_error.message()));
 }

@@ -5,12 +5,11 @@
 
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/file.hpp"
+#include "platform/atomic_file.hpp"
 #include "error/error.hpp"
 
 namespace config {
@@ -25,18 +24,6 @@ enum class SettingsScope {
 std::filesystem::path settings_file_path(SettingsScope scope, const std::filesystem::path& agent_dir,
                                          const std::filesystem::path& working_dir);
 
-// The file steps the writer takes after merging; tests substitute failing ones.
-struct PatchFileOps {
-    // Writes all of `bytes` into the open temporary file and flushes it to storage.
-    std::function<std::expected<void, error::IoError>(platform::File&, std::string_view bytes)> write_and_sync;
-    // Renames the temporary file onto the settings file, replacing it.
-    std::function<std::expected<void, error::IoError>(const std::filesystem::path& from,
-                                                         const std::filesystem::path& to)>
-        rename;
-
-    static PatchFileOps platform_ops();
-};
-
 // Merges `patch` into the settings file of `scope` and writes the result: pretty
 // two-space JSON, keys in byte order, one final line feed, owner-only permissions
 // (POSIX). Returns the path written. A missing or blank file counts as {} and is
@@ -48,12 +35,13 @@ struct PatchFileOps {
 //   a text of the patch that is not UTF-8 -> Error::Json;
 //   directory/temporary file creation, write or flush -> Error::Io;
 //   the final rename -> Error::Config "Failed to persist settings file to {path}: {os}".
+// `seam` lets tests fail the steps of the atomic write.
 // Thread-safe: calls within this process run one at a time, each reading the file
 // afresh, so concurrent patches cannot drop each other's changes. Other processes
 // (the agent) are not locked out.
 error::Result<std::filesystem::path> persist_settings_patch(SettingsScope scope, const std::filesystem::path& agent_dir,
                                                      const std::filesystem::path& working_dir, nlohmann::json patch,
-                                                     const PatchFileOps& ops = PatchFileOps::platform_ops());
+                                                     const platform::AtomicSeam& seam = {});
 
 // Merges `patch` into `settings`: null removes a key, an object merges into an object
 // already there (recursively), anything else replaces. Checks the patch first:
@@ -61,8 +49,7 @@ error::Result<std::filesystem::path> persist_settings_patch(SettingsScope scope,
 // non-object `settings` -> Error::Config. `settings` is unchanged on failure.
 error::Result<void> merge_json_patch(nlohmann::json& settings, nlohmann::json patch);
 
-// The error of a failed final rename; removes the temporary file.
-error::Error persist_failed_error(const std::filesystem::path& settings_path, const error::IoError& rename_error,
-                           const std::filesystem::path& temp_path);
+// The error of a failed final rename.
+error::Error persist_failed_error(const std::filesystem::path& settings_path, const error::IoError& rename_error);
 
 }  // namespace config

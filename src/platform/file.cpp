@@ -3,8 +3,6 @@
 
 #include <fmt/format.h>
 
-#include "platform/file_internal.hpp"
-
 namespace platform {
 
 File::~File() { (void)close(); }
@@ -37,24 +35,6 @@ std::expected<std::string, error::IoError> read_file(const std::filesystem::path
         out.append(buffer, *n);
     }
     return out;
-}
-
-std::expected<void, error::IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                                     ReplaceOptions options) {
-    auto temp = create_temp_beside(target, options.mode_bits);
-    if (!temp) return std::unexpected(temp.error());
-    auto fail = [&](error::IoError e) -> std::expected<void, error::IoError> {
-        (void)temp->file.close();
-        std::error_code ignored;
-        std::filesystem::remove(temp->path, ignored);
-        return std::unexpected(std::move(e));
-    };
-    if (auto r = temp->file.write_all(bytes); !r) return fail(r.error());
-    if (auto r = temp->file.sync(); !r) return fail(r.error());
-    if (auto r = temp->file.close(); !r) return fail(r.error());
-    if (auto r = rename_replace(temp->path, target); !r) return fail(r.error());
-    sync_directory(target.parent_path());
-    return {};
 }
 
 }  // namespace platform

@@ -88,16 +88,6 @@ error::IoError not_regular_file_error(const std::filesystem::path& path);
 // The whole content of a file.
 std::expected<std::string, error::IoError> read_file(const std::filesystem::path& path);
 
-struct ReplaceOptions {
-    unsigned mode_bits = 0644;  // permissions of the new file (POSIX)
-};
-
-// Replaces `target` with `bytes` in one step: a new temporary file in the same
-// directory is written, flushed to stable storage and renamed over the target. On any
-// failure the temporary file is removed and the target keeps its old content.
-std::expected<void, error::IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                                     ReplaceOptions options = {});
-
 // A new, uniquely named file in `directory` whose name starts with `prefix`; the
 // caller owns removing it.
 struct TempFile {

@@ -4,6 +4,7 @@
 
 #include "text/utf8.hpp"
 #include "json/writer.hpp"
+#include "platform/atomic_file.hpp"
 #include "session_store_v2/line_reader.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
@@ -15,10 +16,10 @@ namespace {
 using session_store_v2::saturating_add;
 using session_store_v2::SegmentFile;
 
-// The temporary index, written through an 8 KiB buffer.
+// The new index, written through an 8 KiB buffer into its temporary file.
 class IndexWriter {
 public:
-    explicit IndexWriter(platform::File file) : file_(std::move(file)) {}
+    explicit IndexWriter(platform::AtomicFile file) : file_(std::move(file)) {}
 
     error::Result<void> add(const OffsetIndexEntry& entry) {
         json::Writer w(buffer_);
@@ -28,11 +29,10 @@ public:
         return {};
     }
 
-    // Writes what is buffered, flushes the file to the device and closes it.
+    // Writes what is buffered and puts the new index in place of the old one.
     error::Result<void> finish() {
         if (auto r = flush(); !r) return r;
-        if (auto r = file_.sync(); !r) return error::fail(error::Error::io(r.error()));
-        if (auto r = file_.close(); !r) return error::fail(error::Error::io(r.error()));
+        if (auto r = file_.commit(); !r) return error::fail(error::Error::io(r.error().error));
         return {};
     }
 
@@ -40,40 +40,19 @@ private:
     static constexpr std::size_t kBufferSize = 8192;
 
     error::Result<void> flush() {
-        if (auto r = file_.write_all(buffer_); !r) return error::fail(error::Error::io(r.error()));
+        if (auto r = file_.write(buffer_); !r) return error::fail(error::Error::io(r.error()));
         buffer_.clear();
         return {};
     }
 
-    platform::File file_;
+    platform::AtomicFile file_;
     std::string buffer_;
 };
 
-// Removes the temporary index when the rebuild ends without publishing it.
-class TempIndexGuard {
-public:
-    explicit TempIndexGuard(std::filesystem::path path) : path_(std::move(path)) {}
-    ~TempIndexGuard() {
-        if (path_.empty()) return;
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-    TempIndexGuard(const TempIndexGuard&) = delete;
-    TempIndexGuard& operator=(const TempIndexGuard&) = delete;
-    void published() { path_.clear(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-error::Result<IndexWriter> create_temp_index(const std::filesystem::path& temp) {
+// The temporary index has a fixed name in the store's tmp folder.
+error::Result<IndexWriter> create_temp_index(const std::filesystem::path& temp, const std::filesystem::path& index) {
     if (auto r = session_store_v2::ensure_dir(temp.parent_path()); !r) return error::fail(error::Error::io(r.error()));
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(temp, ec))) {
-        if (!std::filesystem::remove(temp, ec) && ec) return error::fail(error::from_error_code(ec, temp));
-    }
-    // Created anew (never through a link left under the name).
-    auto file = platform::File::open(temp, platform::OpenMode::CreateNew);
+    auto file = platform::AtomicFile::create(index, {.temp_path = temp});
     if (!file) return error::fail(error::Error::io(file.error()));
     return IndexWriter(std::move(*file));
 }
@@ -193,9 +172,9 @@ private:
 
 error::Result<std::uint64_t> SessionStoreV2::rebuild_offset_index() {
     const auto temp = root / session_store_v2::kTmpDir / session_store_v2::kRebuildTmpFile;
-    auto writer = create_temp_index(temp);
+    const auto index = session_store_v2::offsets_path(root);
+    auto writer = create_temp_index(temp, index);
     if (!writer) return error::fail(writer.error());
-    TempIndexGuard guard(temp);
     chain_hash = session_store_v2::kZeroChainHash;
     total_bytes = 0;
     last_entry_id.reset();
@@ -223,10 +202,6 @@ error::Result<std::uint64_t> SessionStoreV2::rebuild_offset_index() {
         break;
     }
     if (auto r = writer->finish(); !r) return error::fail(r.error());
-    const auto index = session_store_v2::offsets_path(root);
-    if (auto r = platform::rename_replace(temp, index); !r) return error::fail(error::Error::io(r.error()));
-    guard.published();
-    platform::sync_directory(index.parent_path());
 
     active_segment_seq = 1;
     next_frame_seq = 1;

@@ -130,7 +130,7 @@ error::Result<void> SessionStoreV2::bootstrap_index() {
         auto frame = read_frame(cache, entry);
         if (!frame) return error::fail(frame.error());
         if (!*frame)
-            return error::fail(error::Error::session(fmt::format("index references missing frame during bootstrap: entry_seq={}, segment={}",
+            return error::fail(error::Error::damaged_session(fmt::format("index references missing frame during bootstrap: entry_seq={}, segment={}",
                                                    entry.entry_seq, entry.segment_seq)));
         chain = session_store_v2::chain_hash(chain, (*frame)->payload_sha256);
         total = session_store_v2::saturating_add(total, entry.byte_length);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/environment.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
 #include "workspace/safe_path.hpp"
 

@@ -29,9 +29,8 @@ std::vector<std::string> names_in(const std::filesystem::path& dir) {
 
 class SettingsPatch : public ::testing::Test {
 protected:
-    error::Result<std::filesystem::path> persist(std::string_view patch, const config::PatchFileOps& ops =
-                                                                      config::PatchFileOps::platform_ops()) {
-        return config::persist_settings_patch(SettingsScope::Global, agent_, dir_ / "work", tree(patch), ops);
+    error::Result<std::filesystem::path> persist(std::string_view patch, const platform::AtomicSeam& seam = {}) {
+        return config::persist_settings_patch(SettingsScope::Global, agent_, dir_ / "work", tree(patch), seam);
     }
     // Writes `before`, applies `patch` and returns the file's bytes.
     std::string patched(std::string_view before, std::string_view patch) {
@@ -180,12 +179,11 @@ TEST_F(SettingsPatch, UnreadableExistingFileIsAnErrorNotAnEmptyObject) {
 TEST_F(SettingsPatch, FailedRenameNamesThePathAndLeavesNoTempFile) {
     std::filesystem::create_directories(agent_);
     write_file(file_, R"({"a":1})");
-    auto ops = config::PatchFileOps::platform_ops();
-    ops.rename = [](const std::filesystem::path&, const std::filesystem::path&) {
-        return std::expected<void, error::IoError>(
-            std::unexpected(error::IoError::described("Access is denied. (os error 5)")));
+    auto seam = [](platform::AtomicStep step) -> std::expected<void, error::IoError> {
+        if (step != platform::AtomicStep::Replace) return {};
+        return std::unexpected(error::IoError::described("Access is denied. (os error 5)"));
     };
-    auto r = persist(R"({"b":2})", ops);
+    auto r = persist(R"({"b":2})", seam);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "Configuration error: Failed to persist settings file to " + file_.string() +
                                        ": Access is denied. (os error 5)");
@@ -196,12 +194,12 @@ TEST_F(SettingsPatch, FailedRenameNamesThePathAndLeavesNoTempFile) {
 TEST_F(SettingsPatch, FailedWriteIsAnIoErrorAndLeavesNoTempFile) {
     std::filesystem::create_directories(agent_);
     write_file(file_, R"({"a":1})");
-    auto ops = config::PatchFileOps::platform_ops();
-    ops.write_and_sync = [](platform::File& file, std::string_view bytes) -> std::expected<void, error::IoError> {
-        (void)file.write_all(bytes.substr(0, 3));  // a partial write, then the disk is full
+    // The bytes are in the temporary file, then the disk is full.
+    auto seam = [](platform::AtomicStep step) -> std::expected<void, error::IoError> {
+        if (step != platform::AtomicStep::Write) return {};
         return std::unexpected(error::IoError::described("No space left on device (os error 28)"));
     };
-    auto r = persist(R"({"b":2})", ops);
+    auto r = persist(R"({"b":2})", seam);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "IO error: No space left on device (os error 28)");
     EXPECT_EQ(read_file(file_), R"({"a":1})");

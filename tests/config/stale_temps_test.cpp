@@ -35,4 +35,19 @@ TEST_F(AuthStoreTest, LeftoverCopiesOfAuthJsonGoAtTheNextWrite) {
     EXPECT_FALSE(fs::exists(leftover));
 }
 
+// A settings patch removes the copies killed patches left beside settings.json once
+// they are a minute old, and leaves a younger one (a live writer's) alone.
+TEST_F(AuthStoreTest, StaleCopiesOfSettingsJsonGoAtTheNextPatch) {
+    const auto agent = dir / "agent";
+    const auto stale = agent / ".settings.json.00000000000000aa.tmp";
+    const auto young = agent / ".settings.json.00000000000000bb.tmp";
+    test_support::write_file(stale, R"({"token":"old"})");
+    test_support::write_file(young, R"({"token":"live"})");
+    fs::last_write_time(stale, fs::last_write_time(stale) - 2min);
+    ASSERT_TRUE(config::persist_settings_patch(config::SettingsScope::Global, agent, dir.path(),
+                                               nlohmann::json{{"theme", "dark"}}));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(young));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
 #include "support/temp_dir.hpp"
 

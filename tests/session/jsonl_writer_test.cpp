@@ -134,8 +134,9 @@ TEST(WriteJsonlFile, FailedRenameLeavesNoTempFileAndTheTargetUntouched) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
     EXPECT_FALSE(updated);
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        EXPECT_FALSE(e.path().filename().string().starts_with(".tmp")) << e.path();
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"busy"});
 }
 
 // A full disk while a session of over 1 MiB is written: the failure is an I/O error
@@ -167,9 +168,26 @@ TEST(WriteJsonlFile, FullDiskIsAnIoErrorWhateverTheSize) {
         EXPECT_EQ(r.error().kind(), error::Error::Kind::Io) << limit << ": " << r.error().display();
         EXPECT_TRUE(r.error().display().starts_with("IO error: File too large")) << limit;
         EXPECT_EQ(test_support::read_file(path), "old\n");
-        for (const auto& e : fs::directory_iterator(dir.path()))
-            EXPECT_FALSE(e.path().filename().string().starts_with(".tmp")) << e.path();
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"s.jsonl"}) << limit;
     }
+}
+
+// Temporary files that killed rewrites left beside the session go at the next
+// rewrite once they are a minute old; a younger one may be a live writer's and stays.
+TEST(WriteJsonlFile, StaleTemporaryFilesGoAtTheNextRewrite) {
+    test_support::TempDir dir;
+    const auto path = dir / "s.jsonl";
+    const auto stale = dir / ".s.jsonl.00000000000000aa.tmp";
+    const auto young = dir / ".s.jsonl.00000000000000bb.tmp";
+    test_support::write_file(stale, "old copy\n");
+    test_support::write_file(young, "live copy\n");
+    fs::last_write_time(stale, fs::last_write_time(stale) - std::chrono::minutes(2));
+    session::JsonlRewrite job{path, header(), {}, {}, dir.path(), std::nullopt, 0, std::nullopt, {}};
+    ASSERT_TRUE(session::write_jsonl_file(job, nullptr));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(young));
 }
 
 }  // namespace
