@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/atomic_file.hpp"
 #include "platform/stale_temps.hpp"
 #include "support/temp_dir.hpp"
 
@@ -48,6 +49,20 @@ TEST(StaleTemps, RemovesOwnTemporaryFilesPastTheAgeAndNothingElse) {
     EXPECT_EQ(platform::remove_stale_temps(target, 0s), 1u);
     EXPECT_FALSE(fs::exists(new_temp));
     EXPECT_TRUE(fs::exists(other));
+}
+
+TEST(StaleTemps, AnAtomicReplaceClearsCopiesOlderThanAMinute) {
+    test_support::TempDir dir;
+    const auto target = dir / "plain.json";
+    const auto stale = dir / ".plain.json.00000000000000aa.tmp";
+    const auto young = dir / ".plain.json.00000000000000bb.tmp";
+    test_support::write_file(stale, "x");
+    test_support::write_file(young, "y");
+    fs::last_write_time(stale, fs::last_write_time(stale) - 2min);
+    ASSERT_TRUE(platform::replace_file_atomically(target, "{}"));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(young));
+    EXPECT_EQ(test_support::read_file(target), "{}");
 }
 
 }  // namespace
