@@ -7,6 +7,7 @@
 #include "text/utf8.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
+#include "platform/stale_temps.hpp"
 
 namespace config {
 
@@ -68,6 +69,14 @@ error::Result<std::string> render(const CredentialMap& credentials) {
     return text;
 }
 
+// Held under the exclusive lock, no writer of ours is between creating and renaming a
+// temporary copy: any left beside auth.json (or its corrupt copy) is from a killed
+// process and holds secrets, so it goes whatever its age.
+void remove_orphaned_copies(const std::filesystem::path& path) {
+    platform::remove_stale_temps(path, std::chrono::seconds{0});
+    platform::remove_stale_temps(config::corrupt_path(path), std::chrono::seconds{0});
+}
+
 error::Result<void> replace_auth_file(const std::filesystem::path& path, const std::string& text) {
     auto written = platform::replace_file_atomically(path, text, {.mode_bits = kSecretFileMode});
     if (!written) return error::fail(error::Error::io(written.error()));
@@ -124,6 +133,7 @@ error::Result<void> AuthStorage::save(std::chrono::milliseconds lock_timeout) co
     if (auto made = create_parent(path); !made) return made;
     auto lock = AuthLock::acquire(path, LockMode::Exclusive, lock_timeout);
     if (!lock) return error::fail(std::move(lock.error()));
+    remove_orphaned_copies(path);
     return replace_auth_file(path, *text);
 }
 
@@ -152,6 +162,7 @@ error::Result<bool> AuthStorage::modify(const std::filesystem::path& path, const
     // read here rather than rolled back.
     auto lock = AuthLock::acquire(path, LockMode::Exclusive, lock_timeout);
     if (!lock) return error::fail(std::move(lock.error()));
+    remove_orphaned_copies(path);
     AuthStorage store;
     store.path = path;
     auto exists = auth_file_exists(path);

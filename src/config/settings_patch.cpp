@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "config/settings_file.hpp"
+#include "platform/stale_temps.hpp"
 #include "json/tree.hpp"
 #include "text/utf8.hpp"
 #include "json/writer.hpp"
@@ -16,6 +17,8 @@ namespace {
 
 // Settings files hold channel secrets and gateway tokens: owner-only, like auth.json.
 constexpr unsigned kSettingsFileMode = 0600;
+// A temporary file this old belongs to no live writer.
+constexpr std::chrono::seconds kStaleTempAge{60};
 
 // Serialises this process's read-merge-write cycles so two editors saving at once
 // cannot lose each other's change.
@@ -43,6 +46,9 @@ error::Result<void> write_settings_file(const std::filesystem::path& path, std::
         std::filesystem::create_directories(directory, ec);
         if (ec) return error::fail(error::from_error_code(ec, directory));
     }
+    // Copies a killed patch left behind (they hold channel secrets), once no live
+    // writer can own them.
+    platform::remove_stale_temps(path, kStaleTempAge);
     auto file = platform::AtomicFile::create(path, {.mode_bits = kSettingsFileMode, .seam = seam});
     if (!file) return error::fail(error::Error::io(file.error()));
     if (auto r = file->write(bytes); !r) return error::fail(error::Error::io(r.error()));

@@ -33,6 +33,13 @@ public:
 
     static Error config(std::string text) { return Error(Kind::Config, std::move(text)); }
     static Error session(std::string text) { return Error(Kind::Session, std::move(text)); }
+    // A Session error about stored data found damaged (a checksum, an index that does
+    // not match its frames); displayed like any Session error.
+    static Error damaged_session(std::string text) {
+        Error e = session(std::move(text));
+        e.damaged_data_ = true;
+        return e;
+    }
     static Error session_not_found(std::string text) { return Error(Kind::SessionNotFound, std::move(text)); }
     static Error provider(std::string name, std::string message) {
         return Error(Kind::Provider, std::move(name), std::move(message));
@@ -50,6 +57,9 @@ public:
     static Error api(std::string text) { return Error(Kind::Api, std::move(text)); }
 
     Kind kind() const { return kind_; }
+    // Whether the error reports stored data found damaged (see damaged_session), as
+    // opposed to a failure to reach it.
+    bool is_damaged_data() const { return damaged_data_; }
 
     // The kind's display form, e.g. "Configuration error: {}", "Provider error: {}: {}".
     std::string display() const;
@@ -76,6 +86,7 @@ private:
 
     Kind kind_;
     Payload payload_;
+    bool damaged_data_ = false;
 };
 
 template <class T>

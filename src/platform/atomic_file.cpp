@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/file_internal.hpp"
+#include "platform/stale_temps.hpp"
 
 namespace platform {
 
@@ -118,6 +119,8 @@ std::expected<void, AtomicFailure> AtomicFile::commit() {
 
 std::expected<void, error::IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                                             AtomicFileOptions options) {
+    // Copies that killed replaces left beside the target, once no live one can own them.
+    if (!options.temp_path) remove_stale_temps(target, std::chrono::seconds{60});
     auto file = AtomicFile::create(target, std::move(options));
     if (!file) return std::unexpected(file.error());
     if (auto r = file->write(bytes); !r) return r;

@@ -1,6 +1,7 @@
 // The parts of the file layer that are the same on every OS, built on the OS bodies.
 #include "platform/file.hpp"
 
+#include <fmt/format.h>
 
 namespace platform {
 
@@ -15,6 +16,10 @@ File& File::operator=(File&& other) noexcept {
         other.handle_ = -1;
     }
     return *this;
+}
+
+error::IoError not_regular_file_error(const std::filesystem::path& path) {
+    return error::IoError::described(fmt::format("not a regular file: {}", path.string())).at(path);
 }
 
 std::expected<std::string, error::IoError> read_file(const std::filesystem::path& path) {

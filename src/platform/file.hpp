@@ -20,6 +20,13 @@ enum class OpenMode {
     Truncate,       // write only, created or emptied
 };
 
+// Which file an open handle or a path refers to (device and file number).
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
 // An open file; closed when the object goes away.
 class File {
 public:
@@ -31,6 +38,8 @@ public:
     File& operator=(const File&) = delete;
 
     // `mode_bits` are the permissions of a file this call creates (POSIX; ignored elsewhere).
+    // Only regular files (or links to one) are opened: anything else (a FIFO, a device,
+    // a directory) is refused at once, without blocking, with "not a regular file".
     static std::expected<File, error::IoError> open(const std::filesystem::path& path, OpenMode mode,
                                              unsigned mode_bits = 0644);
 
@@ -59,12 +68,26 @@ public:
     std::expected<bool, error::IoError> try_lock_exclusive();
     std::expected<void, error::IoError> unlock();
 
+    // Whether `path` names the very file this handle has open (false when it names
+    // another file or nothing); a writer that locked a file replaced since its open
+    // finds out here.
+    std::expected<bool, error::IoError> is_file_at(const std::filesystem::path& path) const;
+    std::expected<FileId, error::IoError> id() const;
+
     std::intptr_t native_handle() const { return handle_; }
 
 private:
     explicit File(std::intptr_t handle) : handle_(handle) {}
     std::intptr_t handle_ = -1;
 };
+
+// Succeeds when `path` names a regular file (through links) or nothing; anything else
+// is refused with "not a regular file" without being opened. For readers that cannot
+// open the file themselves through File (SQLite).
+std::expected<void, error::IoError> check_regular_or_absent(const std::filesystem::path& path);
+
+// The refusal of a path that is not a regular file.
+error::IoError not_regular_file_error(const std::filesystem::path& path);
 
 // The whole content of a file.
 std::expected<std::string, error::IoError> read_file(const std::filesystem::path& path);

@@ -31,9 +31,49 @@ int flags_for(OpenMode mode) {
 }  // namespace
 
 std::expected<File, error::IoError> File::open(const std::filesystem::path& path, OpenMode mode, unsigned mode_bits) {
-    const int fd = ::open(path.c_str(), flags_for(mode) | O_CLOEXEC, static_cast<mode_t>(mode_bits));
-    if (fd < 0) return std::unexpected(last_io_error());
-    return File(fd);
+    // Opened without blocking (a FIFO with no writer would wait forever), checked to be
+    // a regular file, then switched back to blocking I/O.
+    const int fd = ::open(path.c_str(), flags_for(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                          static_cast<mode_t>(mode_bits));
+    if (fd < 0) {
+        // A FIFO opened for writing without a reader.
+        if (errno == ENXIO) return std::unexpected(not_regular_file_error(path));
+        return std::unexpected(last_io_error());
+    }
+    File file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::unexpected(last_io_error());
+    if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular_file_error(path));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(last_io_error());
+    return file;
+}
+
+std::expected<bool, error::IoError> File::is_file_at(const std::filesystem::path& path) const {
+    struct stat own {};
+    if (::fstat(fd_of(handle_), &own) != 0) return std::unexpected(last_io_error());
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) {
+        if (errno == ENOENT) return false;
+        return std::unexpected(last_io_error());
+    }
+    return own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+}
+
+std::expected<FileId, error::IoError> File::id() const {
+    struct stat st {};
+    if (::fstat(fd_of(handle_), &st) != 0) return std::unexpected(last_io_error());
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::expected<void, error::IoError> check_regular_or_absent(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return std::unexpected(last_io_error());
+    }
+    if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular_file_error(path));
+    return {};
 }
 
 std::expected<std::size_t, error::IoError> File::read(char* buffer, std::size_t size) {

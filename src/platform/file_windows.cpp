@@ -47,7 +47,53 @@ std::expected<File, error::IoError> File::open(const std::filesystem::path& path
     const HANDLE h = ::CreateFileW(path.c_str(), flags.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, flags.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_io_error());
-    return File(reinterpret_cast<std::intptr_t>(h));
+    File file(reinterpret_cast<std::intptr_t>(h));
+    // Only files on a disk: never a pipe or a device.
+    if (::GetFileType(h) != FILE_TYPE_DISK) return std::unexpected(not_regular_file_error(path));
+    return file;
+}
+
+namespace {
+std::expected<BY_HANDLE_FILE_INFORMATION, error::IoError> file_info(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h, &info)) return std::unexpected(last_io_error());
+    return info;
+}
+}  // namespace
+
+std::expected<bool, error::IoError> File::is_file_at(const std::filesystem::path& path) const {
+    auto own = file_info(handle_of(handle_));
+    if (!own) return std::unexpected(own.error());
+    const HANDLE h = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
+        return std::unexpected(io_error_from_code(static_cast<int>(code)));
+    }
+    auto named = file_info(h);
+    ::CloseHandle(h);
+    if (!named) return std::unexpected(named.error());
+    return own->dwVolumeSerialNumber == named->dwVolumeSerialNumber &&
+           own->nFileIndexHigh == named->nFileIndexHigh && own->nFileIndexLow == named->nFileIndexLow;
+}
+
+std::expected<FileId, error::IoError> File::id() const {
+    auto info = file_info(handle_of(handle_));
+    if (!info) return std::unexpected(info.error());
+    return FileId{info->dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
+}
+
+std::expected<void, error::IoError> check_regular_or_absent(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+        return std::unexpected(io_error_from_code(static_cast<int>(code)));
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::unexpected(not_regular_file_error(path));
+    return {};
 }
 
 std::expected<std::size_t, error::IoError> File::read(char* buffer, std::size_t size) {

@@ -155,6 +155,20 @@ WorkerResult join_parts(std::vector<WorkerResult>& parts) {
     return all;
 }
 
+// The bytes the load holds: everything read, except a last line without a line feed
+// that did not parse (an append still being written; a rewrite keeps its full form).
+std::optional<DiskMark> mark_of_read(const platform::File& file, const LineBuffer& in,
+                                     const std::vector<CorruptedEntry>& corrupted, std::uint64_t last_line_number) {
+    auto id = file.id();
+    if (!id) return std::nullopt;
+    std::uint64_t length = in.consumed();
+    if (in.unterminated_tail() > 0 && !corrupted.empty()) {
+        // The torn line is the last one read, so it is the last corrupted entry if any.
+        if (corrupted.back().line == last_line_number) length -= in.unterminated_tail();
+    }
+    return DiskMark{*id, length, {}};
+}
+
 }  // namespace
 
 error::Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const JsonlLoadOptions& options) {
@@ -199,10 +213,12 @@ error::Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const
     }
 
     auto all = join_parts(parts);
+    auto disk = mark_of_read(*file, in, all.corrupted, line_number - 1);
     LoadedSession loaded;
     loaded.session =
         Session::from_loaded(std::move(*header), std::move(all.entries), std::move(all.sources), loaded.orphaned_links);
     loaded.session.path = path;
+    loaded.session.disk = std::move(disk);
     loaded.corrupted_entries = std::move(all.corrupted);
     return loaded;
 }

@@ -22,6 +22,7 @@ std::expected<std::optional<LineBuffer::Span>, error::IoError> LineBuffer::next(
             if (nl) {
                 const Span line{line_, static_cast<std::size_t>(nl - data_.get()) + 1};
                 line_ = searched_ = line.end;
+                consumed_ += line.end - line.begin;
                 return line;
             }
             searched_ = size_;
@@ -30,6 +31,8 @@ std::expected<std::optional<LineBuffer::Span>, error::IoError> LineBuffer::next(
             if (line_ == size_) return std::nullopt;
             const Span line{line_, size_};
             line_ = size_;
+            consumed_ += line.end - line.begin;
+            unterminated_ = line.end - line.begin;
             return line;
         }
         reserve(size_ + kReadSize);

@@ -41,6 +41,10 @@ public:
     void release();
     // Bytes of the lines handed out since the last release.
     std::size_t handed_out() const { return line_; }
+    // Bytes of every line handed out so far, and the length of the last one when it
+    // ended without a line feed (0 otherwise).
+    std::uint64_t consumed() const { return consumed_; }
+    std::size_t unterminated_tail() const { return unterminated_; }
 
 private:
     void reserve(std::size_t size);
@@ -52,6 +56,8 @@ private:
     std::size_t line_ = 0;      // where the next line starts
     std::size_t searched_ = 0;  // [line_, searched_) holds no line feed
     bool eof_ = false;
+    std::uint64_t consumed_ = 0;
+    std::size_t unterminated_ = 0;
 };
 
 // One line at a time, as its own string.

@@ -10,6 +10,7 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
+#include "session/disk_mark.hpp"
 #include "session/entry_id.hpp"
 #include "session/session_entry.hpp"
 #include "session/session_header.hpp"
@@ -61,6 +62,8 @@ struct Session {
     std::optional<std::filesystem::path> sessions_dir;
     std::optional<std::string> name;
     std::optional<std::filesystem::path> v2_store_dir;
+    // The JSONL file as this program last read or wrote it (none: unknown or new).
+    std::optional<DiskMark> disk;
     session::EntryIdSet entry_ids;
     boost::unordered_flat_map<std::string, std::uint64_t> entry_positions;
     PersistedCount persisted_count = std::make_shared<std::atomic<std::uint64_t>>(0);

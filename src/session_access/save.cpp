@@ -83,8 +83,9 @@ error::Result<void> name_new_file(session::Session& s, const SaveOptions& option
 }
 
 // Runs a JSONL job on a thread of its own and waits for its one result.
-error::Result<void> run_job(std::move_only_function<error::Result<void>()> job, std::string_view cancelled) {
-    auto [tx, rx] = platform::OneShot<error::Result<void>>::make();
+template <class T>
+error::Result<T> run_job(std::move_only_function<error::Result<T>()> job, std::string_view cancelled) {
+    auto [tx, rx] = platform::OneShot<error::Result<T>>::make();
     auto thread = platform::Thread::start([tx = std::move(tx), job = std::move(job)]() mutable { tx.send(job()); });
     if (!thread) return error::fail(error::Error::io(thread.error()));
     auto result = rx.receive();
@@ -119,11 +120,16 @@ error::Result<void> save_sqlite(session::Session& s, const session::IndexUpdater
     return {};
 }
 
-error::Result<void> save_jsonl_full(session::Session& s, const session::IndexUpdater& update) {
-    session::JsonlRewrite job{*s.path, s.header, s.entries, s.entry_sources, sessions_dir_of(s), s.name, s.message_count};
-    auto r = run_job([job = std::move(job), update]() { return session::write_jsonl_file(job, update); }, "Save task cancelled");
-    if (r) mark_rewritten(s);
-    return r;
+error::Result<void> save_jsonl_full(session::Session& s, const session::IndexUpdater& update,
+                                    const session::AppendOptions& lock) {
+    session::JsonlRewrite job{*s.path,           s.header, s.entries, s.entry_sources, sessions_dir_of(s),
+                              s.name,            s.message_count, s.disk, lock};
+    auto r = run_job<session::DiskMark>([job = std::move(job), update]() { return session::write_jsonl_file(job, update); },
+                                        "Save task cancelled");
+    if (!r) return error::fail(r.error());
+    s.disk = std::move(*r);
+    mark_rewritten(s);
+    return {};
 }
 
 error::Result<void> save_jsonl_append(session::Session& s, const session::IndexUpdater& update, const session::AppendOptions& append) {
@@ -142,13 +148,14 @@ error::Result<void> save_jsonl_append(session::Session& s, const session::IndexU
         bytes += '\n';
     }
     session::JsonlAppend job{*s.path, std::move(bytes), sessions_dir_of(s), s.header, s.name, s.message_count};
-    auto r = run_job([job = std::move(job), update, append]() { return session::write_under_file_lock(job, update, append); },
-                     "Append task cancelled");
-    if (r) {
-        s.persisted_count->store(count);
-        ++s.appends_since_rewrite;
-    }
-    return r;
+    auto r = run_job<session::AppendedAt>(
+        [job = std::move(job), update, append]() { return session::write_under_file_lock(job, update, append); },
+        "Append task cancelled");
+    if (!r) return error::fail(r.error());
+    s.disk = session::mark_after_append(std::move(s.disk), *r);
+    s.persisted_count->store(count);
+    ++s.appends_since_rewrite;
+    return {};
 }
 
 }  // namespace
@@ -201,7 +208,7 @@ error::Result<void> save_session(session::Session& s, const SaveOptions& options
     const bool from_store = s.v2_partial || s.v2_store_dir.has_value();
     if (from_store || s.needs_full_rewrite()) {
         if (auto r = rehydrate_from_v2(s); !r) return r;
-        auto written = save_jsonl_full(s, update);
+        auto written = save_jsonl_full(s, update, options.append);
         if (written) {
             s.v2_store_dir.reset();
         } else if (from_store) {

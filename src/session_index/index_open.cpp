@@ -56,6 +56,7 @@ error::Result<OpenIndex> open_index(const SessionIndex& index) {
     auto lock = lock_index_file(std::move(*file), index.lock_wait);
     if (!lock) return error::fail(lock.error());
 
+    if (auto r = platform::check_regular_or_absent(index.db_path); !r) return error::fail(error::Error::io(r.error()));
     sql::SqlConnectOptions options;
     options.path = index.db_path.string();
     options.read_write = true;

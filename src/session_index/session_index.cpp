@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "config/paths.hpp"
 #include "session_index/index_open.hpp"
 #include "session_index/index_rows.hpp"
 
@@ -11,8 +10,6 @@ namespace session_index {
 SessionIndex SessionIndex::in_dir(const std::filesystem::path& sessions_dir) {
     return SessionIndex{sessions_dir / "session-index.sqlite", sessions_dir / "session-index.lock"};
 }
-
-SessionIndex SessionIndex::standard() { return in_dir(config::sessions_dir()); }
 
 std::filesystem::path SessionIndex::sessions_dir() const { return db_path.parent_path(); }
 

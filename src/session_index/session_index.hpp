@@ -25,9 +25,8 @@ struct SessionIndex {
     std::filesystem::path lock_path;  // session-index.lock
     session_index::LockWait lock_wait{};
 
+    // The index of `sessions_dir` (the start-up passes config::sessions_dir()).
     static SessionIndex in_dir(const std::filesystem::path& sessions_dir);
-    // The index of config::sessions_dir().
-    static SessionIndex standard();
 
     std::filesystem::path sessions_dir() const;
 };

@@ -73,10 +73,10 @@ error::Result<Frames> read_path(const SessionStoreV2& store) {
         auto frame = store.read_frame(cache, *found->second);
         if (!frame) return error::fail(frame.error());
         if (!*frame)
-            return error::fail(error::Error::session(
+            return error::fail(error::Error::damaged_session(
                 fmt::format("index references missing frame while reading active path at entry_id={}", cursor)));
         if ((*frame)->entry_id != found->second->entry_id)
-            return error::fail(error::Error::session(fmt::format("active path index/frame mismatch for entry_id={} frame={}",
+            return error::fail(error::Error::damaged_session(fmt::format("active path index/frame mismatch for entry_id={} frame={}",
                                                    found->second->entry_id, (*frame)->entry_id)));
         auto parent = (*frame)->parent_entry_id;
         frames.push_back(std::move(**frame));

@@ -62,10 +62,10 @@ error::Result<std::optional<SegmentFrame>> SessionStoreV2::read_frame(SegmentHan
         }
     }
     if (!cache.handle_) return std::optional<SegmentFrame>{};
-    if (entry.byte_offset > UINT64_MAX - entry.byte_length) return error::fail(error::Error::session("index byte range overflow"));
+    if (entry.byte_offset > UINT64_MAX - entry.byte_length) return error::fail(error::Error::damaged_session("index byte range overflow"));
     const std::uint64_t end = entry.byte_offset + entry.byte_length;
     if (end > cache.length_)
-        return error::fail(error::Error::session(
+        return error::fail(error::Error::damaged_session(
             fmt::format("index out of bounds for segment {}: end={} len={}", path.string(), end, cache.length_)));
     if (auto r = cache.handle_->seek(entry.byte_offset); !r) return error::fail(error::Error::io(r.error()));
     const std::uint64_t limit = std::max(session_store_v2::kMaxLineBytes, cache.limit_);

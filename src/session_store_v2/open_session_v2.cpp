@@ -59,6 +59,14 @@ error::Result<session::LoadedSession> open_session_v2(const std::filesystem::pat
     const auto mode = open_mode_from_environment(store->next_entry_seq - 1, store->last_entry_id.has_value());
     auto loaded = store->read_active_path(std::move(*header), mode);
     if (!loaded) return error::fail(loaded.error());
+    // Frames the open had to drop from the index are reported like the frames the load
+    // skipped, so the preview says that something was left out.
+    for (const auto& dropped : store->dropped_frames)
+        loaded->corrupted_entries.push_back(session::CorruptedEntry{
+            error::Error::session(fmt::format("damaged frame left out of the store index: entry_id={}: {}",
+                                              dropped.entry_id, dropped.reason))
+                .display(),
+            dropped.entry_seq});
     loaded->session.path = session_file;
     loaded->session.v2_store_dir = store_dir;
     return loaded;

@@ -89,17 +89,7 @@ bool is_integrity_error(const error::Error& error) {
             const auto kind = error.io_error()->kind();
             return kind == error::IoError::Kind::InvalidData || kind == error::IoError::Kind::UnexpectedEof;
         }
-        case error::Error::Kind::Session: {
-            std::string text = error.text();
-            for (auto& c : text)
-                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            for (std::string_view marker : {"checksum mismatch", "index out of bounds", "index/frame mismatch",
-                                            "index references missing frame", "payload integrity mismatch",
-                                            "entry sequence is not strictly increasing", "index byte range overflow"})
-                if (text.find(marker) != std::string::npos) return true;
-            return false;
-        }
-        default: return false;
+        default: return error.is_damaged_data();
     }
 }
 

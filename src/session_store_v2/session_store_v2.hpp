@@ -32,6 +32,16 @@ struct V2OpenOptions {
 
 class SegmentHandleCache;
 
+// A frame the index listed before this open that a rebuild of the index left out
+// because it (or a frame before it) was damaged.
+struct DroppedFrame {
+    std::uint64_t entry_seq = 0;
+    std::string entry_id;
+    // What was found wrong with the index or its frames, as displayed.
+    std::string reason;
+    bool operator==(const DroppedFrame&) const = default;
+};
+
 // An opened segmented session store: a plain value that holds no open file and no
 // copy of the offset index. Not shared between threads.
 struct SessionStoreV2 {
@@ -48,6 +58,8 @@ struct SessionStoreV2 {
     std::uint64_t active_segment_bytes = 0;
     std::uint64_t total_bytes = 0;
     bool repair = false;
+    // Set by `open`: the frames that its rebuilds removed from the index, in index order.
+    std::vector<DroppedFrame> dropped_frames;
 
     // Creates the store's subdirectories, bootstraps from index/offsets.jsonl and
     // validates every indexed frame, rebuilding the index from the segments when it

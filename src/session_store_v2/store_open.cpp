@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <system_error>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -20,28 +22,53 @@ error::Result<void> create_layout(const std::filesystem::path& root) {
     return {};
 }
 
-error::Result<void> rebuild_then_bootstrap(SessionStoreV2& store) {
+// The index lines as they stood before the open touched them; empty when they
+// cannot be read (an index that does not parse names no frame we could report).
+std::vector<OffsetIndexEntry> index_before_open(const std::filesystem::path& root) {
+    auto entries = SessionStoreV2::load_offset_index(root);
+    if (!entries) return {};
+    return std::move(*entries);
+}
+
+// Rebuilds after `cause` and records every frame of `before` that the new index no
+// longer lists.
+error::Result<void> rebuild_then_bootstrap(SessionStoreV2& store, const std::vector<OffsetIndexEntry>& before,
+                                           const error::Error& cause) {
     if (auto r = store.rebuild_offset_index(); !r) return error::fail(r.error());
-    return store.bootstrap_index();
+    if (auto r = store.bootstrap_index(); !r) return r;
+    auto now = SessionStoreV2::load_offset_index(store.root);
+    if (!now) return error::fail(now.error());
+    std::unordered_map<std::uint64_t, const OffsetIndexEntry*> kept;
+    for (const auto& entry : *now) kept.emplace(entry.entry_seq, &entry);
+    for (const auto& entry : before) {
+        auto it = kept.find(entry.entry_seq);
+        if (it != kept.end() && it->second->entry_id == entry.entry_id) continue;
+        const bool known = std::any_of(store.dropped_frames.begin(), store.dropped_frames.end(),
+                                       [&](const DroppedFrame& d) { return d.entry_seq == entry.entry_seq; });
+        if (!known) store.dropped_frames.push_back(DroppedFrame{entry.entry_seq, entry.entry_id, cause.display()});
+    }
+    return {};
 }
 
 // Opens a store whose process-wide lock the caller holds.
 error::Result<SessionStoreV2> open_locked(SessionStoreV2 store) {
+    const auto before = index_before_open(store.root);
     if (auto boot = store.bootstrap_index(); !boot) {
         if (!is_integrity_error(boot.error())) return error::fail(boot.error());
-        if (auto r = rebuild_then_bootstrap(store); !r) return error::fail(r.error());
+        if (auto r = rebuild_then_bootstrap(store, before, boot.error()); !r) return error::fail(r.error());
     }
     if (store.next_entry_seq < 2) {
         auto stale = SessionStoreV2::index_is_stale(store.root);
         if (!stale) return error::fail(stale.error());
         if (*stale) {
-            if (auto r = rebuild_then_bootstrap(store); !r) return error::fail(r.error());
+            if (auto r = rebuild_then_bootstrap(store, {}, error::Error::session("stale index")); !r)
+                return error::fail(r.error());
         }
     }
     auto valid = store.validate_integrity();
     if (valid) return store;
     if (!is_integrity_error(valid.error())) return error::fail(valid.error());
-    if (auto r = rebuild_then_bootstrap(store); !r) return error::fail(r.error());
+    if (auto r = rebuild_then_bootstrap(store, before, valid.error()); !r) return error::fail(r.error());
     if (auto r = store.validate_integrity(); !r) return error::fail(r.error());
     return store;
 }
@@ -103,7 +130,7 @@ error::Result<void> SessionStoreV2::bootstrap_index() {
         auto frame = read_frame(cache, entry);
         if (!frame) return error::fail(frame.error());
         if (!*frame)
-            return error::fail(error::Error::session(fmt::format("index references missing frame during bootstrap: entry_seq={}, segment={}",
+            return error::fail(error::Error::damaged_session(fmt::format("index references missing frame during bootstrap: entry_seq={}, segment={}",
                                                    entry.entry_seq, entry.segment_seq)));
         chain = session_store_v2::chain_hash(chain, (*frame)->payload_sha256);
         total = session_store_v2::saturating_add(total, entry.byte_length);

@@ -17,17 +17,17 @@ error::Result<void> check_frame(const OffsetIndexEntry& entry, std::string_view 
                          session_store_v2::ParentMap& parents) {
     const auto actual = session_store_v2::crc32c_hex(bytes);
     if (actual != entry.crc32c)
-        return error::fail(error::Error::session(fmt::format("checksum mismatch for entry_seq={} expected={} actual={}",
+        return error::fail(error::Error::damaged_session(fmt::format("checksum mismatch for entry_seq={} expected={} actual={}",
                                                entry.entry_seq, entry.crc32c, actual)));
     if (!bytes.empty() && bytes.back() == '\n') bytes.remove_suffix(1);
     auto frame = SegmentFrame::from_json_str(bytes, doc);
     if (!frame) return error::fail(error::Error::json(frame.error()));
     if (frame->entry_seq != entry.entry_seq || frame->entry_id != entry.entry_id ||
         frame->segment_seq != entry.segment_seq || frame->frame_seq != entry.frame_seq)
-        return error::fail(error::Error::session(fmt::format("index/frame mismatch at entry_seq={}", entry.entry_seq)));
+        return error::fail(error::Error::damaged_session(fmt::format("index/frame mismatch at entry_seq={}", entry.entry_seq)));
     if (session_store_v2::sha256_hex(frame->payload) != frame->payload_sha256 ||
         frame->payload_bytes != frame->payload.size())
-        return error::fail(error::Error::session(fmt::format("payload integrity mismatch at entry_seq={}", entry.entry_seq)));
+        return error::fail(error::Error::damaged_session(fmt::format("payload integrity mismatch at entry_seq={}", entry.entry_seq)));
     auto [it, inserted] = parents.try_emplace(std::move(frame->entry_id), std::move(frame->parent_entry_id));
     if (!inserted)
         return error::fail(error::Error::session(fmt::format("duplicate entry_id detected in session store: {}", it->first)));
@@ -42,10 +42,10 @@ error::Result<void> check_segment(const std::filesystem::path& root, std::uint64
     auto size = file->size();
     if (!size) return error::fail(error::Error::io(size.error()));
     for (const auto* entry : group) {
-        if (entry->byte_offset > UINT64_MAX - entry->byte_length) return error::fail(error::Error::session("index byte range overflow"));
+        if (entry->byte_offset > UINT64_MAX - entry->byte_length) return error::fail(error::Error::damaged_session("index byte range overflow"));
         const std::uint64_t end = entry->byte_offset + entry->byte_length;
         if (end > *size)
-            return error::fail(error::Error::session(
+            return error::fail(error::Error::damaged_session(
                 fmt::format("index out of bounds for segment {}: end={} len={}", path.string(), end, *size)));
         if (auto r = file->seek(entry->byte_offset); !r) return error::fail(error::Error::io(r.error()));
         buffer.assign(static_cast<std::size_t>(entry->byte_length), '\0');
@@ -65,7 +65,7 @@ error::Result<void> SessionStoreV2::validate_integrity() const {
     std::uint64_t previous = 0;
     for (const auto& entry : *entries) {
         if (entry.entry_seq <= previous)
-            return error::fail(error::Error::session(
+            return error::fail(error::Error::damaged_session(
                 fmt::format("entry sequence is not strictly increasing at entry_seq={}", entry.entry_seq)));
         previous = entry.entry_seq;
         groups[entry.segment_seq].push_back(&entry);

@@ -39,6 +39,25 @@ TEST(Error, IoErrorShowsThePlatformMessage) {
     EXPECT_EQ(error::Error::io(r.error()).display(), "IO error: No such file or directory (os error 2)");
 }
 
+TEST(Error, DamagedDataIsAMarkNotAKindOrAText) {
+    const auto damaged = error::Error::damaged_session("checksum mismatch at entry_seq=1");
+    EXPECT_TRUE(damaged.is_damaged_data());
+    EXPECT_EQ(damaged.kind(), error::Error::Kind::Session);
+    EXPECT_EQ(damaged.display(), "Session error: checksum mismatch at entry_seq=1");
+    EXPECT_FALSE(error::Error::session("checksum mismatch at entry_seq=1").is_damaged_data());
+}
+
+TEST(Error, FromErrorCodeKeepsThePathApartFromTheMessage) {
+    const auto e = error::from_error_code(std::make_error_code(std::errc::no_such_file_or_directory), "/x/y");
+    ASSERT_EQ(e.kind(), error::Error::Kind::Io);
+    EXPECT_TRUE(e.io_error()->is_not_found());
+    EXPECT_EQ(e.io_error()->path(), "/x/y");
+    EXPECT_EQ(e.display(), "IO error: No such file or directory (os error 2)");
+    const auto denied = error::from_error_code(std::make_error_code(std::errc::permission_denied), "/x");
+    EXPECT_FALSE(denied.io_error()->is_not_found());
+    EXPECT_EQ(denied.io_error()->code(), EACCES);
+}
+
 TEST(SqlError, DisplayForms) {
     using error::SqlError;
     EXPECT_EQ(SqlError::connection("refused").display(), "Connection error: refused");

@@ -121,6 +121,29 @@ TEST(OpenSessionForPreview, CurrentStoreV2IsReadAndAStaleOrBrokenOneFallsBackToJ
     EXPECT_TRUE(w.lines.empty());  // nothing is said about the store
 }
 
+// A store v2 whose last indexed frame was cut short: the preview reads the rest and
+// says that an entry was left out.
+TEST(OpenSessionForPreview, ADamagedLastStoreFrameIsAWarning) {
+    TempDir dir;
+    const auto path = dir / "s.jsonl";
+    write_file(path, kHeader + "\n");
+    store_test::StoreWriter store(session_store_v2::store_dir_for(path));
+    store.add("a");
+    const auto last = store.add("b", std::string("a"));
+    store.write_index();
+    fs::resize_file(store.segment(1), last.byte_offset + 5);
+    age(path, std::chrono::seconds(60));
+    Warnings w;
+    auto s = session_access::open_session_for_preview(path, w.sink());
+    ASSERT_TRUE(s) << s.error().display();
+    EXPECT_EQ(ids(*s), (std::vector<std::string>{"a"}));
+    ASSERT_EQ(w.lines.size(), 2u);
+    EXPECT_TRUE(w.lines[0].starts_with("Warning: Skipping corrupted entry at line 2 in session file: Session error: "
+                                       "damaged frame left out of the store index: entry_id=b: "))
+        << w.lines[0];
+    EXPECT_EQ(w.lines[1], "Warning: Skipped 1 corrupted entries while loading session");
+}
+
 TEST(OpenSessionForPreview, AsyncDeliversTheResultOnTheReceiver) {
     TempDir dir;
     const auto path = dir / "s.jsonl";

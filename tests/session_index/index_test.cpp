@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "config/paths.hpp"
 #include "session_index/index_open.hpp"
 #include "session_index/index_rows.hpp"
 #include "session_index/session_index.hpp"
@@ -21,7 +22,7 @@ using sql::SqlValue;
 
 class SessionIndexTest : public ::testing::Test {
 protected:
-    SessionIndexTest() : index(SessionIndex::standard()) {}
+    SessionIndexTest() : index(SessionIndex::in_dir(config::sessions_dir())) {}
 
     fs::path session_file(const std::string& name, const std::string& id, std::int64_t mtime_ms) {
         auto path = dir / name;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "session_store_v2/open_session_v2.hpp"
 #include "store_writer.hpp"
 #include "support/temp_dir.hpp"
@@ -295,6 +297,47 @@ TEST_F(OpenSessionV2, WithoutRepairTheSegmentsStayByteIdentical) {
     ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
     EXPECT_EQ(ids(loaded->session), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(store_test::snapshot_files(writer.root() / "segments"), before);
+}
+
+// The last indexed frame damaged (cut short, or overwritten with bytes that do not
+// parse): the rebuilt index leaves it out, and the load reports it as a corrupted
+// entry numbered by its entrySeq rather than dropping it silently.
+TEST_F(OpenSessionV2, ADamagedLastIndexedFrameIsReportedAsCorrupted) {
+    struct Case {
+        const char* name;
+        const char* cause;
+        std::function<void(const std::filesystem::path&, std::uint64_t, std::uint64_t)> damage;
+    };
+    const Case cases[] = {
+        {"cut short", "index out of bounds",
+         [](const std::filesystem::path& seg, std::uint64_t offset, std::uint64_t) {
+             std::filesystem::resize_file(seg, offset + 10);
+         }},
+        {"overwritten", "JSON error: ",
+         [](const std::filesystem::path& seg, std::uint64_t offset, std::uint64_t length) {
+             auto bytes = test_support::read_file(seg);
+             bytes.replace(offset, length - 1, std::string(length - 1, '#'));
+             write_file(seg, bytes);
+         }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(writer.root());
+        writer = StoreWriter(writer.root());
+        writer.add("a");
+        writer.add("b", "a");
+        const auto last = writer.add("c", "b");
+        writer.write_index();
+        c.damage(writer.segment(1), last.byte_offset, last.byte_length);
+        auto loaded = open_with("full");
+        ASSERT_TRUE(loaded.has_value()) << c.name << ": " << loaded.error().display();
+        EXPECT_EQ(ids(loaded->session), (std::vector<std::string>{"a", "b"})) << c.name;
+        ASSERT_EQ(loaded->corrupted_entries.size(), 1u) << c.name;
+        EXPECT_EQ(loaded->corrupted_entries[0].line, 3u);
+        const auto& message = loaded->corrupted_entries[0].message;
+        EXPECT_TRUE(message.starts_with("Session error: damaged frame left out of the store index: entry_id=c: "))
+            << message;
+        EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+    }
 }
 
 TEST(ReadActivePath, EntrySeqZeroIsSkippedInFullAndReadInTail) {
