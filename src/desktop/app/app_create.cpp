@@ -1,0 +1,21 @@
+#include <utility>
+
+#include "desktop/app/desktop_app.hpp"
+#include "desktop/model/snapshot.hpp"
+
+namespace desktop {
+
+DesktopApp::Created DesktopApp::create(std::shared_ptr<const DesktopSnapshot> snapshot,
+                                       std::shared_ptr<const CredentialIndex> credentials) {
+    DesktopApp app;
+    app.selected_control_system = snapshot->context.active_system_id;
+    app.drafts = DesktopDrafts::from_snapshot(*snapshot);
+    app.snapshot = std::move(snapshot);
+    app.credentials = credentials ? std::move(credentials) : std::make_shared<const CredentialIndex>();
+    app.normalize_control_system();
+    app.refresh_transcript();
+    std::string cwd = app.snapshot->context.cwd;
+    return Created{std::move(app), VerifyRecommendationTask{std::move(cwd)}};
+}
+
+}  // namespace desktop

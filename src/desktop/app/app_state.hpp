@@ -1,0 +1,217 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "desktop/app/credential_index.hpp"
+#include "desktop/app/desktop_message.hpp"
+#include "desktop/app/task_results.hpp"
+#include "desktop/model/channel_binding.hpp"
+#include "desktop/model/conversation_preview.hpp"
+#include "desktop/model/navigation.hpp"
+#include "desktop/model/security_state.hpp"
+#include "workspace/memory_entry.hpp"
+
+// The whole state of the desktop window. Built once from the start-up snapshot, changed only by
+// DesktopApp::update on the main thread, read by title, theme and every view.
+
+namespace desktop {
+
+struct DesktopSnapshot;
+struct DesktopTask;
+struct AgentProfileSummary;
+struct ChannelBindingSummary;
+
+// The one status line of the window.
+struct StatusLine {
+    std::string text;
+    bool is_error = false;
+    bool operator==(const StatusLine&) const = default;
+};
+
+// Agent profile, provider and model of a prompt; the profile is "main" when none is known.
+struct PromptRoute {
+    std::string agent_profile;
+    std::string provider;
+    std::string model;
+    bool operator==(const PromptRoute&) const = default;
+};
+
+// A prompt waiting to be sent.
+struct QueuedPrompt {
+    std::string text;                    // the complete prompt text
+    std::optional<std::string> session;  // absent: a new session
+    std::optional<PromptRoute> route;    // used when a new session is created
+    bool operator==(const QueuedPrompt&) const = default;
+};
+
+enum class DeliveryState : std::uint8_t { Idle, Dispatching, Accepted, AwaitingWrite, Running, NeedsRetry };
+
+// "light" or "dark": the palette the toolkit and the views use.
+enum class Palette : std::uint8_t { Light, Dark };
+
+inline constexpr std::string_view ALL_AGENTS_LANE = "__all_agents__";
+inline constexpr std::string_view UNASSIGNED_AGENT_LANE = "__unassigned_agent__";
+
+// Everything the user can type or toggle before it is saved.
+struct DesktopDrafts {
+    // Navigation filters and composer.
+    std::string session_filter;
+    std::string workspace_focus;
+    std::string selected_agent_lane{ALL_AGENTS_LANE};
+    std::string chat_prompt;
+    std::string attachment_input;
+    std::vector<std::string> attachments;  // in the order added, no duplicates
+    std::string credential_input;
+    bool credential_masked = true;
+    std::string session_name_draft;
+
+    // Desktop defaults (Settings).
+    std::string provider_preset_draft;
+    std::string provider_draft;
+    std::string model_draft;
+    std::string base_url_draft;
+    std::string api_key_draft;
+    bool api_key_masked = true;
+    std::string starter_agent_draft;
+    std::string language_draft;
+    std::string theme_draft;
+    bool check_for_updates = false;
+    bool skill_commands_enabled = false;
+
+    // Agent profile editor (Agents).
+    std::string agent_profile_id;
+    std::string custom_agent_id;
+    std::string agent_display_name;
+    std::string agent_description;
+    std::string agent_mode{"follow_main"};
+    std::string agent_provider;
+    std::string agent_model;
+    std::string agent_skills;   // joined with "; "
+    std::string agent_prompts;  // joined with "; "
+
+    // Channel binding editor (Channels).
+    std::string channel_binding_id;
+    bool channel_enabled = false;
+    std::string channel_agent_profile;
+    std::unordered_map<std::string, ChannelFieldValue> channel_field_values;
+
+    // Local bridge, security and gateway (Security, Settings).
+    bool bridge_enabled = false;
+    std::string bridge_port;
+    std::string bridge_control_plane_url;
+    std::string bridge_device_label;
+    std::string security_profile;
+    std::string sandbox_mode;
+    bool default_permissive = false;
+    bool allow_dangerous = false;
+    bool browser_automation = false;
+    bool conflict_guard = false;
+    std::string scoped_directories;  // joined with "; "
+    GatewayPreset gateway_preset = GatewayPreset::Disabled;
+    bool gateway_advanced = false;
+    std::string gateway_custom_url;
+    std::string global_skill_paths;   // joined with "; "
+    std::string project_skill_paths;  // joined with "; "
+
+    bool operator==(const DesktopDrafts&) const = default;
+
+    // The drafts of a snapshot: saved values copied, typed fields empty, the starter agent's
+    // profile (else the first, else "main") and the first binding loaded into their editors.
+    static DesktopDrafts from_snapshot(const DesktopSnapshot& snapshot);
+};
+
+struct DesktopApp {
+    // The snapshot, replaced whole by each SnapshotLoaded; never null.
+    std::shared_ptr<const DesktopSnapshot> snapshot;
+    // Which providers have a usable credential; rebuilt with every load; never null.
+    std::shared_ptr<const CredentialIndex> credentials;
+    std::string selected_control_system;
+
+    DesktopDrafts drafts;
+
+    // Selection, transcript and the prompt queue.
+    std::optional<std::string> selected_session;
+    bool session_selection_cleared = false;
+    std::optional<SessionConversationPreview> transcript;  // always that of selected_session
+    std::deque<QueuedPrompt> prompt_queue;
+    bool fresh_session_pending = false;
+
+    // Delivery tracking of the last dispatched prompt.
+    bool prompt_in_flight = false;
+    std::optional<std::string> awaited_prompt;
+    std::optional<std::string> awaited_session_path;
+    std::optional<std::string> awaited_session_id;
+    std::uint8_t awaited_reload_count = 0;
+    std::optional<std::string> running_session;
+    DeliveryState delivery_state = DeliveryState::Idle;
+    std::optional<std::string> failed_prompt;
+    std::optional<std::string> failed_prompt_session;
+    std::optional<PromptRoute> failed_prompt_route;
+
+    // Task results and the status line.
+    std::optional<StatusLine> status;
+    std::optional<StatusLine> defaults_feedback;
+    std::optional<DesktopConnectionReport> connection_report;
+    std::optional<VerifyProfileRecommendation> verification;
+    std::optional<std::string> verification_error;
+
+    // Navigation and in-flight flags.
+    Tab selected_tab = Tab::Chat;
+    ControlSection control_section = ControlSection::Overview;
+    memory::MemoryEntryKind memory_partition = memory::MemoryEntryKind::ProjectContext;
+    bool sidebar_collapsed = true;
+    bool inspector_collapsed = true;
+    bool refreshing = false;
+    bool session_command_in_flight = false;
+    bool credential_in_flight = false;
+    bool connection_test_in_flight = false;
+    bool verification_loading = true;
+
+    // The state of the start-up snapshot and the one task issued at start (the verification
+    // recommendation).
+    struct Created;
+    static Created create(std::shared_ptr<const DesktopSnapshot> snapshot,
+                          std::shared_ptr<const CredentialIndex> credentials);
+
+    // Applies one message; returns the background task it starts, if any.
+    std::optional<DesktopTask> update(DesktopMessage message);
+
+    // "varnock · {tab}" in the interface language.
+    std::string title() const;
+    // The palette of the theme draft, else of the saved theme; only Light gives Light.
+    Palette theme() const;
+    // The interface language: the language draft when not blank, else the saved language.
+    bool is_chinese() const;
+    std::string localized(std::string_view english, std::string_view chinese) const;
+
+    // Sets session_name_draft to the selected row's title, "" when there is none.
+    void sync_session_name();
+    // Rebuilds `transcript` for the selected session.
+    void refresh_transcript();
+    std::optional<SessionConversationPreview> build_transcript(const std::optional<std::string>& path) const;
+    // Keeps the selected control system only when listed, else falls back; then keeps the
+    // memory partition only when the system's workbench lists it.
+    void normalize_control_system();
+    // The path of the first session row of the lane, in list order.
+    std::optional<std::string> select_session_agent_lane(std::string_view lane) const;
+
+    // Load an editor from a profile or binding of that id; another id changes nothing.
+    static void select_agent_profile(DesktopDrafts& drafts, const std::vector<AgentProfileSummary>& profiles,
+                                     std::string_view id);
+    static void select_channel_binding(DesktopDrafts& drafts, const std::vector<ChannelBindingSummary>& bindings,
+                                       std::string_view id);
+};
+
+// Whether a session row belongs to an agent lane ("__all_agents__", "__unassigned_agent__"
+// or a profile id; the lane is trimmed, an empty lane holds every row).
+struct SessionRow;
+bool agent_lane_matches(const std::vector<AgentProfileSummary>& profiles, const SessionRow& row, std::string_view lane);
+
+}  // namespace desktop

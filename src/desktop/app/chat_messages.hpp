@@ -1,0 +1,86 @@
+#pragma once
+
+// Messages: The Chat composer, prompt results and the inline credential repair.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "desktop/app/task_results.hpp"
+
+namespace desktop {
+
+struct UpdateChatPrompt {
+    static constexpr std::string_view name = "UpdateChatPrompt";
+    std::string text;
+    bool operator==(const UpdateChatPrompt&) const = default;
+};
+
+struct UpdateChatAttachmentInput {
+    static constexpr std::string_view name = "UpdateChatAttachmentInput";
+    std::string text;
+    bool operator==(const UpdateChatAttachmentInput&) const = default;
+};
+
+struct AddChatAttachmentPath {
+    static constexpr std::string_view name = "AddChatAttachmentPath";
+    bool operator==(const AddChatAttachmentPath&) const = default;
+};
+
+struct RemoveChatAttachment {
+    static constexpr std::string_view name = "RemoveChatAttachment";
+    std::uint64_t index = 0;
+    bool operator==(const RemoveChatAttachment&) const = default;
+};
+
+struct ClearChatComposer {
+    static constexpr std::string_view name = "ClearChatComposer";
+    bool operator==(const ClearChatComposer&) const = default;
+};
+
+struct UpdateChatCredential {
+    static constexpr std::string_view name = "UpdateChatCredential";
+    static constexpr bool secret = true;  // the debug form hides the text
+    std::string text;
+    bool operator==(const UpdateChatCredential&) const = default;
+};
+
+struct ToggleChatCredentialMask {
+    static constexpr std::string_view name = "ToggleChatCredentialMask";
+    bool operator==(const ToggleChatCredentialMask&) const = default;
+};
+
+struct SendChatPrompt {
+    static constexpr std::string_view name = "SendChatPrompt";
+    bool operator==(const SendChatPrompt&) const = default;
+};
+
+struct RetryFailedChatPrompt {
+    static constexpr std::string_view name = "RetryFailedChatPrompt";
+    bool operator==(const RetryFailedChatPrompt&) const = default;
+};
+
+struct RetryUnansweredChatPrompt {
+    static constexpr std::string_view name = "RetryUnansweredChatPrompt";
+    bool operator==(const RetryUnansweredChatPrompt&) const = default;
+};
+
+struct ChatPromptFinished {
+    static constexpr std::string_view name = "ChatPromptFinished";
+    std::expected<RpcPromptAccepted, std::string> result;
+    bool operator==(const ChatPromptFinished&) const = default;
+};
+
+struct SaveChatCredential {
+    static constexpr std::string_view name = "SaveChatCredential";
+    bool operator==(const SaveChatCredential&) const = default;
+};
+
+struct ChatCredentialFinished {
+    static constexpr std::string_view name = "ChatCredentialFinished";
+    std::expected<std::string, std::string> result;
+    bool operator==(const ChatCredentialFinished&) const = default;
+};
+
+}  // namespace desktop

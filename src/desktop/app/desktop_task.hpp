@@ -1,0 +1,121 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "desktop/app/app_state.hpp"
+#include "desktop/app/desktop_message.hpp"
+
+// Background work as data. `update` returns at most one DesktopTask: a small struct holding
+// copies of what the work needs (paths, texts, ids), never references into the state. `run`
+// performs it on a worker of the pool, blocking that worker, and ends in exactly one message
+// that the runner hands back to update on the main thread. Update tests compare the returned
+// task; only a few tests run tasks for real.
+
+namespace desktop {
+
+// Loads the snapshot now. `explicit_refresh` is set for the user's Refresh: only then does
+// the reload re-derive every draft from the new snapshot.
+struct ReloadSnapshotTask {
+    bool explicit_refresh = false;
+    bool operator==(const ReloadSnapshotTask&) const = default;
+};
+
+// Waits `delay` on its worker, then loads the snapshot (delivery tracking).
+struct DelayedReloadTask {
+    std::chrono::milliseconds delay{450};
+    bool operator==(const DelayedReloadTask&) const = default;
+};
+
+// Dispatches one prompt to the agent (the oldest queued prompt).
+struct PromptTask {
+    std::string text;
+    std::optional<std::string> session;  // absent: the agent creates a new session
+    std::optional<PromptRoute> route;
+    std::string cwd;
+    bool operator==(const PromptTask&) const = default;
+};
+
+// Starts a new session, branched from `parent` when given.
+struct NewSessionTask {
+    std::optional<std::string> parent;
+    std::optional<PromptRoute> route;
+    std::string cwd;
+    bool operator==(const NewSessionTask&) const = default;
+};
+
+// Renames a session (the agent's current one when `session` is absent).
+struct RenameSessionTask {
+    std::string name;
+    std::optional<std::string> session;
+    std::string cwd;
+    bool operator==(const RenameSessionTask&) const = default;
+};
+
+// Stores an API key for a provider in auth.json.
+struct SaveCredentialTask {
+    std::string provider;
+    std::string key;
+    bool operator==(const SaveCredentialTask&) const = default;
+};
+
+// Removes the default provider's stored credential from auth.json.
+struct ForgetCredentialTask {
+    std::string provider;
+    bool operator==(const ForgetCredentialTask&) const = default;
+};
+
+// Probes the provider route being edited in Settings.
+struct ConnectionTestTask {
+    DesktopDrafts drafts;
+    bool operator==(const ConnectionTestTask&) const = default;
+};
+
+// Asks the workspace's ./verify helper for a recommendation, run in `cwd`.
+struct VerifyRecommendationTask {
+    std::string cwd;
+    bool operator==(const VerifyRecommendationTask&) const = default;
+};
+
+struct DesktopTask : std::variant<ReloadSnapshotTask, DelayedReloadTask, PromptTask, NewSessionTask,
+                                  RenameSessionTask, SaveCredentialTask, ForgetCredentialTask,
+                                  ConnectionTestTask, VerifyRecommendationTask> {
+    using variant::variant;
+    const variant& as_variant() const { return *this; }
+};
+
+// What tasks may use besides their own data. Every member is safe to call from any worker.
+struct Services {
+    // Hands a message to the main loop; dropped once the loop has shut down. For work that
+    // outlives its task (an agent's event watcher).
+    std::function<void(DesktopMessage)> post = [](DesktopMessage) {};
+    // Blocks the calling worker; tests shorten it.
+    std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds d) {
+        std::this_thread::sleep_for(d);
+    };
+};
+
+// Performs the task on the calling thread and returns its one result message.
+DesktopMessage run(const DesktopTask& task, Services& services);
+
+// One runner per task kind, each in its feature's file.
+DesktopMessage run_task(const ReloadSnapshotTask& task, Services& services);
+DesktopMessage run_task(const DelayedReloadTask& task, Services& services);
+DesktopMessage run_task(const PromptTask& task, Services& services);
+DesktopMessage run_task(const NewSessionTask& task, Services& services);
+DesktopMessage run_task(const RenameSessionTask& task, Services& services);
+DesktopMessage run_task(const SaveCredentialTask& task, Services& services);
+DesktopMessage run_task(const ForgetCredentialTask& task, Services& services);
+DesktopMessage run_task(const ConnectionTestTask& task, Services& services);
+DesktopMessage run_task(const VerifyRecommendationTask& task, Services& services);
+
+struct DesktopApp::Created {
+    DesktopApp app;
+    std::optional<DesktopTask> task;
+};
+
+}  // namespace desktop

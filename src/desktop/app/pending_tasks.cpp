@@ -1,0 +1,49 @@
+// Task kinds whose features are not built yet: each ends at once with its result message
+// carrying a failure text, so nothing waits on it. A feature that arrives replaces its runner
+// here with its own file.
+
+#include <string>
+
+#include "desktop/app/desktop_task.hpp"
+
+namespace desktop {
+namespace {
+
+std::unexpected<std::string> not_available(std::string_view what) {
+    return std::unexpected(std::string(what) + " is not available in this build");
+}
+
+}  // namespace
+
+DesktopMessage run_task(const PromptTask&, Services&) { return ChatPromptFinished{not_available("Sending prompts")}; }
+
+DesktopMessage run_task(const NewSessionTask&, Services&) {
+    return FreshSessionFinished{not_available("Creating sessions")};
+}
+
+DesktopMessage run_task(const RenameSessionTask&, Services&) {
+    return SessionNameFinished{not_available("Renaming sessions")};
+}
+
+DesktopMessage run_task(const SaveCredentialTask&, Services&) {
+    return ChatCredentialFinished{not_available("Saving credentials")};
+}
+
+DesktopMessage run_task(const ForgetCredentialTask&, Services&) {
+    return DefaultCredentialForgotten{not_available("Forgetting credentials")};
+}
+
+DesktopMessage run_task(const ConnectionTestTask& task, Services&) {
+    DesktopConnectionReport report;
+    report.kind = ConnectionReportKind::Error;
+    report.summary = "Connection test is not available in this build";
+    report.provider = task.drafts.provider_draft;
+    report.model = task.drafts.model_draft;
+    return DesktopConnectionTested{std::move(report)};
+}
+
+DesktopMessage run_task(const VerifyRecommendationTask&, Services&) {
+    return VerificationRecommendationLoaded{not_available("The verification recommendation")};
+}
+
+}  // namespace desktop

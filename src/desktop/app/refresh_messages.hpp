@@ -1,0 +1,30 @@
+#pragma once
+
+// Messages: Refresh requests and the snapshot a reload delivers.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "desktop/app/credential_index.hpp"
+
+namespace desktop {
+
+struct DesktopSnapshot;
+
+struct RequestRefresh {
+    static constexpr std::string_view name = "RequestRefresh";
+    bool operator==(const RequestRefresh&) const = default;
+};
+
+struct SnapshotLoaded {
+    static constexpr std::string_view name = "SnapshotLoaded";
+    std::shared_ptr<const DesktopSnapshot> snapshot;
+    std::shared_ptr<const CredentialIndex> credentials;
+    // Set for the user's Refresh, which re-derives every draft; an automatic reload keeps
+    // what the user is typing.
+    bool explicit_refresh = false;
+    bool operator==(const SnapshotLoaded&) const = default;
+};
+
+}  // namespace desktop

@@ -1,0 +1,73 @@
+#include "desktop/app/refresh_update.hpp"
+
+#include <filesystem>
+
+#include "desktop/app/snapshot_loaded_steps.hpp"
+#include "desktop/model/snapshot.hpp"
+
+namespace desktop {
+namespace {
+
+// The session to show after a reload, chosen against the new list and its lanes.
+std::optional<std::string> choose_session(const DesktopApp& app, const DesktopSnapshot& fresh,
+                                          const std::optional<std::string>& remembered) {
+    const auto& profiles = fresh.context.agent_profiles;
+    const std::string& lane = app.drafts.selected_agent_lane;
+    auto first_in_lane = [&]() -> std::optional<std::string> {
+        for (const SessionRow& row : fresh.sessions)
+            if (agent_lane_matches(profiles, row, lane)) return row.path;
+        return std::nullopt;
+    };
+    if (app.fresh_session_pending) {
+        if (auto path = first_in_lane()) return path;
+        return fresh.sessions.empty() ? std::nullopt : std::optional(fresh.sessions.front().path);
+    }
+    if (app.session_selection_cleared) return std::nullopt;
+    if (remembered) {
+        const SessionRow* row = find_session_row(fresh, *remembered);
+        if (row && agent_lane_matches(profiles, *row, lane)) return remembered;
+    }
+    return first_in_lane();
+}
+
+bool session_file_exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(path), ec);
+}
+
+}  // namespace
+
+UpdateResult start_reload(DesktopApp& app) {
+    app.refreshing = true;
+    return ReloadSnapshotTask{};
+}
+
+UpdateResult handle(DesktopApp& app, RequestRefresh) {
+    if (app.refreshing) return std::nullopt;
+    app.refreshing = true;
+    return ReloadSnapshotTask{.explicit_refresh = true};
+}
+
+UpdateResult handle(DesktopApp& app, SnapshotLoaded message) {
+    if (!message.snapshot) {
+        app.refreshing = false;
+        return std::nullopt;
+    }
+    const std::optional<std::string> remembered = app.selected_session;
+    const DesktopSnapshot& fresh = *message.snapshot;
+    app.drafts = message.explicit_refresh ? refreshed_drafts(app.drafts, fresh)
+                                          : carried_drafts(app.drafts, *app.snapshot, fresh);
+    app.selected_session = choose_session(app, fresh, remembered);
+    app.snapshot = std::move(message.snapshot);
+    if (message.credentials) app.credentials = std::move(message.credentials);
+    if (const auto& awaited = app.awaited_session_path;
+        awaited && (find_session_row(*app.snapshot, *awaited) || session_file_exists(*awaited))) {
+        app.selected_session = awaited;
+    }
+    app.refresh_transcript();
+    app.normalize_control_system();
+    app.refreshing = false;
+    return continue_after_reload(app);
+}
+
+}  // namespace desktop

@@ -1,0 +1,61 @@
+// The window title, the palette and the interface language of the state.
+
+#include <array>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "desktop/app/app_state.hpp"
+#include "desktop/app/language.hpp"
+#include "desktop/app/text.hpp"
+#include "desktop/app/theme_mode.hpp"
+#include "desktop/model/snapshot.hpp"
+
+namespace desktop {
+namespace {
+
+struct TabName {
+    std::string_view english;
+    std::string_view chinese;
+};
+
+constexpr std::array<TabName, 8> TAB_NAMES{{{"Chat", "对话"},
+                                            {"Sessions", "会话"},
+                                            {"Agents", "分工"},
+                                            {"Channels", "接入"},
+                                            {"Skills", "技能"},
+                                            {"Automations", "控制台"},
+                                            {"Security", "安全"},
+                                            {"Settings", "设置"}}};
+
+}  // namespace
+
+ThemeMode parse_theme_mode(std::string_view text) {
+    std::string word(text::trim(text));
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (word == "dark" || word == "night" || word == "black") return ThemeMode::Dark;
+    if (word == "light" || word == "white" || word == "day") return ThemeMode::Light;
+    return ThemeMode::System;
+}
+
+bool DesktopApp::is_chinese() const {
+    return interface_is_chinese(drafts.language_draft, snapshot->context.defaults.desktop_language);
+}
+
+std::string DesktopApp::localized(std::string_view english, std::string_view chinese) const {
+    return std::string(is_chinese() ? chinese : english);
+}
+
+std::string DesktopApp::title() const {
+    const TabName& name = TAB_NAMES.at(static_cast<std::size_t>(selected_tab));
+    return fmt::format("varnock · {}", is_chinese() ? name.chinese : name.english);
+}
+
+Palette DesktopApp::theme() const {
+    std::string_view draft = text::trim(drafts.theme_draft);
+    std::string_view chosen = draft.empty() ? std::string_view(snapshot->context.defaults.desktop_theme) : draft;
+    return parse_theme_mode(chosen) == ThemeMode::Light ? Palette::Light : Palette::Dark;
+}
+
+}  // namespace desktop

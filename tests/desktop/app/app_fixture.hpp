@@ -1,0 +1,43 @@
+#pragma once
+
+// Small application states for update tests: no Qt, no threads, no files.
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "desktop/app/desktop_app.hpp"
+#include "desktop/model/snapshot.hpp"
+
+namespace test_support {
+
+inline desktop::SessionRow session_row(std::string path, std::string title,
+                                       std::optional<std::string> profile = std::nullopt) {
+    desktop::SessionRow row;
+    row.id = path + "-id";
+    row.path = std::move(path);
+    row.title = std::move(title);
+    row.agent_profile_id = std::move(profile);
+    return row;
+}
+
+inline desktop::AgentProfileSummary agent_profile(std::string id, std::string name) {
+    desktop::AgentProfileSummary profile;
+    profile.id = std::move(id);
+    profile.display_name = std::move(name);
+    profile.mode_id = "follow_main";
+    return profile;
+}
+
+// The state of `snapshot` as DesktopApp::create builds it, without its start task.
+inline desktop::DesktopApp app_of(desktop::DesktopSnapshot snapshot) {
+    auto shared = std::make_shared<const desktop::DesktopSnapshot>(std::move(snapshot));
+    return desktop::DesktopApp::create(shared, std::make_shared<const desktop::CredentialIndex>()).app;
+}
+
+inline desktop::SnapshotLoaded loaded(desktop::DesktopSnapshot snapshot, bool explicit_refresh = false) {
+    return desktop::SnapshotLoaded{std::make_shared<const desktop::DesktopSnapshot>(std::move(snapshot)),
+                                   std::make_shared<const desktop::CredentialIndex>(), explicit_refresh};
+}
+
+}  // namespace test_support

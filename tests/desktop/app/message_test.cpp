@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "desktop/app/desktop_app.hpp"
+
+namespace desktop {
+namespace {
+
+TEST(DesktopMessage, HasTheHundredAndSevenAlternativesInOrder) {
+    EXPECT_EQ(std::variant_size_v<DesktopMessage>, 107u);
+    EXPECT_EQ(DesktopMessage(ToggleSidebar{}).index(), 0u);
+    EXPECT_EQ(DesktopMessage(SnapshotLoaded{}).index(), 35u);
+    EXPECT_EQ(DesktopMessage(ToggleCheckForUpdates{}).index(), 50u);
+    EXPECT_EQ(DesktopMessage(RotateGatewayToken{}).index(), 101u);
+    EXPECT_EQ(DesktopMessage(OpenPath{}).index(), 106u);
+}
+
+TEST(DesktopMessage, DebugFormNamesTheVariantAndItsPayload) {
+    struct Case {
+        DesktopMessage message;
+        std::string form;
+    };
+    const Case cases[] = {
+        {ToggleSidebar{}, "ToggleSidebar"},
+        {UpdateChannelField{"bot_token", "a\"b"}, R"(UpdateChannelField("bot_token", "a\"b"))"},
+        {ToggleChannelField{"enabled", true}, R"(ToggleChannelField("enabled", true))"},
+        {SelectTab{Tab::Settings}, "SelectTab(Settings)"},
+        {RemoveChatAttachment{3}, "RemoveChatAttachment(3)"},
+        {ApplyGatewayPreset{GatewayPreset::LocalOnly}, "ApplyGatewayPreset(LocalOnly)"},
+        {ApplyZeroConfigPreset{ZeroConfigPreset::RemoteBridge}, "ApplyZeroConfigPreset(RemoteBridge)"},
+        {SelectControlMemoryPartition{memory::MemoryEntryKind::BrandStyle}, "SelectControlMemoryPartition(BrandStyle)"},
+        {SessionNameFinished{std::unexpected(std::string("boom"))}, R"(SessionNameFinished(Err("boom")))"},
+        {ChatPromptFinished{RpcPromptAccepted{"hi", true, "/s/a.jsonl", std::nullopt}},
+         R"(ChatPromptFinished(Ok(RpcPromptAccepted { prompt: "hi", created_new_session: true, session_path: Some("/s/a.jsonl"), session_id: None })))"},
+        {VerificationRecommendationLoaded{VerifyProfileRecommendation{"s", "smoke", {"a.cpp"}, "why"}},
+         R"(VerificationRecommendationLoaded(Ok(VerifyProfileRecommendation { schema: "s", profile: "smoke", trigger_files: ["a.cpp"], reason: "why" })))"},
+        {OpenPath{"line\nbreak"}, R"(OpenPath("line\nbreak"))"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(debug_form(c.message), c.form);
+}
+
+TEST(DesktopMessage, DebugFormNeverShowsATypedKey) {
+    EXPECT_EQ(debug_form(UpdateChatCredential{"sk-secret"}), "UpdateChatCredential(<redacted>)");
+    EXPECT_EQ(debug_form(UpdateDefaultApiKey{"sk-secret"}), "UpdateDefaultApiKey(<redacted>)");
+}
+
+TEST(DesktopMessage, InputCallbacksAreComparableConstructors) {
+    auto prompt = &text_message<UpdateChatPrompt>;
+    EXPECT_EQ(prompt("hello"), DesktopMessage(UpdateChatPrompt{"hello"}));
+    EXPECT_EQ((&flag_message<ToggleCheckForUpdates>)(true), DesktopMessage(ToggleCheckForUpdates{true}));
+    EXPECT_EQ((keyed_message<UpdateChannelField, std::string>("token", "x")),
+              DesktopMessage(UpdateChannelField{"token", "x"}));
+}
+
+}  // namespace
+}  // namespace desktop
