@@ -21,6 +21,13 @@ public:
     AgentLocator(std::filesystem::path desktop_executable, std::filesystem::path workspace)
         : desktop_executable_(std::move(desktop_executable)), workspace_(std::move(workspace)) {}
 
+    // The same search with `workspace` as the working directory.
+    AgentLocator with_workspace(std::filesystem::path workspace) const {
+        AgentLocator copy = *this;
+        copy.workspace_ = std::move(workspace);
+        return copy;
+    }
+
     // The ten candidates in order (four fewer when the executable's folder has no parent).
     static std::vector<std::filesystem::path> candidates(const std::filesystem::path& desktop_executable,
                                                          const std::filesystem::path& workspace);

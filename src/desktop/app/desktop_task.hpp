@@ -7,6 +7,7 @@
 #include <thread>
 #include <variant>
 
+#include "desktop/agent/agent_locator.hpp"
 #include "desktop/app/app_state.hpp"
 #include "desktop/app/desktop_message.hpp"
 
@@ -97,6 +98,9 @@ struct Services {
     std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds d) {
         std::this_thread::sleep_for(d);
     };
+    // Where the agent executable is looked for (beside this program unless a test points it
+    // at a stand-in); the task's working directory is the workspace searched.
+    agent::AgentLocator agent_locator;
 };
 
 // Performs the task on the calling thread and returns its one result message.
