@@ -1,0 +1,23 @@
+#include "desktop/common/path_text.hpp"
+
+#include "json/utf8.hpp"
+#include "platform/environment.hpp"
+
+namespace desktop {
+
+std::string path_text(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string path_display_name(std::string_view path, std::string_view fallback) {
+    // A trailing separator or "." names the folder before it; ".." names no component.
+    auto parsed = platform::path_from_utf8(path);
+    while (parsed.has_relative_path() && (parsed.filename().empty() || parsed.filename() == "."))
+        parsed = parsed.parent_path();
+    const std::string name = parsed.has_relative_path() ? path_text(parsed.filename()) : std::string{};
+    if (name.empty() || name == ".." || !json::is_valid_utf8(name)) return std::string(fallback);
+    return name;
+}
+
+}  // namespace desktop

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "desktop/common/atomic_write.hpp"
+#include "desktop/common/path_text.hpp"
+#include "support/kivo_tree.hpp"
+
+namespace desktop::settings {
+namespace {
+
+using test_support::read_file;
+using test_support::write_file;
+namespace fs = std::filesystem;
+
+class AtomicWrite : public test_support::KivoTree {
+protected:
+    std::size_t entries_in(const fs::path& folder) const {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
+        return n;
+    }
+};
+
+TEST_F(AtomicWrite, ReplacesTheTargetAndCreatesItsFolders) {
+    const auto target = tmp / "a" / "b" / "settings.json";
+    ASSERT_TRUE(write_file_atomically(target, "{\"x\":1}"));
+    EXPECT_EQ(read_file(target), "{\"x\":1}");
+    ASSERT_TRUE(write_file_atomically(target, "{}"));
+    EXPECT_EQ(read_file(target), "{}");
+    EXPECT_EQ(entries_in(target.parent_path()), 1u);
+}
+
+TEST_F(AtomicWrite, AFailedRenameRemovesItsTemporaryFile) {
+    const auto target = tmp / "conf" / "settings.json";
+    write_file(target / "occupied", "x");  // a non-empty folder cannot be replaced by a file
+    auto result = write_file_atomically(target, "{}");
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with("rename " + path_text(tmp / "conf" / ".tmp_settings.json")))
+        << result.error();
+    EXPECT_NE(result.error().find(" to " + path_text(target) + ": "), std::string::npos) << result.error();
+    EXPECT_EQ(entries_in(tmp / "conf"), 1u);
+    EXPECT_EQ(read_file(target / "occupied"), "x");
+}
+
+TEST_F(AtomicWrite, ReportsAMissingParentAndAFolderThatCannotBeMade) {
+    auto root = write_file_atomically("/", "{}");
+    ASSERT_FALSE(root);
+    EXPECT_EQ(root.error(), "/ has no parent directory");
+
+    write_file(tmp / "plain", "file");
+    auto blocked = write_file_atomically(tmp / "plain" / "sub" / "x.json", "{}");
+    ASSERT_FALSE(blocked);
+    EXPECT_TRUE(blocked.error().starts_with("create " + path_text(tmp / "plain" / "sub") + ": ")) << blocked.error();
+}
+
+TEST_F(AtomicWrite, ABareNameIsWrittenInTheWorkingDirectory) {
+    ASSERT_TRUE(write_file_atomically("bare.json", "[]"));
+    EXPECT_EQ(read_file(tmp / "bare.json"), "[]");
+}
+
+}  // namespace
+}  // namespace desktop::settings
