@@ -19,7 +19,7 @@ std::expected<std::string, std::string> new_session_task(const AgentLocator& loc
                                                          const std::optional<PromptRoute>& route) {
     auto data = send_command(locator, parent_session, new_session_request(parent_session), "new_session", route);
     if (!data) return std::unexpected(std::move(data.error()));
-    if (cancelled(*data)) return "New session creation was cancelled";
+    if (cancelled(*data)) return std::string(kNewSessionCancelledText);
     return parent_session ? "Fresh branched session created" : "Fresh session created";
 }
 

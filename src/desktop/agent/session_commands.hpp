@@ -6,11 +6,16 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "desktop/agent/agent_locator.hpp"
 #include "desktop/agent/prompt_route.hpp"
 
 namespace desktop::agent {
+
+// The success text of a new session the agent cancelled. The update step clears its
+// pending fresh-session flag on it, so the reload does not jump to an unrelated session.
+inline constexpr std::string_view kNewSessionCancelledText = "New session creation was cancelled";
 
 // "new_session" on an agent started on the parent (branched) or with the route (fresh).
 // Success texts: "New session creation was cancelled" when the answer's data holds
