@@ -35,7 +35,8 @@ bool accepted(const nlohmann::json& response) {
 std::expected<std::optional<nlohmann::json>, std::string> send_prompt(const AgentLocator& locator,
                                                                       std::string_view text,
                                                                       const std::optional<std::string>& session_path,
-                                                                      const std::optional<PromptRoute>& route) {
+                                                                      const std::optional<PromptRoute>& route,
+                                                                      std::function<void()> on_run_end) {
     auto child = spawn_agent(locator, session_path, route);
     if (!child) return std::unexpected(std::move(child.error()));
     platform::Process& process = child->process;
@@ -68,7 +69,7 @@ std::expected<std::optional<nlohmann::json>, std::string> send_prompt(const Agen
             if (accepted(event)) {
                 std::optional<nlohmann::json> data;
                 if (const auto it = event.find("data"); it != event.end()) data = *it;
-                spawn_event_watcher(PromptRun{std::move(process), std::move(*streams)});
+                spawn_event_watcher(PromptRun{std::move(process), std::move(*streams), std::move(on_run_end)});
                 return data;
             }
             const std::string error = prompt_failed_error(event);
@@ -89,6 +90,7 @@ void watch_prompt_events(PromptRun run) {
         if (value && type_of(*value) == "prompt_complete") break;
     }
     (void)finish_child(run.process, run.streams);
+    if (run.on_end) run.on_end();
 }
 
 bool spawn_event_watcher(PromptRun run) {
@@ -100,6 +102,7 @@ bool spawn_event_watcher(PromptRun run) {
     }
     owned->streams.input.close();
     owned->process.detach();
+    if (owned->on_end) owned->on_end();
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,16 +23,19 @@ namespace desktop::agent {
 // "data" is returned (nullopt without one). Otherwise the failure text: a start, pipe,
 // read or parse failure, "Failed to write RPC prompt: {}", "Prompt failed: {}", or
 // "RPC prompt was not acknowledged[: {}]". Blocks until the acknowledgement, or until a
-// failed child has exited.
+// failed child has exited. `on_run_end`, when given, is called on the watcher's thread once
+// an accepted run's child has exited (at once when no watcher could be started).
 std::expected<std::optional<nlohmann::json>, std::string> send_prompt(const AgentLocator& locator,
                                                                       std::string_view text,
                                                                       const std::optional<std::string>& session_path,
-                                                                      const std::optional<PromptRoute>& route);
+                                                                      const std::optional<PromptRoute>& route,
+                                                                      std::function<void()> on_run_end = {});
 
 // What the watcher owns: the child and its three streams.
 struct PromptRun {
     platform::Process process;
     AgentStreams streams;
+    std::function<void()> on_end;  // called after the child has exited, when set
 };
 
 // Reads the rest of the run's output (lines already buffered first) until a

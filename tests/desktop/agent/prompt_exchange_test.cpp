@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 #include "agent_fixture.hpp"
 #include "desktop/agent/prompt_exchange.hpp"
 
@@ -44,13 +47,18 @@ TEST_F(PromptExchange, TaskReturnsWhileTheRunGoesOn) {
     ScopedEnv mode("KIVO_TEST_AGENT_MODE", "stall");
     const auto release = tmp / "release";
     ScopedEnv release_env_now("KIVO_TEST_AGENT_RELEASE", release.string());
-    auto data = send_prompt(locator, "long job", std::nullopt, PromptRoute{"main", "openai", "gpt-x"});
+    // Shared with the watcher thread, which may outlive a failing test.
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto data = send_prompt(locator, "long job", std::nullopt, PromptRoute{"main", "openai", "gpt-x"},
+                            [ended] { *ended = true; });
     ASSERT_TRUE(data) << data.error();
+    EXPECT_FALSE(*ended);
     const std::string file = (**data)["sessionFile"].get<std::string>();
     EXPECT_EQ(test_support::read_file(file).find("Done."), std::string::npos) << "the reply is not written yet";
     EXPECT_EQ(exits(), 0u);
     test_support::write_file(release, "");
-    EXPECT_TRUE(test_support::eventually([&] { return exits() == 1; }));
+    EXPECT_TRUE(test_support::eventually([&] { return ended->load(); }));
+    EXPECT_EQ(exits(), 1u) << "the end is reported once the child has exited";
     EXPECT_NE(test_support::read_file(file).find("Done."), std::string::npos);
 }
 
