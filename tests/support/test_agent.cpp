@@ -6,7 +6,7 @@
 //   new_session       -> creates a session file (branched when started with --session)
 //   set_session_name  -> appends a session_info entry to the --session file
 // Behaviour is chosen by environment variables:
-//   KIVO_TEST_AGENT_MODE     comma-separated flags: fail, exit, stall, stderr_1mb,
+//   KIVO_TEST_AGENT_MODE     comma-separated flags: fail, exit, exit_now, stall, stderr_1mb,
 //                            no_session, garbage, other_response, cancel, crlf
 //   KIVO_TEST_AGENT_ERROR    the error text of "fail" (default "agent refused")
 //   KIVO_TEST_AGENT_HINTS    raw JSON sent as "errorHints" with "fail"
@@ -192,6 +192,8 @@ void run_set_session_name(const std::vector<std::string>& args, const json& requ
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Ends before reading anything, so a long request cannot be written.
+    if (has_flag("exit_now")) return 4;
     std::string line;
     std::getline(std::cin, line);
     json entry = {{"args", args}, {"request", line}};

@@ -90,6 +90,13 @@ TEST_F(PromptExchange, NotAcknowledgedAndStartFailures) {
               std::unexpected(std::string("Unable to locate the bundled kivo binary")));
 }
 
+TEST_F(PromptExchange, PromptThatCannotBeWritten) {
+    ScopedEnv mode("KIVO_TEST_AGENT_MODE", "exit_now");
+    auto data = send_prompt(locator, std::string(1 << 20, 'p'), std::nullopt, std::nullopt);
+    ASSERT_FALSE(data);
+    EXPECT_TRUE(data.error().starts_with("Failed to write RPC prompt: ")) << data.error();
+}
+
 TEST_F(PromptExchange, FailedPromptWithoutErrorText) {
     ScopedEnv mode("KIVO_TEST_AGENT_MODE", "fail");
     ScopedEnv error("KIVO_TEST_AGENT_ERROR", "");

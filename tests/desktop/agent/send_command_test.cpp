@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "agent_fixture.hpp"
+#include "desktop/agent/agent_process.hpp"
 #include "desktop/agent/rpc_request.hpp"
 #include "desktop/agent/send_command.hpp"
 
@@ -94,6 +95,38 @@ TEST_F(SendCommand, UnparsableOutputEndsTheCommand) {
     ASSERT_FALSE(data);
     EXPECT_TRUE(data.error().starts_with("Failed to parse RPC output: ")) << data.error();
     EXPECT_EQ(runs().size(), 1u);
+}
+
+TEST_F(SendCommand, RequestThatCannotBeWritten) {
+    // A request larger than a pipe holds, to a child that ends without reading it.
+    ScopedEnv mode("KIVO_TEST_AGENT_MODE", "exit_now");
+    auto data = send_command(locator, std::nullopt, set_session_name_request(std::string(1 << 20, 'n')),
+                             "set_session_name", std::nullopt);
+    ASSERT_FALSE(data);
+    EXPECT_TRUE(data.error().starts_with("Failed to write RPC command: ")) << data.error();
+}
+
+TEST_F(SendCommand, MissingPipesAreNamedInOrder) {
+    const struct {
+        platform::Stdio in, out, err;
+        const char* text;
+    } cases[] = {
+        {platform::Stdio::Null, platform::Stdio::Pipe, platform::Stdio::Pipe, "RPC stdin is unavailable"},
+        {platform::Stdio::Pipe, platform::Stdio::Null, platform::Stdio::Null, "RPC stdout is unavailable"},
+        {platform::Stdio::Pipe, platform::Stdio::Pipe, platform::Stdio::Null, "RPC stderr is unavailable"},
+    };
+    for (const auto& c : cases) {
+        platform::ProcessSpec spec = platform::command(agent, {"--mode", "rpc"});
+        spec.stdin_mode = c.in;
+        spec.stdout_mode = c.out;
+        spec.stderr_mode = c.err;
+        auto process = platform::Process::spawn(spec);
+        ASSERT_TRUE(process);
+        auto streams = take_streams(*process, StreamDrain::Keep::Text);
+        ASSERT_FALSE(streams);
+        EXPECT_EQ(streams.error(), c.text);
+        (void)process->wait();
+    }
 }
 
 TEST_F(SendCommand, OptionLikeProviderNeverStartsAChild) {
