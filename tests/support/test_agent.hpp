@@ -14,8 +14,16 @@ namespace test_support {
 // The built stand-in agent.
 inline std::filesystem::path test_agent_binary() { return KIVO_TEST_AGENT_PATH; }
 
+// The agent's file name on this platform.
+#ifdef _WIN32
+inline constexpr const char* kAgentFileName = "kivo.exe";
+#else
+inline constexpr const char* kAgentFileName = "kivo";
+#endif
+
 // Copies the stand-in agent to `dir`/`name` (creating `dir`) and returns the copy's path.
-inline std::filesystem::path install_test_agent(const std::filesystem::path& dir, const std::string& name = "kivo") {
+inline std::filesystem::path install_test_agent(const std::filesystem::path& dir,
+                                                const std::string& name = kAgentFileName) {
     std::filesystem::create_directories(dir);
     const auto target = dir / name;
     std::filesystem::copy_file(test_agent_binary(), target, std::filesystem::copy_options::overwrite_existing);
