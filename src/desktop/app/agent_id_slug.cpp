@@ -1,13 +1,13 @@
 #include "desktop/app/agent_id_slug.hpp"
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop::settings {
 
 std::string slugify_agent_id(std::string_view text) {
     std::string slug;
     bool after_separator = false;
-    for (char c : text::trim(text)) {
+    for (char c : desktop::trim(text)) {
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
             slug += c;
             after_separator = false;

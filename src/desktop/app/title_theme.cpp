@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "desktop/app/app_state.hpp"
-#include "desktop/app/language.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/language.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/app/theme_mode.hpp"
 #include "desktop/model/snapshot.hpp"
 
@@ -31,7 +31,7 @@ constexpr std::array<TabName, 8> TAB_NAMES{{{"Chat", "对话"},
 }  // namespace
 
 ThemeMode parse_theme_mode(std::string_view text) {
-    std::string word(text::trim(text));
+    std::string word(desktop::trim(text));
     for (char& c : word)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (word == "dark" || word == "night" || word == "black") return ThemeMode::Dark;
@@ -53,7 +53,7 @@ std::string DesktopApp::title() const {
 }
 
 Palette DesktopApp::theme() const {
-    std::string_view draft = text::trim(drafts.theme_draft);
+    std::string_view draft = desktop::trim(drafts.theme_draft);
     std::string_view chosen = draft.empty() ? std::string_view(snapshot->context.defaults.desktop_theme) : draft;
     return parse_theme_mode(chosen) == ThemeMode::Light ? Palette::Light : Palette::Dark;
 }

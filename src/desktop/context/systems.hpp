@@ -1,0 +1,39 @@
+#pragma once
+
+// The system summaries of the context, or the one fallback system made from the desktop
+// defaults, and the workspace doctrine files.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/config.hpp"
+#include "desktop/model/context.hpp"
+
+namespace desktop {
+
+// What the fallback system is made from, besides the workspace folders.
+struct FallbackInputs {
+    const DesktopDefaultsState& defaults;
+    const std::vector<AgentProfileSummary>& profiles;
+    const std::vector<ChannelBindingSummary>& bindings;
+    const SecurityState& security;
+};
+
+// One summary per stored system, or the fallback system when there is none; sorted
+// active first, then by name. `project_dir` is the workspace's `.kivo`.
+std::vector<SystemSummary> build_system_summaries(const config::Config& settings, const std::string& active_system_id,
+                                                  const std::filesystem::path& project_dir,
+                                                  const FallbackInputs& fallback);
+
+// Active rows first, then by name (byte order); stable.
+void sort_system_summaries(std::vector<SystemSummary>& rows);
+
+// The doctrine fields of the context (paths, existence flags, daily note count) for `cwd`.
+void read_workspace_doctrine(const std::filesystem::path& cwd, DesktopContext& context);
+
+// Entries of `folder` whose name has the extension "md" exactly, whatever their type; 0
+// when the folder cannot be listed.
+std::uint64_t count_markdown_entries(const std::filesystem::path& folder);
+
+}  // namespace desktop
