@@ -22,6 +22,7 @@
 #include "desktop/snapshot/collect_sections.hpp"
 #include "desktop/snapshot/usage_telemetry.hpp"
 #include "platform/environment.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
 #include "session_index/rebuild.hpp"
 #include "session_index/session_index.hpp"

@@ -7,6 +7,7 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include "text/utf8.hpp"
 #include "desktop/app/snapshot_load.hpp"
 #include "desktop/common/text.hpp"
 #include "session_access/preview.hpp"
@@ -35,7 +36,7 @@ std::optional<std::string> trimmed_or_none(const std::optional<std::string>& val
 std::string current_dir_text() {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);
-    return ec ? std::string() : desktop::lossy_utf8(cwd.string());
+    return ec ? std::string() : text::lossy_utf8(cwd.string());
 }
 
 session::Session bootstrap_session(const AgentProfileSummary& profile, const DesktopDefaultsState& defaults,

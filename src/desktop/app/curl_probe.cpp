@@ -1,3 +1,4 @@
+#include "text/utf8.hpp"
 #include "desktop/app/curl_probe.hpp"
 
 #include <array>
@@ -15,7 +16,7 @@ constexpr std::size_t kDetailChars = 160;
 constexpr std::size_t kExcerptChars = 180;
 
 std::string clipped(std::string_view bytes, std::size_t max) {
-    return desktop::truncate_middle(desktop::trim(desktop::lossy_utf8(bytes)), max);
+    return desktop::truncate_middle(desktop::trim(text::lossy_utf8(bytes)), max);
 }
 
 std::uint16_t read_status(std::string_view typed) {
@@ -124,7 +125,7 @@ DesktopConnectionReport curl_verdict(const CurlResult& result, std::string_view 
     if (failed && result.stdout_bytes.empty()) {
         verdict = report(ConnectionReportKind::Error, "Connection test failed before receiving an HTTP response",
                          clipped(result.stderr_bytes, kDetailChars), std::nullopt);
-    } else if (auto split = split_status_marker(desktop::lossy_utf8(result.stdout_bytes)); !split) {
+    } else if (auto split = split_status_marker(text::lossy_utf8(result.stdout_bytes)); !split) {
         verdict = report(ConnectionReportKind::Error, "Connection test returned an unexpected response format",
                          clipped(result.stdout_bytes, kDetailChars), std::nullopt);
     } else {
