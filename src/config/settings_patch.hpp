@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/file.hpp"
-#include "session/error.hpp"
+#include "error/error.hpp"
 
-namespace settings {
+namespace config {
 
 enum class SettingsScope {
     Global,   // <agent dir>/settings.json
@@ -28,9 +28,9 @@ std::filesystem::path settings_file_path(SettingsScope scope, const std::filesys
 // The file steps the writer takes after merging; tests substitute failing ones.
 struct PatchFileOps {
     // Writes all of `bytes` into the open temporary file and flushes it to storage.
-    std::function<std::expected<void, platform::IoError>(platform::File&, std::string_view bytes)> write_and_sync;
+    std::function<std::expected<void, error::IoError>(platform::File&, std::string_view bytes)> write_and_sync;
     // Renames the temporary file onto the settings file, replacing it.
-    std::function<std::expected<void, platform::IoError>(const std::filesystem::path& from,
+    std::function<std::expected<void, error::IoError>(const std::filesystem::path& from,
                                                          const std::filesystem::path& to)>
         rename;
 
@@ -51,7 +51,7 @@ struct PatchFileOps {
 // Thread-safe: calls within this process run one at a time, each reading the file
 // afresh, so concurrent patches cannot drop each other's changes. Other processes
 // (the agent) are not locked out.
-Result<std::filesystem::path> persist_settings_patch(SettingsScope scope, const std::filesystem::path& agent_dir,
+error::Result<std::filesystem::path> persist_settings_patch(SettingsScope scope, const std::filesystem::path& agent_dir,
                                                      const std::filesystem::path& working_dir, nlohmann::json patch,
                                                      const PatchFileOps& ops = PatchFileOps::platform_ops());
 
@@ -59,10 +59,10 @@ Result<std::filesystem::path> persist_settings_patch(SettingsScope scope, const 
 // already there (recursively), anything else replaces. Checks the patch first:
 // non-object -> Error::Validation "Settings patch must be a JSON object"; then a
 // non-object `settings` -> Error::Config. `settings` is unchanged on failure.
-Result<void> merge_json_patch(nlohmann::json& settings, nlohmann::json patch);
+error::Result<void> merge_json_patch(nlohmann::json& settings, nlohmann::json patch);
 
 // The error of a failed final rename; removes the temporary file.
-Error persist_failed_error(const std::filesystem::path& settings_path, const platform::IoError& rename_error,
+error::Error persist_failed_error(const std::filesystem::path& settings_path, const error::IoError& rename_error,
                            const std::filesystem::path& temp_path);
 
-}  // namespace settings
+}  // namespace config

@@ -18,7 +18,7 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-std::expected<std::string, IoError> read_file(const std::filesystem::path& path) {
+std::expected<std::string, error::IoError> read_file(const std::filesystem::path& path) {
     auto file = File::open(path, OpenMode::Read);
     if (!file) return std::unexpected(file.error());
     std::string out;
@@ -33,11 +33,11 @@ std::expected<std::string, IoError> read_file(const std::filesystem::path& path)
     return out;
 }
 
-std::expected<void, IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+std::expected<void, error::IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                                      ReplaceOptions options) {
     auto temp = create_temp_beside(target, options.mode_bits);
     if (!temp) return std::unexpected(temp.error());
-    auto fail = [&](IoError e) -> std::expected<void, IoError> {
+    auto fail = [&](error::IoError e) -> std::expected<void, error::IoError> {
         (void)temp->file.close();
         std::error_code ignored;
         std::filesystem::remove(temp->path, ignored);

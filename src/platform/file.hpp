@@ -31,29 +31,29 @@ public:
     File& operator=(const File&) = delete;
 
     // `mode_bits` are the permissions of a file this call creates (POSIX; ignored elsewhere).
-    static std::expected<File, IoError> open(const std::filesystem::path& path, OpenMode mode,
+    static std::expected<File, error::IoError> open(const std::filesystem::path& path, OpenMode mode,
                                              unsigned mode_bits = 0644);
 
     bool is_open() const { return handle_ >= 0; }
 
     // Reads up to `size` bytes; 0 means end of file.
-    std::expected<std::size_t, IoError> read(char* buffer, std::size_t size);
-    std::expected<void, IoError> write_all(std::string_view bytes);
-    std::expected<std::uint64_t, IoError> size() const;
-    std::expected<void, IoError> truncate(std::uint64_t length);
-    std::expected<void, IoError> seek(std::uint64_t offset);
-    std::expected<void, IoError> seek_to_end();
+    std::expected<std::size_t, error::IoError> read(char* buffer, std::size_t size);
+    std::expected<void, error::IoError> write_all(std::string_view bytes);
+    std::expected<std::uint64_t, error::IoError> size() const;
+    std::expected<void, error::IoError> truncate(std::uint64_t length);
+    std::expected<void, error::IoError> seek(std::uint64_t offset);
+    std::expected<void, error::IoError> seek_to_end();
     // Flushes written data to stable storage.
-    std::expected<void, IoError> sync();
+    std::expected<void, error::IoError> sync();
     // Closes now and reports the failure; the destructor closes silently.
-    std::expected<void, IoError> close();
+    std::expected<void, error::IoError> close();
 
     // Whole-file advisory locks taken without waiting. Two handles of one process
     // exclude each other too. `try_lock_*` give false when another holder has it.
     // `unlock` drops every lock this handle holds; holding none is not a failure.
-    std::expected<bool, IoError> try_lock_shared();
-    std::expected<bool, IoError> try_lock_exclusive();
-    std::expected<void, IoError> unlock();
+    std::expected<bool, error::IoError> try_lock_shared();
+    std::expected<bool, error::IoError> try_lock_exclusive();
+    std::expected<void, error::IoError> unlock();
 
     std::intptr_t native_handle() const { return handle_; }
 
@@ -63,7 +63,7 @@ private:
 };
 
 // The whole content of a file.
-std::expected<std::string, IoError> read_file(const std::filesystem::path& path);
+std::expected<std::string, error::IoError> read_file(const std::filesystem::path& path);
 
 struct ReplaceOptions {
     unsigned mode_bits = 0644;  // permissions of the new file (POSIX)
@@ -72,7 +72,7 @@ struct ReplaceOptions {
 // Replaces `target` with `bytes` in one step: a new temporary file in the same
 // directory is written, flushed to stable storage and renamed over the target. On any
 // failure the temporary file is removed and the target keeps its old content.
-std::expected<void, IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
+std::expected<void, error::IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                                                      ReplaceOptions options = {});
 
 // A new, uniquely named file in `directory` whose name starts with `prefix`; the
@@ -81,11 +81,11 @@ struct TempFile {
     File file;
     std::filesystem::path path;
 };
-std::expected<TempFile, IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
+std::expected<TempFile, error::IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
                                                   unsigned mode_bits = 0644);
 
 // Renames `from` onto `to`, replacing it in one step.
-std::expected<void, IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+std::expected<void, error::IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Flushes the directory entry changes (a rename) of `directory` to storage; best effort.
 void sync_directory(const std::filesystem::path& directory);

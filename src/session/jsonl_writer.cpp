@@ -35,7 +35,7 @@ void append_without_token_space(std::string& out, std::string_view json_text) {
     }
 }
 
-std::expected<platform::TempFile, platform::IoError> create_rewrite_temp(const std::filesystem::path& dir) {
+std::expected<platform::TempFile, error::IoError> create_rewrite_temp(const std::filesystem::path& dir) {
     static constexpr char kAlnum[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -46,7 +46,7 @@ std::expected<platform::TempFile, platform::IoError> create_rewrite_temp(const s
         if (file) return platform::TempFile{std::move(*file), std::move(path)};
         if (file.error().is_not_found() || attempt == 99) return std::unexpected(file.error());
     }
-    return std::unexpected(platform::IoError::described("no free temporary name"));
+    return std::unexpected(error::IoError::described("no free temporary name"));
 }
 
 }  // namespace
@@ -63,15 +63,15 @@ std::expected<void, json::Error> append_entry_line(std::string& out, const Sessi
     return {};
 }
 
-Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index) {
+error::Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index) {
     const auto dir = job.path.has_parent_path() ? job.path.parent_path() : std::filesystem::path(".");
     auto temp = create_rewrite_temp(dir);
-    if (!temp) return fail(Error::io(temp.error()));
-    auto abandon = [&](Error e) -> Result<void> {
+    if (!temp) return error::fail(error::Error::io(temp.error()));
+    auto abandon = [&](error::Error e) -> error::Result<void> {
         temp->file.close();
         std::error_code ignored;
         std::filesystem::remove(temp->path, ignored);
-        return fail(std::move(e));
+        return error::fail(std::move(e));
     };
 
     // The new file takes the old one's permissions: a rewrite must not open an
@@ -82,7 +82,7 @@ Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& updat
 
     std::string buffer;
     buffer.reserve(kWriteBuffer + 4096);
-    auto flush = [&]() -> std::expected<void, platform::IoError> {
+    auto flush = [&]() -> std::expected<void, error::IoError> {
         auto r = temp->file.write_all(buffer);
         buffer.clear();
         return r;
@@ -94,15 +94,15 @@ Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& updat
     buffer += '\n';
     for (std::size_t i = 0; i < job.entries.size(); ++i) {
         const auto source = i < job.sources.size() ? std::string_view(job.sources[i]) : std::string_view{};
-        if (auto r = append_entry_line(buffer, job.entries[i], source); !r) return abandon(Error::json(r.error()));
+        if (auto r = append_entry_line(buffer, job.entries[i], source); !r) return abandon(error::Error::json(r.error()));
         buffer += '\n';
         if (buffer.size() >= kWriteBuffer)
-            if (auto r = flush(); !r) return abandon(Error::json(json::Error(r.error().message())));
+            if (auto r = flush(); !r) return abandon(error::Error::json(json::Error(r.error().message())));
     }
-    if (auto r = flush(); !r) return abandon(Error::io(r.error()));
+    if (auto r = flush(); !r) return abandon(error::Error::io(r.error()));
     // Durability: the data reach the disk before the rename makes them the session.
-    if (auto r = temp->file.sync(); !r) return abandon(Error::io(r.error()));
-    if (auto r = platform::rename_replace(temp->path, job.path); !r) return abandon(Error::io(r.error()));
+    if (auto r = temp->file.sync(); !r) return abandon(error::Error::io(r.error()));
+    if (auto r = platform::rename_replace(temp->path, job.path); !r) return abandon(error::Error::io(r.error()));
     temp->file.close();
     platform::sync_directory(dir);
 
@@ -111,7 +111,7 @@ Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& updat
     return {};
 }
 
-Result<void> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
+error::Result<void> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
                                    const AppendOptions& options) {
     if (auto r = append_under_file_lock(job.path, job.bytes, options); !r) return r;
     if (update_index)

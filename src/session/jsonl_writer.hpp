@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "session/error.hpp"
+#include "error/error.hpp"
 #include "session/session_entry.hpp"
 #include "session/session_file_lock.hpp"
 #include "session/session_header.hpp"
@@ -42,7 +42,7 @@ struct JsonlRewrite {
 // Writes the header line and one line per entry into a new temporary file beside the
 // session file, flushes it to disk and renames it over the session file, then updates
 // the index. On failure the temporary file is removed and the session file is untouched.
-Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index);
+error::Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index);
 
 // Inputs of an append: the prepared entry lines.
 struct JsonlAppend {
@@ -55,7 +55,7 @@ struct JsonlAppend {
 };
 
 // Appends under the session file lock, then updates the index.
-Result<void> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
+error::Result<void> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
                                    const AppendOptions& options = {});
 
 // Appends the text of one entry line (no line feed): its kept source, or the canonical

@@ -12,7 +12,7 @@
 namespace session {
 
 // The error of a line that is not valid UTF-8.
-platform::IoError invalid_utf8_error();
+error::IoError invalid_utf8_error();
 
 // Reads a file 8 KiB at a time straight into one buffer and cuts it into lines there,
 // without copying them. A line is everything up to and including the next line feed,
@@ -34,7 +34,7 @@ public:
         std::size_t end = 0;
     };
     // The next line, or nothing at the end of the file. A failed read consumes nothing.
-    std::expected<std::optional<Span>, platform::IoError> next();
+    std::expected<std::optional<Span>, error::IoError> next();
     // The text of a line handed out since the last `release`.
     std::string_view text(Span s) const { return {data_.get() + s.begin, s.end - s.begin}; }
     // Drops every line handed out so far; their spans and texts become invalid.
@@ -64,7 +64,7 @@ public:
 
     enum class Status { Line, End };
     struct Failure {
-        platform::IoError error;
+        error::IoError error;
         // True when the failing line was consumed (it was not valid UTF-8) and reading
         // can go on; false when the read itself failed and consumed nothing.
         bool consumed;

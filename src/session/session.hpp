@@ -16,6 +16,8 @@
 #include "session/v2_open_mode.hpp"
 #include "session/wall_clock.hpp"
 
+namespace session {
+
 // An entry whose parentId names no entry of its session.
 struct OrphanedLink {
     std::string entry_id;
@@ -106,11 +108,11 @@ struct LoadedSession {
     std::vector<OrphanedLink> orphaned_links;
 };
 
-namespace session {
 // Appends between full rewrites: the text as KIVO_SESSION_COMPACTION_INTERVAL gives it
 // (nullptr when unset), unsigned decimal with an optional "+"; 50 for anything else or 0.
 std::uint64_t compaction_interval(const char* text);
 
 // RFC 3339 UTC text with exactly three fraction digits and "Z".
 std::string rfc3339_millis(std::int64_t unix_ms);
+
 }  // namespace session

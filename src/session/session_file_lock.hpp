@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "session/error.hpp"
+#include "error/error.hpp"
 
 namespace session {
 
@@ -18,7 +18,7 @@ struct AppendOptions {
 // write cuts the file back to its length before the append (still under the lock), so
 // no torn line is left; an unlock failure after a complete write still counts as
 // success (closing the handle releases the lock).
-Result<void> append_under_file_lock(const std::filesystem::path& path, std::string_view bytes,
+error::Result<void> append_under_file_lock(const std::filesystem::path& path, std::string_view bytes,
                                     const AppendOptions& options = {});
 
 // The pause before retry `attempt` of a lock: between half and all of 10 ms × 2^min(n, 5),

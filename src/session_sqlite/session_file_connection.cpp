@@ -2,7 +2,7 @@
 
 namespace session_sqlite {
 
-Result<sql::SqlConnection> open_session_file(const std::filesystem::path& path, FileOpen mode) {
+error::Result<sql::SqlConnection> open_session_file(const std::filesystem::path& path, FileOpen mode) {
     sql::SqlConnectOptions options;
     options.path = path.string();
     options.read_write = true;

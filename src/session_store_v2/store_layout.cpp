@@ -111,10 +111,10 @@ std::filesystem::path offsets_path(const std::filesystem::path& store_root) {
     return store_root / kIndexDir / kOffsetsFile;
 }
 
-std::expected<void, platform::IoError> ensure_dir(const std::filesystem::path& dir) {
+std::expected<void, error::IoError> ensure_dir(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return std::unexpected(platform::IoError::from_code(ec.value()));
+    if (ec) return std::unexpected(error::IoError::from_error_code(ec).at(dir));
     return {};
 }
 

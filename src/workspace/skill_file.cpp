@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "workspace/record_folder.hpp"
 #include "workspace/skill_frontmatter.hpp"
 #include "workspace/skills.hpp"
 #include "workspace/utf8_text.hpp"
 
-namespace skills {
+namespace workspace {
 
 namespace {
 
@@ -19,7 +19,7 @@ constexpr std::size_t kMaxNameChars = 64;
 // valid UTF-8.
 std::string folder_name(const std::filesystem::path& dir) {
     const auto name = dir.filename().string();
-    if (name == "." || name == ".." || !json::is_valid_utf8(name)) return {};
+    if (name == "." || name == ".." || !text::is_valid_utf8(name)) return {};
     return name;
 }
 
@@ -64,7 +64,7 @@ SkillFileResult load_skill_file(const std::filesystem::path& path, std::string_v
     for (auto& message : unknown_frontmatter_fields(front_matter)) warn(std::move(message));
 
     const std::string* description = front_matter.find("description");
-    if (!description || json::is_blank(*description)) {
+    if (!description || text::is_blank(*description)) {
         warn("description is required");
         return out;
     }
@@ -85,4 +85,4 @@ SkillFileResult load_skill_file(const std::filesystem::path& path, std::string_v
     return out;
 }
 
-}  // namespace skills
+}  // namespace workspace

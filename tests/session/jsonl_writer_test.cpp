@@ -7,6 +7,8 @@
 #include "session/jsonl_writer.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace session;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -128,7 +130,7 @@ TEST(WriteJsonlFile, FailedRenameLeavesNoTempFileAndTheTargetUntouched) {
     bool updated = false;
     auto r = session::write_jsonl_file(job, [&](const auto&) { updated = true; });
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
     EXPECT_FALSE(updated);
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_FALSE(e.path().filename().string().starts_with(".tmp")) << e.path();

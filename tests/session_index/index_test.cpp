@@ -9,6 +9,8 @@
 #include "session_index/session_index.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace session_index;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -203,7 +205,7 @@ TEST_F(SessionIndexTest, TooLargeCountIsRefusedAndLeavesTheIndexAsItWas) {
 TEST_F(SessionIndexTest, UpsertOfAFileWithoutMetadataTouchesNothing) {
     auto failed = session_index::try_upsert_session(index, dir / "gone.jsonl", header("g"), 1, std::nullopt);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(failed.error().kind(), error::Error::Kind::Io);
     EXPECT_EQ(failed.error().display(), "IO error: No such file or directory (os error 2)");
     EXPECT_FALSE(fs::exists(index.sessions_dir()));
 }

@@ -4,6 +4,8 @@
 #include "store_writer.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace session_store_v2;
+
 namespace {
 
 using store_test::FrameSpec;
@@ -17,7 +19,7 @@ protected:
     TempDir dir;
     StoreWriter writer{dir / "s.v2"};
 
-    Result<std::uint64_t> rebuild(bool repair = true) {
+    error::Result<std::uint64_t> rebuild(bool repair = true) {
         std::filesystem::create_directories(writer.root() / "tmp");
         store.root = writer.root();
         store.repair = repair;
@@ -157,7 +159,7 @@ TEST_F(Rebuild, UnparsableLineWithMoreAfterItFails) {
     for (bool repair : {false, true}) {
         auto count = rebuild(repair);
         ASSERT_FALSE(count.has_value());
-        EXPECT_EQ(count.error().kind(), Error::Kind::Session);
+        EXPECT_EQ(count.error().kind(), error::Error::Kind::Session);
         EXPECT_TRUE(count.error().text().starts_with(
             fmt::format("failed to parse segment frame while rebuilding index: segment={} line=3: ",
                         writer.segment(1).string())))

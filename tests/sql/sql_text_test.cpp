@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "json/writer.hpp"
-#include "sql/sql_error.hpp"
+#include "error/sql_error.hpp"
 #include "sql/sql_text.hpp"
 #include "sql/sql_value.hpp"
 
@@ -121,9 +121,9 @@ TEST(SqlValue, JsonFormsOfAnArray) {
 }
 
 TEST(SqlError, DisplayOfEveryKind) {
-    using sql::SqlError;
-    using sql::ValidationErrors;
-    EXPECT_EQ(SqlError::query(sql::SqlQueryErrorKind::Busy, "database is locked", "BEGIN").display(),
+    using error::SqlError;
+    using error::ValidationErrors;
+    EXPECT_EQ(SqlError::query(error::SqlQueryErrorKind::Busy, "database is locked", "BEGIN").display(),
               "Query error: database is locked");
     EXPECT_EQ(SqlError::transaction("t").display(), "Transaction error: t");
     EXPECT_EQ(SqlError::protocol("p").display(), "Protocol error: p");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
@@ -14,15 +14,15 @@ const AgentProfileSummary* profile_with_id(const std::vector<AgentProfileSummary
 }
 
 std::string draft_or_saved(std::string_view draft, std::string_view saved) {
-    std::string_view chosen = text::trim(draft);
-    return std::string(chosen.empty() ? text::trim(saved) : chosen);
+    std::string_view chosen = desktop::trim(draft);
+    return std::string(chosen.empty() ? desktop::trim(saved) : chosen);
 }
 
 }  // namespace
 
 const AgentProfileSummary* selected_agent_choice(const DesktopApp& app) {
     const auto& profiles = app.snapshot->context.agent_profiles;
-    const std::string_view lane = text::trim(app.drafts.selected_agent_lane);
+    const std::string_view lane = desktop::trim(app.drafts.selected_agent_lane);
     if (!lane.empty() && lane != ALL_AGENTS_LANE && lane != UNASSIGNED_AGENT_LANE) {
         if (const auto* profile = profile_with_id(profiles, lane)) return profile;
     }
@@ -35,9 +35,9 @@ std::optional<PromptRoute> effective_route(const DesktopApp& app) {
     const AgentProfileSummary* profile = selected_agent_choice(app);
     const DesktopDefaultsState& defaults = app.snapshot->context.defaults;
     const bool override_mode = profile && profile->mode_id == "override";
-    std::string provider = override_mode && profile->provider ? std::string(text::trim(*profile->provider))
+    std::string provider = override_mode && profile->provider ? std::string(desktop::trim(*profile->provider))
                                                               : draft_or_saved(app.drafts.provider_draft, defaults.default_provider);
-    std::string model = override_mode && profile->model ? std::string(text::trim(*profile->model))
+    std::string model = override_mode && profile->model ? std::string(desktop::trim(*profile->model))
                                                         : draft_or_saved(app.drafts.model_draft, defaults.default_model);
     if (provider.empty() || model.empty()) return std::nullopt;
     return PromptRoute{profile ? profile->id : std::string("main"), std::move(provider), std::move(model)};

@@ -9,7 +9,7 @@ namespace desktop::settings {
 namespace {
 
 std::string os_error_text(const std::error_code& ec) {
-    return platform::IoError::from_code(ec.value()).message();
+    return error::IoError::from_error_code(ec).message();
 }
 
 }  // namespace

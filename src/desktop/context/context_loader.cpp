@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> explicit_skill_paths(const Config& settings, const fs::path& cwd, const fs::path& agent,
+std::vector<fs::path> explicit_skill_paths(const config::Config& settings, const fs::path& cwd, const fs::path& agent,
                                            const LoadEnvironment& env) {
     std::vector<fs::path> paths;
     if (!settings.skills) return paths;
@@ -26,7 +26,7 @@ std::vector<fs::path> explicit_skill_paths(const Config& settings, const fs::pat
     return paths;
 }
 
-void fill_skills(DesktopContext& context, const Config& settings, const fs::path& cwd, const fs::path& agent,
+void fill_skills(DesktopContext& context, const config::Config& settings, const fs::path& cwd, const fs::path& agent,
                  const LoadEnvironment& env) {
     context.global_skill_paths = read_skill_paths(context.global_settings_path);
     context.project_skill_paths = read_skill_paths(context.project_settings_path);
@@ -64,7 +64,7 @@ DesktopContext load_desktop_context(const LoadEnvironment& env) {
     context.global_models_path = path_text(global_models);
     context.project_settings_path = path_text(project_dir / "settings.json");
 
-    const Config settings = effective_settings(env, cwd, global_settings, project_dir / "settings.json");
+    const config::Config settings = effective_settings(env, cwd, global_settings, project_dir / "settings.json");
     context.defaults = load_defaults(settings, global_settings, global_models, env);
     context.onboarding = onboarding_state(settings);
     context.local_bridge = local_bridge_state(settings);

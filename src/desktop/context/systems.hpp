@@ -22,7 +22,7 @@ struct FallbackInputs {
 
 // One summary per stored system, or the fallback system when there is none; sorted
 // active first, then by name. `project_dir` is the workspace's `.kivo`.
-std::vector<SystemSummary> build_system_summaries(const Config& settings, const std::string& active_system_id,
+std::vector<SystemSummary> build_system_summaries(const config::Config& settings, const std::string& active_system_id,
                                                   const std::filesystem::path& project_dir,
                                                   const FallbackInputs& fallback);
 

@@ -89,8 +89,8 @@ struct RuntimeStatus {
 };
 
 struct WorkbenchMemoryPartition {
-    memory::MemoryEntryKind partition = memory::MemoryEntryKind::UserProfile;
-    std::vector<memory::MemoryEntry> entries;
+    workspace::MemoryEntryKind partition = workspace::MemoryEntryKind::UserProfile;
+    std::vector<workspace::MemoryEntry> entries;
     std::uint64_t frozen_count = 0;
     std::optional<std::string> last_ingest_at;
 
@@ -101,9 +101,9 @@ struct ControlWorkbenchSystem {
     std::string system_id;
     std::vector<vault::VaultSnapshot> vault_snapshots;
     std::vector<vault::VaultBranch> vault_branches;
-    std::vector<artifacts::Artifact> artifacts;
+    std::vector<workspace::Artifact> artifacts;
     std::vector<WorkbenchMemoryPartition> memory_partitions;  // always seven, in kind order
-    std::vector<automations::Automation> automations;
+    std::vector<workspace::Automation> automations;
 
     bool operator==(const ControlWorkbenchSystem&) const = default;
 };

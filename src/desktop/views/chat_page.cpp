@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "desktop/app/routes.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/common/path_text.hpp"
 #include "desktop/model/snapshot.hpp"
 #include "desktop/views/chat_state.hpp"
@@ -93,7 +93,7 @@ Element session_header_row(const DesktopApp& app, const SessionRow& row) {
                                              app.localized("unknown provider", "未知 provider"));
     const std::string model = recorded_or(row.model, app.transcript ? app.transcript->model : none,
                                           app.localized("unknown model", "未知 model"));
-    Element title = ui::column<M>(brand_row(app), kit_text(text::truncate_middle(row.title, 72), 14, 1.3f, primary_text_color()),
+    Element title = ui::column<M>(brand_row(app), kit_text(desktop::truncate_middle(row.title, 72), 14, 1.3f, primary_text_color()),
                                   kit_text(fmt::format("{} · {} / {} · {} · {}", path_display_name(row.cwd, row.cwd), provider,
                                                        model, session_lane_label(app, row), row.last_active_label),
                                            11, 1.3f, dim_text_color()))

@@ -4,7 +4,7 @@
 #include <ranges>
 
 #include "desktop/app/routes.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop::views {
 namespace {
@@ -47,9 +47,9 @@ std::optional<PromptRoute> session_route(const DesktopApp& app) {
     const auto& preview_model = app.transcript ? app.transcript->model : none;
     const auto provider = recorded(row->provider, preview_provider);
     const auto model = recorded(row->model, preview_model);
-    if (!provider || !model || text::is_blank(*provider) || text::is_blank(*model)) return std::nullopt;
-    return PromptRoute{row->agent_profile_id.value_or("main"), std::string(text::trim(*provider)),
-                       std::string(text::trim(*model))};
+    if (!provider || !model || desktop::is_blank(*provider) || desktop::is_blank(*model)) return std::nullopt;
+    return PromptRoute{row->agent_profile_id.value_or("main"), std::string(desktop::trim(*provider)),
+                       std::string(desktop::trim(*model))};
 }
 
 bool route_differs_from_defaults(const DesktopApp& app) {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "desktop/app/routes.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/views/chat_state.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/session_header.hpp"
@@ -27,7 +27,7 @@ struct ComposerFacts {
 std::string route_pair(const PromptRoute& route) { return fmt::format("{} / {}", route.provider, route.model); }
 
 bool has_key(const DesktopApp& app, std::string_view provider) {
-    const std::string_view trimmed = text::trim(provider);
+    const std::string_view trimmed = desktop::trim(provider);
     return !trimmed.empty() && app.credentials->has_credential(trimmed);
 }
 
@@ -50,7 +50,7 @@ ComposerFacts facts_of(const DesktopApp& app) {
     f.session = session_route(app);
     f.lane = current_lane_label(app);
     f.busy = app.prompt_in_flight || app.awaited_prompt || app.running_session || !app.prompt_queue.empty();
-    f.draft = !text::is_blank(app.drafts.chat_prompt) || !text::is_blank(app.drafts.attachment_input) ||
+    f.draft = !desktop::is_blank(app.drafts.chat_prompt) || !desktop::is_blank(app.drafts.attachment_input) ||
               !app.drafts.attachments.empty();
     f.key_notice = key_notice(app, f);
     return f;
@@ -61,8 +61,8 @@ std::optional<PromptRoute> transcript_route(const DesktopApp& app) {
     if (!app.selected_session || !app.transcript || !app.transcript->provider || !app.transcript->model) {
         return std::nullopt;
     }
-    return PromptRoute{{}, std::string(text::trim(*app.transcript->provider)),
-                       std::string(text::trim(*app.transcript->model))};
+    return PromptRoute{{}, std::string(desktop::trim(*app.transcript->provider)),
+                       std::string(desktop::trim(*app.transcript->model))};
 }
 
 std::string runtime_line(const DesktopApp& app, const ComposerFacts& f) {
@@ -78,7 +78,7 @@ std::string runtime_line(const DesktopApp& app, const ComposerFacts& f) {
 std::optional<std::string> pinned_notice(const DesktopApp& app, const ComposerFacts& f) {
     const auto pinned = transcript_route(app);
     if (!pinned || !f.effective) return std::nullopt;
-    if (pinned->provider == text::trim(f.effective->provider) && pinned->model == text::trim(f.effective->model)) {
+    if (pinned->provider == desktop::trim(f.effective->provider) && pinned->model == desktop::trim(f.effective->model)) {
         return std::nullopt;
     }
     return fmt::format("{} {}. {} {} · {}.", app.localized("The selected session stays pinned to", "当前会话固定使用"),
@@ -128,7 +128,7 @@ Element retry_row(std::string note, ui::Button<M> button) {
 
 std::optional<Element> retry_box(const DesktopApp& app) {
     if (app.prompt_in_flight) return std::nullopt;
-    if (app.failed_prompt && !text::is_blank(*app.failed_prompt) &&
+    if (app.failed_prompt && !desktop::is_blank(*app.failed_prompt) &&
         same_target(app.failed_prompt_session, app.selected_session)) {
         std::string note = app.failed_prompt_session
                                ? app.localized("Last send failed before an answer arrived. Retry the same prompt in this thread.",
@@ -140,7 +140,7 @@ std::optional<Element> retry_box(const DesktopApp& app) {
     }
     if (!app.transcript) return std::nullopt;
     const ConversationTurnPreview* turn = last_user_turn(app.transcript->turns);
-    if (turn == nullptr || text::is_blank(turn_output_text(*turn))) return std::nullopt;
+    if (turn == nullptr || desktop::is_blank(turn_output_text(*turn))) return std::nullopt;
     return retry_row(app.localized("The latest user turn still has no assistant reply. Retry it as a fresh thread so "
                                    "this session history stays clean.",
                                    "最新一条用户消息仍然没有助手回复。可将它作为新线程重试，避免污染当前会话历史。"),
@@ -228,7 +228,7 @@ Element attachment_list(const DesktopApp& app) {
     std::vector<Element> rows;
     const auto& paths = app.drafts.attachments;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        rows.push_back(ui::row<M>(kit_text(text::truncate_middle(paths[i], 84), 12, 1.3f, muted_text_color()).width(ui::Fill),
+        rows.push_back(ui::row<M>(kit_text(desktop::truncate_middle(paths[i], 84), 12, 1.3f, muted_text_color()).width(ui::Fill),
                                   pill_button<M>(app.localized("Remove", "移除")).on_press(RemoveChatAttachment{i}))
                            .spacing(8)
                            .align_y(ui::Alignment::Center));

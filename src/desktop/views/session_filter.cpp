@@ -1,6 +1,6 @@
 #include "desktop/views/session_filter.hpp"
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/common/case_fold.hpp"
 #include "desktop/views/state_kit.hpp"
 
@@ -30,8 +30,8 @@ const SessionRow* next_lane_session(SessionSearch& search, const DesktopApp& app
 
 std::vector<const SessionRow*> group_sessions_by_lane(const DesktopApp& app) {
     const auto& rows = app.snapshot->sessions;
-    const std::string_view workspace = text::trim(app.drafts.workspace_focus);
-    const std::string_view query = text::trim(app.drafts.session_filter);
+    const std::string_view workspace = desktop::trim(app.drafts.workspace_focus);
+    const std::string_view query = desktop::trim(app.drafts.session_filter);
     std::vector<const SessionRow*> kept;
     if (query.empty()) {
         kept.reserve(rows.size());

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "desktop/app/routes.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/views/chat_state.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/route_notice.hpp"
@@ -26,7 +26,7 @@ std::string route_text(const std::optional<PromptRoute>& route) {
 }
 
 std::string_view draft_or_saved(const std::string& draft, const std::string& saved) {
-    return text::is_blank(draft) ? text::trim(saved) : text::trim(draft);
+    return desktop::is_blank(draft) ? desktop::trim(saved) : desktop::trim(draft);
 }
 
 Element card(ui::Column<M> body) {
@@ -46,8 +46,8 @@ Element session_card(const DesktopApp& app, const SessionRow& row) {
                        : card_button(app.localized("New Branch", "新分支"), 1).on_press(CreateFreshSession{});
     return card(ui::column<M>(
         title_row_owned<M>(app.localized("Details", "详情"), tail_chars(row.id)),
-        detail_field_owned<M>(app.localized("Workspace", "工作区"), text::truncate_middle(row.cwd, 60)),
-        detail_field_owned<M>(app.localized("File", "文件"), text::truncate_middle(row.path, 60)),
+        detail_field_owned<M>(app.localized("Workspace", "工作区"), desktop::truncate_middle(row.cwd, 60)),
+        detail_field_owned<M>(app.localized("File", "文件"), desktop::truncate_middle(row.path, 60)),
         detail_field_owned<M>(app.localized("Updated", "更新时间"), row.last_active_label),
         detail_field_owned<M>(app.localized("Runtime", "运行时"), runtime),
         detail_field<M>(app.localized("Source", "来源"), parent ? std::string_view(*parent) : "主线会话"),

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/common/path_text.hpp"
 #include "desktop/model/snapshot.hpp"
 #include "desktop/views/kit.hpp"
@@ -25,7 +25,7 @@ ui::Text line(std::string content, float size, ui::Color color) {
 Element group_button(const DesktopApp& app, const SessionLaneGroup& group, std::string_view lane) {
     const std::string caption = group.latest_title ? *group.latest_title : app.localized("No conversation yet", "还没有对话");
     Element texts = ui::column<M>(line(group.label, 11, primary_text_color()),
-                                  line(text::truncate_middle(caption, 24), 10, muted_text_color()))
+                                  line(desktop::truncate_middle(caption, 24), 10, muted_text_color()))
                         .spacing(1)
                         .width(ui::Fill);
     return ui::button<M>(ui::row<M>(std::move(texts), line(fmt::format("{}", group.session_count), 10, label_text_color()))
@@ -52,7 +52,7 @@ std::string preview_text(const DesktopApp& app, const SessionRow& row, const std
     if (cached == app.snapshot->previews.end()) return workspace;
     const auto& turns = cached->second.turns;
     auto last = std::ranges::find_if(turns | std::views::reverse, &ConversationTurnPreview::chat_visible);
-    if (last == (turns | std::views::reverse).end() || text::is_blank(last->body)) return workspace;
+    if (last == (turns | std::views::reverse).end() || desktop::is_blank(last->body)) return workspace;
     return last->body;
 }
 
@@ -64,9 +64,9 @@ Element session_button(const DesktopApp& app, const SessionRow& row) {
             ui::row<M>(line(row.title, 11, primary_text_color()).width(ui::Fill), line(row.last_active_label, 9, label_text_color()))
                 .spacing(4)
                 .align_y(ui::Alignment::Center),
-            line(text::truncate_middle(fmt::format("{} · {}", workspace, session_agent_name(app, row)), 34), 10,
+            line(desktop::truncate_middle(fmt::format("{} · {}", workspace, session_agent_name(app, row)), 34), 10,
                  muted_text_color()),
-            line(text::truncate_middle(preview_text(app, row, workspace), 30), 9, muted_text_color()))
+            line(desktop::truncate_middle(preview_text(app, row, workspace), 30), 9, muted_text_color()))
             .spacing(2)
             .padding({3, 5});
     Element bar = ui::container<M>(ui::space()).style(ui::AccentBarStyle{selected ? std::uint8_t{1} : std::uint8_t{0}})
@@ -108,8 +108,8 @@ Element scope_row(const DesktopApp& app, const std::vector<SessionLaneGroup>& gr
 Element view_session_library(const DesktopApp& app) {
     const std::vector<const SessionRow*> kept = group_sessions_by_lane(app);
     const std::vector<SessionLaneGroup> groups = session_profile_groups(app);
-    const bool searching = !text::is_blank(app.drafts.session_filter);
-    const std::string_view workspace = text::trim(app.drafts.workspace_focus);
+    const bool searching = !desktop::is_blank(app.drafts.session_filter);
+    const std::string_view workspace = desktop::trim(app.drafts.workspace_focus);
 
     const std::string summary = fmt::format(
         "{} {}", kept.size(),

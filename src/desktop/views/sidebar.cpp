@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "desktop/app/routes.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/views/chat_state.hpp"
 #include "desktop/views/delivery.hpp"
 #include "desktop/views/kit.hpp"
@@ -21,8 +21,8 @@ using M = DesktopMessage;
 Element key_badge(const DesktopApp& app) {
     auto route = session_route(app);
     if (!route) route = effective_route(app);
-    const bool ready = route && !text::is_blank(route->provider) &&
-                       app.credentials->has_credential(text::trim(route->provider));
+    const bool ready = route && !desktop::is_blank(route->provider) &&
+                       app.credentials->has_credential(desktop::trim(route->provider));
     if (ready) return success_badge<M>(app.localized("Ready", "已就绪"));
     return warning_badge<M>(app.localized("Key missing", "缺少密钥"));
 }

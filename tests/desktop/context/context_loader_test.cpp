@@ -91,16 +91,18 @@ TEST_F(ContextLoader, AWholeWorkspaceLoadsFieldByField) {
 }
 
 TEST_F(ContextLoader, NothingReadableGivesTheDefaults) {
+    executable.reset();
+    home.reset();
+    const DesktopContext missing = load_desktop_context(env());
     // Every input is there but unusable: folders where files belong, a file where a folder belongs.
     for (auto name : {"settings.json", "models.json", "auth.json", "extension-permissions.json"})
         fs::create_directories(agent() / name);
     fs::create_directories(project_settings());
     test_support::write_file(kivo() / "skills", "not a folder");
     test_support::write_file(tmp / "memory", "not a folder");
-    executable.reset();
-    home.reset();
 
     const DesktopContext context = load_desktop_context(env());
+    EXPECT_EQ(context, missing);  // unreadable inputs read exactly as missing ones
     EXPECT_EQ(context.active_system_id, "varnock-desktop");
     ASSERT_EQ(context.systems.size(), 1u);
     EXPECT_TRUE(context.systems[0].is_fallback);

@@ -51,7 +51,7 @@ TEST_F(Systems, WithoutStoredSystemsOneFallbackSystemStandsIn) {
     EXPECT_EQ(row.template_type, "desktop_runtime");
     EXPECT_EQ(row.status, "active");
     EXPECT_EQ(row.description,
-              "Fallback system synthesized from desktop defaults until a persisted SystemProfile is saved.");
+              "Fallback system synthesized from desktop defaults until a persisted workspace::SystemProfile is saved.");
     EXPECT_EQ(row.provider, "openai");
     EXPECT_EQ(row.model, std::nullopt);
     EXPECT_EQ(row.default_role, "debugger");

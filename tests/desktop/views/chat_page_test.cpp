@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "chat_fixture.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/views/pages.hpp"
 #include "desktop/views/session_header.hpp"
 #include "ui/testing.hpp"
@@ -62,7 +62,7 @@ TEST_F(ChatPage, HeaderModes) {
     app.transcript = preview({turn("You", "q")});
     app.transcript->model.reset();
     tree = view();
-    EXPECT_TRUE(has_text(tree, text::truncate_middle(std::string(80, 'T'), 72)));
+    EXPECT_TRUE(has_text(tree, desktop::truncate_middle(std::string(80, 'T'), 72)));
     EXPECT_TRUE(has_text(tree, "kivo · openai / unknown model · Main · 3 分钟前"));
     EXPECT_EQ(press(tree, "Reveal"), DesktopMessage(OpenPath{"/s/a.jsonl"}));
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "chat_fixture.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/views/composer.hpp"
 #include "ui/testing.hpp"
 
@@ -181,7 +181,7 @@ TEST_F(Composer, Attachments) {
     app.drafts.attachments = {"/tmp/a.png", long_path};
     Element tree = view();
     EXPECT_EQ(press(tree, "2 attached"), DesktopMessage(AddChatAttachmentPath{}));
-    EXPECT_TRUE(has_text(tree, text::truncate_middle(long_path, 84)));
+    EXPECT_TRUE(has_text(tree, desktop::truncate_middle(long_path, 84)));
     const auto removes = all_of<ui::Button<DesktopMessage>>(tree);
     std::vector<DesktopMessage> sent;
     for (const auto* b : removes) {
