@@ -1,6 +1,8 @@
 #include "config/paths.hpp"
 #include "desktop/app/snapshot_load.hpp"
 
+#include "desktop/control_plane/load_guard.hpp"
+
 #include "session/wall_clock.hpp"
 #include "session_index/rebuild.hpp"
 
@@ -26,6 +28,8 @@ DesktopSnapshot default_snapshot(std::int64_t now_ms) {
 }
 
 DesktopSnapshot load_snapshot(const SnapshotSources& sources) {
+    // The control-plane files are written without file locks: loads in this process never overlap.
+    const control_plane::SnapshotLoadGuard guard;
     DesktopContext context = sources.load_context();
     const session_index::SessionIndex index = session_index::SessionIndex::in_dir(config::sessions_dir());
     if (!session_index_is_fresh(index, session::system_now_ms())) {

@@ -8,6 +8,7 @@
 #include "desktop/common/relative_time.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/views/route_notice.hpp"
+#include "desktop/views/session_filter.hpp"
 #include "desktop/views/state_kit.hpp"
 
 namespace desktop::views {
@@ -67,30 +68,9 @@ const T* find_by_id(const std::vector<T>& items, std::string_view id) {
     return it == items.end() ? nullptr : &*it;
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
-}
-
-bool row_matches_query(const DesktopApp& app, const SessionRow& row, const std::string& query) {
-    for (const std::string* field : {&row.title, &row.cwd, &row.path, &row.id})
-        if (ascii_lower(*field).find(query) != std::string::npos) return true;
-    return ascii_lower(session_agent_name(app, row)).find(query) != std::string::npos;
-}
-
 }  // namespace
 
-std::size_t filtered_session_count(const DesktopApp& app) {
-    const std::string query = ascii_lower(desktop::trim(app.drafts.session_filter));
-    const std::string_view focus = app.drafts.workspace_focus;
-    const auto& profiles = app.snapshot->context.agent_profiles;
-    return static_cast<std::size_t>(std::ranges::count_if(app.snapshot->sessions, [&](const SessionRow& row) {
-        return (focus.empty() || row.cwd == focus) && agent_lane_matches(profiles, row, app.drafts.selected_agent_lane) &&
-               (query.empty() || row_matches_query(app, row, query));
-    }));
-}
+std::size_t filtered_session_count(const DesktopApp& app) { return group_sessions_by_lane(app).size(); }
 
 std::string page_title(const DesktopApp& app) {
     const DesktopContext& c = app.snapshot->context;

@@ -18,6 +18,8 @@ Element view_sidebar(const DesktopApp& app, const ViewContext& context);
 Element view_connection_report(const DesktopApp& app, const ViewContext& context);
 
 Element view_chat_page(const DesktopApp& app, const ViewContext& context);
+// The Automations tab's sidebar content.
+Element view_system_registry(const DesktopApp& app, const ViewContext& context);
 Element view_sessions_page(const DesktopApp& app, const ViewContext& context);
 Element view_agents_tab(const DesktopApp& app, const ViewContext& context);
 Element view_channel_board(const DesktopApp& app, const ViewContext& context);

@@ -5,9 +5,7 @@
 
 namespace desktop::views {
 
-Element view_sidebar(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_connection_report(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_chat_page(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_system_registry(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_sessions_page(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_agents_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_channel_board(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }

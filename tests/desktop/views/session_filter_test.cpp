@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "chat_fixture.hpp"
+#include "desktop/common/case_fold.hpp"
+#include "desktop/views/session_filter.hpp"
+#include "desktop/views/session_groups.hpp"
+
+namespace desktop::views {
+namespace {
+
+using namespace test_support;
+
+std::vector<std::string> titles(const std::vector<const SessionRow*>& rows) {
+    std::vector<std::string> out;
+    for (const SessionRow* row : rows) out.push_back(row->title);
+    return out;
+}
+
+class SessionFilter : public ::testing::Test {
+protected:
+    DesktopApp app = chat_app(chat_snapshot({
+        chat_row("/s/1.jsonl", "Refactor the PARSER", "/home/me/kivo", "main"),
+        chat_row("/s/2.jsonl", "修复登录页面的错误", "/home/me/网站", "ops"),
+        chat_row("/s/3.jsonl", "Café menu ÉTÉ", "/home/me/kivo", std::nullopt),
+        chat_row("/s/4.jsonl", "Ship notes", "/home/me/kivo/", "gone"),
+        chat_row("/s/5.jsonl", "ΣΊΣΥΦΟΣ release", "/home/me/other", "main"),
+    }));
+
+    std::vector<std::string> kept() { return titles(group_sessions_by_lane(app)); }
+};
+
+TEST_F(SessionFilter, NoFiltersKeepEveryRowInSnapshotOrder) {
+    EXPECT_EQ(kept().size(), 5u);
+    app.drafts.session_filter = "   ";
+    EXPECT_EQ(kept().size(), 5u) << "spaces alone are no query";
+    app.drafts.selected_agent_lane = "";
+    EXPECT_EQ(kept().size(), 5u);
+}
+
+TEST_F(SessionFilter, QueryLowerCasesBothSidesWithUnicodeRules) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"parser", {"Refactor the PARSER"}},
+        {"  PARSER ", {"Refactor the PARSER"}},
+        {"登录", {"修复登录页面的错误"}},
+        {"网站", {"修复登录页面的错误"}},             // the workspace
+        {"CAFÉ", {"Café menu ÉTÉ"}},                  // accented capitals
+        {"été", {"Café menu ÉTÉ"}},
+        {"σίσυ", {"ΣΊΣΥΦΟΣ release"}},               // Greek capitals
+        {"operator", {"修复登录页面的错误"}},          // only the agent's display name matches
+        {"UNASSIGNED", {"Café menu ÉTÉ", "Ship notes"}},
+        {"/s/4", {"Ship notes"}},                     // the path
+        {"5.jsonl-id", {"ΣΊΣΥΦΟΣ release"}},         // the id
+        {"nothing like this", {}},
+    };
+    for (const auto& [query, expected] : cases) {
+        app.drafts.session_filter = query;
+        EXPECT_EQ(kept(), expected) << query;
+    }
+}
+
+TEST_F(SessionFilter, ChineseInterfaceSearchesTheChineseAgentFallback) {
+    app.drafts.language_draft = "zh";
+    app.drafts.session_filter = "未归档";
+    EXPECT_EQ(kept(), (std::vector<std::string>{"Café menu ÉTÉ", "Ship notes"}));
+}
+
+TEST_F(SessionFilter, WorkspaceMatchesTheTrimmedPathExactly) {
+    app.drafts.workspace_focus = "  /home/me/kivo ";
+    EXPECT_EQ(kept(), (std::vector<std::string>{"Refactor the PARSER", "Café menu ÉTÉ"}))
+        << "a trailing separator is another workspace";
+    app.drafts.workspace_focus = "/home/me/KIVO";
+    EXPECT_TRUE(kept().empty());
+    app.drafts.workspace_focus = "/home/me/网站";
+    app.drafts.session_filter = "错误";
+    EXPECT_EQ(kept(), (std::vector<std::string>{"修复登录页面的错误"}));
+}
+
+TEST_F(SessionFilter, LanesKeepTheirRows) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"main", {"Refactor the PARSER", "ΣΊΣΥΦΟΣ release"}},
+        {" ops ", {"修复登录页面的错误"}},
+        {"__unassigned_agent__", {"Café menu ÉTÉ", "Ship notes"}},
+        {"__all_agents__", {"Refactor the PARSER", "修复登录页面的错误", "Café menu ÉTÉ", "Ship notes", "ΣΊΣΥΦΟΣ release"}},
+        {"nobody", {}},
+    };
+    for (const auto& [lane, expected] : cases) {
+        app.drafts.selected_agent_lane = lane;
+        EXPECT_EQ(kept(), expected) << lane;
+    }
+    app.drafts.selected_agent_lane = "main";
+    app.drafts.session_filter = "release";
+    EXPECT_EQ(kept(), (std::vector<std::string>{"ΣΊΣΥΦΟΣ release"}));
+}
+
+TEST_F(SessionFilter, UnassignedLaneKeepsEveryRowWithoutProfiles) {
+    DesktopSnapshot s = chat_snapshot({chat_row("/s/1", "one", "/w", "main"), chat_row("/s/2", "two", "/w")});
+    s.context.agent_profiles.clear();
+    app = chat_app(std::move(s));
+    app.drafts.selected_agent_lane = "__unassigned_agent__";
+    EXPECT_EQ(kept().size(), 2u);
+}
+
+TEST(CaseFold, FullMappingsAndIllFormedBytes) {
+    EXPECT_EQ(fold_case("ÀÉÎÕÜ ẞ"), "àéîõü ß");
+    EXPECT_EQ(fold_case("中文ABC"), "中文abc");
+    EXPECT_EQ(fold_case("a\xff"), "a\xEF\xBF\xBD");
+    EXPECT_TRUE(contains_folded("Hello WORLD", "o w"));
+    EXPECT_TRUE(contains_folded("", ""));
+    EXPECT_FALSE(contains_folded("abc", "abcd"));
+}
+
+TEST(SessionProfileGroups, CountsEveryRowPerProfileAndLegacy) {
+    DesktopSnapshot s = chat_snapshot({chat_row("/s/1", "first", "/w", "ops"), chat_row("/s/2", "second", "/w", "gone"),
+                                       chat_row("/s/3", "third", "/w", "ops"), chat_row("/s/4", "fourth", "/w", "")});
+    s.context.agent_profiles.push_back(agent_profile("ops", "Twin"));
+    DesktopApp app = chat_app(std::move(s));
+    app.drafts.session_filter = "third";  // filters do not change the counts
+    const std::vector<SessionLaneGroup> expected = {
+        {"__all_agents__", "All profiles", "first", 4},
+        {"main", "Main", std::nullopt, 0},
+        {"ops", "Operator", "first", 2},
+        {"ops", "Twin", "first", 2},
+        {"__unassigned_agent__", "Legacy", "second", 2},
+    };
+    EXPECT_EQ(session_profile_groups(app), expected);
+}
+
+TEST(SessionProfileGroups, EmptyAndProfileless) {
+    DesktopApp app = chat_app(chat_snapshot());
+    app.drafts.language_draft = "zh";
+    const std::vector<SessionLaneGroup> empty = {
+        {"__all_agents__", "全部角色", std::nullopt, 0}, {"main", "Main", std::nullopt, 0}, {"ops", "Operator", std::nullopt, 0}};
+    EXPECT_EQ(session_profile_groups(app), empty) << "no legacy group without rows";
+
+    DesktopSnapshot s = chat_snapshot({chat_row("/s/1", "one", "/w", "main"), chat_row("/s/2", "two", "/w")});
+    s.context.agent_profiles.clear();
+    app = chat_app(std::move(s));
+    const std::vector<SessionLaneGroup> legacy = {{"__all_agents__", "All profiles", "one", 2},
+                                                  {"__unassigned_agent__", "Legacy", "one", 2}};
+    EXPECT_EQ(session_profile_groups(app), legacy);
+}
+
+}  // namespace
+}  // namespace desktop::views
