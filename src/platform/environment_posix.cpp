@@ -28,4 +28,11 @@ std::optional<std::filesystem::path> user_profile_dir() {
     return std::filesystem::path(found->pw_dir);
 }
 
+std::expected<std::filesystem::path, IoError> current_executable() {
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::unexpected(IoError::from_code(ec.value()));
+    return path;
+}
+
 }  // namespace platform

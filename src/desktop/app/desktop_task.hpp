@@ -7,6 +7,7 @@
 #include <thread>
 #include <variant>
 
+#include "desktop/agent/agent_locator.hpp"
 #include "desktop/app/app_state.hpp"
 #include "desktop/app/desktop_message.hpp"
 #include "desktop/app/snapshot_load.hpp"
@@ -100,6 +101,9 @@ struct Services {
     };
     // Where a reload takes the context and the sections from.
     SnapshotSources snapshot_sources = standard_snapshot_sources();
+    // Where the agent executable is looked for (beside this program unless a test points it
+    // at a stand-in); the task's working directory is the workspace searched.
+    agent::AgentLocator agent_locator;
 };
 
 // Performs the task on the calling thread and returns its one result message.

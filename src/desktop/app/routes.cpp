@@ -1,46 +1,136 @@
 #include "desktop/app/routes.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
+#include "config/paths.hpp"
+#include "config/provider_catalog.hpp"
 #include "desktop/app/text.hpp"
+#include "desktop/common/settings_readers.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
 namespace {
 
-const AgentProfileSummary* profile_with_id(const std::vector<AgentProfileSummary>& profiles, std::string_view id) {
-    auto it = std::ranges::find(profiles, id, &AgentProfileSummary::id);
+std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
+
+// The draft when it is not blank, else the saved value; trimmed.
+std::string draft_or_saved(std::string_view draft, std::string_view saved) {
+    return text::is_blank(draft) ? trimmed(saved) : trimmed(draft);
+}
+
+const AgentProfileSummary* profile_by_id(const DesktopApp& app, std::string_view id) {
+    const auto& profiles = app.snapshot->context.agent_profiles;
+    const auto it = std::ranges::find_if(profiles, [&](const auto& p) { return p.id == id; });
     return it == profiles.end() ? nullptr : &*it;
 }
 
-std::string draft_or_saved(std::string_view draft, std::string_view saved) {
-    std::string_view chosen = text::trim(draft);
-    return std::string(chosen.empty() ? text::trim(saved) : chosen);
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    std::ranges::transform(out, out.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    });
+    return out;
 }
 
 }  // namespace
 
 const AgentProfileSummary* selected_agent_choice(const DesktopApp& app) {
-    const auto& profiles = app.snapshot->context.agent_profiles;
     const std::string_view lane = text::trim(app.drafts.selected_agent_lane);
-    if (!lane.empty() && lane != ALL_AGENTS_LANE && lane != UNASSIGNED_AGENT_LANE) {
-        if (const auto* profile = profile_with_id(profiles, lane)) return profile;
-    }
+    if (!lane.empty() && lane != ALL_AGENTS_LANE && lane != UNASSIGNED_AGENT_LANE)
+        if (const auto* profile = profile_by_id(app, lane)) return profile;
     const std::string key = draft_or_saved(app.drafts.starter_agent_draft, app.snapshot->context.defaults.starter_agent);
-    if (const auto* profile = profile_with_id(profiles, key)) return profile;
+    if (const auto* profile = profile_by_id(app, key)) return profile;
+    const auto& profiles = app.snapshot->context.agent_profiles;
     return profiles.empty() ? nullptr : &profiles.front();
 }
 
 std::optional<PromptRoute> effective_route(const DesktopApp& app) {
-    const AgentProfileSummary* profile = selected_agent_choice(app);
-    const DesktopDefaultsState& defaults = app.snapshot->context.defaults;
-    const bool override_mode = profile && profile->mode_id == "override";
-    std::string provider = override_mode && profile->provider ? std::string(text::trim(*profile->provider))
-                                                              : draft_or_saved(app.drafts.provider_draft, defaults.default_provider);
-    std::string model = override_mode && profile->model ? std::string(text::trim(*profile->model))
-                                                        : draft_or_saved(app.drafts.model_draft, defaults.default_model);
+    const AgentProfileSummary* choice = selected_agent_choice(app);
+    const bool overrides = choice && choice->mode_id == "override";
+    const auto& defaults = app.snapshot->context.defaults;
+    const std::string provider = overrides && choice->provider
+                                     ? trimmed(*choice->provider)
+                                     : draft_or_saved(app.drafts.provider_draft, defaults.default_provider);
+    const std::string model = overrides && choice->model ? trimmed(*choice->model)
+                                                         : draft_or_saved(app.drafts.model_draft, defaults.default_model);
     if (provider.empty() || model.empty()) return std::nullopt;
-    return PromptRoute{profile ? profile->id : std::string("main"), std::move(provider), std::move(model)};
+    return PromptRoute{choice ? choice->id : std::string("main"), provider, model};
+}
+
+std::optional<PromptRoute> selected_session_route(const DesktopApp& app) {
+    if (!app.selected_session) return std::nullopt;
+    const SessionRow* row = find_session_row(*app.snapshot, *app.selected_session);
+    if (!row) return std::nullopt;
+    const auto& transcript = app.transcript;
+    std::optional<std::string> provider = row->provider;
+    if (!provider && transcript) provider = transcript->provider;
+    std::optional<std::string> model = row->model;
+    if (!model && transcript) model = transcript->model;
+    if (!provider || !model) return std::nullopt;
+    PromptRoute route{row->agent_profile_id.value_or("main"), trimmed(*provider), trimmed(*model)};
+    if (route.provider.empty() || route.model.empty()) return std::nullopt;
+    return route;
+}
+
+std::optional<PromptRoute> credential_route(const DesktopApp& app) {
+    if (auto route = selected_session_route(app)) return route;
+    return effective_route(app);
+}
+
+std::expected<void, std::string> require_default_runtime(const std::optional<PromptRoute>& route,
+                                                         const CredentialIndex& credentials) {
+    if (!route)
+        return std::unexpected(std::string("Configure the default profile runtime in Settings before starting a new session"));
+    const std::string_view provider = text::trim(route->provider);
+    if (!provider.empty() && credentials.has_credential(provider)) return {};
+    return std::unexpected(fmt::format("Configured runtime {} / {} has no usable API key in the desktop auth store",
+                                       route->provider, route->model));
+}
+
+std::expected<void, std::string> new_session_route(const DesktopApp& app) {
+    return require_default_runtime(effective_route(app), *app.credentials);
+}
+
+bool route_differs_from_defaults(const DesktopApp& app) {
+    const auto session = selected_session_route(app);
+    const auto fresh = effective_route(app);
+    if (!session || !fresh) return false;
+    return session->provider != fresh->provider || session->model != fresh->model;
+}
+
+std::string runtime_provider_id(std::string_view name, std::optional<std::string_view> explicit_preset_id) {
+    if (explicit_preset_id && !text::is_blank(*explicit_preset_id)) return trimmed(*explicit_preset_id);
+    const ProviderCatalogEntry* entry = provider_catalog::lookup(name);
+    const std::string key = trimmed(entry ? entry->id : name);
+    if (key.empty()) return {};
+    if (const SetupPreset* preset = setup_registry::find_setup_preset(key)) return preset->id;
+    return provider_catalog::lookup(key) ? key : std::string("custom");
+}
+
+std::optional<std::string> saved_provider_base_url(std::string_view provider) {
+    return settings::read_models_base_url(config::agent_dir() / "models.json", provider);
+}
+
+const SetupPreset* setup_preset_by_id(std::string_view name) {
+    const std::string key = ascii_lower(text::trim(name));
+    for (const SetupPreset& preset : setup_registry::presets()) {
+        const auto matches = [&](std::string_view candidate) { return ascii_lower(text::trim(candidate)) == key; };
+        if (matches(preset.id) || matches(preset.runtime_provider_id) || std::ranges::any_of(preset.aliases, matches))
+            return &preset;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> apply_provider_defaults(const std::optional<std::string>& saved, const SetupPreset* preset,
+                                                   std::string_view provider) {
+    if (saved) return saved;
+    if (provider == "openai") return std::nullopt;
+    if (preset && !text::is_blank(preset->api_base_url)) return trimmed(preset->api_base_url);
+    const ProviderCatalogEntry* entry = provider_catalog::lookup(provider);
+    if (entry && entry->route && !text::is_blank(entry->route->base_url)) return trimmed(entry->route->base_url);
+    return std::nullopt;
 }
 
 }  // namespace desktop

@@ -1,22 +1,64 @@
 #pragma once
 
+// Which agent profile, provider and model a prompt runs with, and how a provider name maps
+// to a setup preset and a base URL. Pure reads of the state (and of models.json for the
+// saved base URL).
+
+#include <expected>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "desktop/agent/prompt_route.hpp"
 #include "desktop/app/app_state.hpp"
-
-// Which agent profile, provider and model new sessions run with.
+#include "setup_registry/setup_preset.hpp"
 
 namespace desktop {
 
-struct AgentProfileSummary;
-
-// The profile of the selected lane; for the all and unassigned lanes (or an unknown id) the
-// starter agent's profile (draft first), else the first profile; none without profiles.
+// The profile of the selected lane; else the starter agent's (draft, then saved), else the
+// first profile; none without profiles.
 const AgentProfileSummary* selected_agent_choice(const DesktopApp& app);
 
-// The route of a new session in the selected lane: a profile in "override" mode uses its own
-// provider and model where it has them, everything else the defaults (drafts before saved
-// values); none when the provider or the model is blank. The profile is "main" without one.
+// The route of a new session: an "override" profile's own provider and model where it has
+// them, else the drafts, else the saved defaults (all trimmed); none when the provider or
+// the model is empty. The profile is the choice's id, or "main".
 std::optional<PromptRoute> effective_route(const DesktopApp& app);
+
+// The provider and model recorded for the selected session (its row, else its transcript)
+// with the row's agent profile or "main"; none without a selection or when either is blank.
+std::optional<PromptRoute> selected_session_route(const DesktopApp& app);
+
+// The selected session's route, else the effective route.
+std::optional<PromptRoute> credential_route(const DesktopApp& app);
+
+// Succeeds when the route's trimmed provider has a usable credential. Errors:
+// "Configure the default profile runtime in Settings before starting a new session" (no
+// route), "Configured runtime {} / {} has no usable API key in the desktop auth store".
+std::expected<void, std::string> require_default_runtime(const std::optional<PromptRoute>& route,
+                                                         const CredentialIndex& credentials);
+
+// `require_default_runtime` of the effective route.
+std::expected<void, std::string> new_session_route(const DesktopApp& app);
+
+// Whether the selected session runs another provider or model than a new session would
+// (false when either route is absent; profiles are not compared).
+bool route_differs_from_defaults(const DesktopApp& app);
+
+// The preset or provider id the settings use for a provider name: an explicit preset id
+// when given and not blank; else the matching setup preset's id; else the catalogue id;
+// else "custom" ("" for a blank name).
+std::string runtime_provider_id(std::string_view name, std::optional<std::string_view> explicit_preset_id);
+
+// The base URL models.json in the agent directory holds for the provider.
+std::optional<std::string> saved_provider_base_url(std::string_view provider);
+
+// The first setup preset whose id, runtime provider id or alias equals the trimmed name,
+// ASCII case ignored.
+const SetupPreset* setup_preset_by_id(std::string_view name);
+
+// A saved base URL; else the preset's API base URL; else the catalogue's default base URL
+// of a provider it routes itself. Never a default for "openai".
+std::optional<std::string> apply_provider_defaults(const std::optional<std::string>& saved, const SetupPreset* preset,
+                                                   std::string_view provider);
 
 }  // namespace desktop
