@@ -26,13 +26,6 @@ const AgentProfileSummary* profile_by_id(const DesktopApp& app, std::string_view
     return it == profiles.end() ? nullptr : &*it;
 }
 
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    });
-    return out;
-}
 
 }  // namespace
 
@@ -100,27 +93,8 @@ bool route_differs_from_defaults(const DesktopApp& app) {
     return session->provider != fresh->provider || session->model != fresh->model;
 }
 
-std::string runtime_provider_id(std::string_view name, std::optional<std::string_view> explicit_preset_id) {
-    if (explicit_preset_id && !text::is_blank(*explicit_preset_id)) return trimmed(*explicit_preset_id);
-    const ProviderCatalogEntry* entry = provider_catalog::lookup(name);
-    const std::string key = trimmed(entry ? entry->id : name);
-    if (key.empty()) return {};
-    if (const SetupPreset* preset = setup_registry::find_setup_preset(key)) return preset->id;
-    return provider_catalog::lookup(key) ? key : std::string("custom");
-}
-
 std::optional<std::string> saved_provider_base_url(std::string_view provider) {
     return settings::read_models_base_url(config::agent_dir() / "models.json", provider);
-}
-
-const SetupPreset* setup_preset_by_id(std::string_view name) {
-    const std::string key = ascii_lower(text::trim(name));
-    for (const SetupPreset& preset : setup_registry::presets()) {
-        const auto matches = [&](std::string_view candidate) { return ascii_lower(text::trim(candidate)) == key; };
-        if (matches(preset.id) || matches(preset.runtime_provider_id) || std::ranges::any_of(preset.aliases, matches))
-            return &preset;
-    }
-    return nullptr;
 }
 
 std::optional<std::string> apply_provider_defaults(const std::optional<std::string>& saved, const SetupPreset* preset,

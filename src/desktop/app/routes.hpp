@@ -11,6 +11,7 @@
 
 #include "desktop/agent/prompt_route.hpp"
 #include "desktop/app/app_state.hpp"
+#include "desktop/settings/provider_routes.hpp"
 #include "setup_registry/setup_preset.hpp"
 
 namespace desktop {
@@ -44,17 +45,8 @@ std::expected<void, std::string> new_session_route(const DesktopApp& app);
 // (false when either route is absent; profiles are not compared).
 bool route_differs_from_defaults(const DesktopApp& app);
 
-// The preset or provider id the settings use for a provider name: an explicit preset id
-// when given and not blank; else the matching setup preset's id; else the catalogue id;
-// else "custom" ("" for a blank name).
-std::string runtime_provider_id(std::string_view name, std::optional<std::string_view> explicit_preset_id);
-
 // The base URL models.json in the agent directory holds for the provider.
 std::optional<std::string> saved_provider_base_url(std::string_view provider);
-
-// The first setup preset whose id, runtime provider id or alias equals the trimmed name,
-// ASCII case ignored.
-const SetupPreset* setup_preset_by_id(std::string_view name);
 
 // A saved base URL; else the preset's API base URL; else the catalogue's default base URL
 // of a provider it routes itself. Never a default for "openai".

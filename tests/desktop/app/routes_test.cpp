@@ -109,7 +109,7 @@ TEST(ProviderIds, RuntimeProviderIdTable) {
         {"openai", std::string_view(" compatible-gateway "), "compatible-gateway"},
         {"openai", std::string_view("  "), "openai"},
     };
-    for (const auto& [name, preset, expected] : cases) EXPECT_EQ(runtime_provider_id(name, preset), expected) << name;
+    for (const auto& [name, preset, expected] : cases) EXPECT_EQ(runtime_provider_id(name, preset.value_or("")), expected) << name;
 }
 
 TEST(ProviderIds, PresetByIdAndDefaults) {
