@@ -1,12 +1,9 @@
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/io_error.hpp"
 
 namespace platform {
 
@@ -18,9 +15,6 @@ std::optional<std::string> env_unicode(const char* name);
 // The current user's profile folder (POSIX: $HOME, else the password database;
 // Windows: FOLDERID_Profile); nullopt when the lookup fails. Nothing is cached.
 std::optional<std::filesystem::path> user_profile_dir();
-
-// The full path of this program's own executable file.
-std::expected<std::filesystem::path, IoError> current_executable();
 
 // A path from UTF-8 text (the native encoding is not assumed to be UTF-8).
 inline std::filesystem::path path_from_utf8(std::string_view text) {

@@ -3,7 +3,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "platform/environment.hpp"
 
 namespace platform {
@@ -12,7 +12,7 @@ std::optional<std::string> env_unicode(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     std::string text(value);
-    if (!json::is_valid_utf8(text)) return std::nullopt;
+    if (!text::is_valid_utf8(text)) return std::nullopt;
     return text;
 }
 
@@ -26,13 +26,6 @@ std::optional<std::filesystem::path> user_profile_dir() {
         found->pw_dir == nullptr || found->pw_dir[0] == '\0')
         return std::nullopt;
     return std::filesystem::path(found->pw_dir);
-}
-
-std::expected<std::filesystem::path, IoError> current_executable() {
-    std::error_code ec;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::unexpected(IoError::from_code(ec.value()));
-    return path;
 }
 
 }  // namespace platform

@@ -51,18 +51,4 @@ std::optional<std::filesystem::path> user_profile_dir() {
     return out;
 }
 
-std::expected<std::filesystem::path, IoError> current_executable() {
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return std::unexpected(IoError::last());
-        // A full buffer means the path was cut short.
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return std::filesystem::path(buffer);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 }  // namespace platform

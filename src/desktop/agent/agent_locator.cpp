@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/workspace_paths.hpp"
-#include "platform/environment.hpp"
+#include "desktop/common/workspace_paths.hpp"
+#include "platform/executable.hpp"
 
 namespace desktop::agent {
 
@@ -31,8 +31,10 @@ std::expected<std::filesystem::path, std::string> AgentLocator::locate() const {
     if (desktop_executable_) {
         executable = *desktop_executable_;
     } else {
-        auto own = platform::current_executable();
-        if (!own) return std::unexpected(fmt::format("Failed to resolve current executable: {}", own.error().message()));
+        auto own = platform::executable_path();
+        if (!own)
+            return std::unexpected(
+                fmt::format("Failed to resolve current executable: {}", "the platform does not report it"));
         executable = std::move(*own);
     }
     const std::filesystem::path workspace = workspace_ ? *workspace_ : desktop::workspace_dir();

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop::agent {
 namespace {
@@ -21,7 +21,7 @@ std::string ascii_lower(std::string_view s) {
 std::optional<std::string> summary_part(const nlohmann::json& hints, std::string_view base) {
     const auto it = hints.find("summary");
     if (it == hints.end() || !it->is_string()) return std::nullopt;
-    const std::string_view summary = text::trim(it->get_ref<const std::string&>());
+    const std::string_view summary = desktop::trim(it->get_ref<const std::string&>());
     if (summary.empty()) return std::nullopt;
     if (ascii_lower(base).find(ascii_lower(summary)) != std::string::npos) return std::nullopt;
     return std::string(summary);
@@ -33,7 +33,7 @@ std::optional<std::string> actions_part(const nlohmann::json& hints) {
     std::vector<std::string_view> actions;
     for (const auto& hint : *it) {
         if (!hint.is_string()) continue;
-        const std::string_view trimmed = text::trim(hint.get_ref<const std::string&>());
+        const std::string_view trimmed = desktop::trim(hint.get_ref<const std::string&>());
         if (!trimmed.empty()) actions.push_back(trimmed);
     }
     if (actions.empty()) return std::nullopt;
@@ -43,8 +43,8 @@ std::optional<std::string> actions_part(const nlohmann::json& hints) {
 }  // namespace
 
 std::string describe_command_failure(std::string_view error, const std::optional<nlohmann::json>& hints) {
-    const std::string_view trimmed = text::trim(error);
-    std::string result = trimmed.empty() ? std::string("RPC command failed") : text::truncate_middle(trimmed, 240);
+    const std::string_view trimmed = desktop::trim(error);
+    std::string result = trimmed.empty() ? std::string("RPC command failed") : desktop::truncate_middle(trimmed, 240);
     if (!hints || !hints->is_object()) return result;
     const std::string base = result;
     for (const auto& part : {summary_part(*hints, base), actions_part(*hints)}) {
@@ -63,9 +63,9 @@ std::string command_failed_text(std::string_view command, std::string_view error
 }
 
 std::string not_acknowledged_text(std::string_view command, std::string_view stderr_text) {
-    const std::string_view trimmed = text::trim(stderr_text);
+    const std::string_view trimmed = desktop::trim(stderr_text);
     if (trimmed.empty()) return fmt::format("RPC {} was not acknowledged", command);
-    return fmt::format("RPC {} was not acknowledged: {}", command, text::truncate_middle(trimmed, 120));
+    return fmt::format("RPC {} was not acknowledged: {}", command, desktop::truncate_middle(trimmed, 120));
 }
 
 std::string response_error_text(const nlohmann::json& response, std::string_view command) {

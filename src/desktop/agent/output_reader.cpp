@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "json/tree.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "session/line_reader.hpp"
 
 namespace desktop::agent {
 
-std::string read_output_error(const platform::IoError& error) {
+std::string read_output_error(const error::IoError& error) {
     return fmt::format("Failed to read RPC output: {}", error.message());
 }
 
@@ -19,7 +19,7 @@ std::string parse_output_error(std::string_view description) {
     return fmt::format("Failed to parse RPC output: {}", description);
 }
 
-std::expected<bool, platform::IoError> OutputReader::read_raw_line() {
+std::expected<bool, error::IoError> OutputReader::read_raw_line() {
     line_.clear();
     while (true) {
         if (begin_ < end_) {
@@ -58,8 +58,8 @@ std::expected<std::optional<std::string>, std::string> OutputReader::next_line()
         auto more = read_raw_line();
         if (!more) return std::unexpected(read_output_error(more.error()));
         if (!*more) return std::nullopt;
-        if (!json::is_valid_utf8(line_)) return std::unexpected(read_output_error(session::invalid_utf8_error()));
-        const std::string_view trimmed = text::trim(line_);
+        if (!text::is_valid_utf8(line_)) return std::unexpected(read_output_error(session::invalid_utf8_error()));
+        const std::string_view trimmed = desktop::trim(line_);
         if (!trimmed.empty()) return std::string(trimmed);
     }
 }

@@ -18,10 +18,10 @@
 namespace desktop::agent {
 
 // Fills a buffer with the next bytes of a stream; 0 means the end of the stream.
-using ByteSource = std::move_only_function<std::expected<std::size_t, platform::IoError>(char*, std::size_t)>;
+using ByteSource = std::move_only_function<std::expected<std::size_t, error::IoError>(char*, std::size_t)>;
 
 // "Failed to read RPC output: {}" with the error's description.
-std::string read_output_error(const platform::IoError& error);
+std::string read_output_error(const error::IoError& error);
 // "Failed to parse RPC output: {}" with the JSON reader's description.
 std::string parse_output_error(std::string_view description);
 
@@ -52,7 +52,7 @@ public:
 
 private:
     // The next raw line (without its line feed) into `line_`; false at the end.
-    std::expected<bool, platform::IoError> read_raw_line();
+    std::expected<bool, error::IoError> read_raw_line();
 
     ByteSource source_;
     std::array<char, kBufferSize> buffer_{};

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "desktop/agent/command_failure.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop::agent {
 namespace {
@@ -43,8 +43,8 @@ std::string describe_timeout(std::string_view error, const AutoRetryState& retri
     if (retries.attempt != 0) parts.push_back(fmt::format("Automatic retries exhausted ({}).", retry_count(retries)));
     parts.emplace_back("Likely cause: provider latency or a custom gateway/base URL timeout.");
     parts.emplace_back("Try again, use a smaller or faster model, or increase the proxy timeout.");
-    const std::string_view trimmed = text::trim(error);
-    if (!trimmed.empty()) parts.push_back(fmt::format("Details: {}", text::truncate_middle(trimmed, 180)));
+    const std::string_view trimmed = desktop::trim(error);
+    if (!trimmed.empty()) parts.push_back(fmt::format("Details: {}", desktop::truncate_middle(trimmed, 180)));
     return fmt::format("{}", fmt::join(parts, " "));
 }
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace desktop::agent {
 
@@ -39,7 +39,7 @@ struct StreamDrain::State {
     std::string text() const {
         if (!cut) {
             std::string all = head + tail;
-            return json::is_valid_utf8(all) ? all : std::string();
+            return text::is_valid_utf8(all) ? all : std::string();
         }
         // Cut at character boundaries: the head loses a partial last character, the
         // tail its leading continuation bytes.
@@ -49,7 +49,7 @@ struct StreamDrain::State {
         if (end > 0 && static_cast<unsigned char>(first[end - 1]) >= 0xC0) --end;
         std::string_view last = tail;
         while (!last.empty() && (static_cast<unsigned char>(last.front()) & 0xC0) == 0x80) last.remove_prefix(1);
-        if (!json::is_valid_utf8(first.substr(0, end)) || !json::is_valid_utf8(last)) return {};
+        if (!text::is_valid_utf8(first.substr(0, end)) || !text::is_valid_utf8(last)) return {};
         std::string out(first.substr(0, end));
         out += last;
         return out;

@@ -172,7 +172,7 @@ struct DesktopApp {
     // Navigation and in-flight flags.
     Tab selected_tab = Tab::Chat;
     ControlSection control_section = ControlSection::Overview;
-    memory::MemoryEntryKind memory_partition = memory::MemoryEntryKind::ProjectContext;
+    workspace::MemoryEntryKind memory_partition = workspace::MemoryEntryKind::ProjectContext;
     bool sidebar_collapsed = true;
     bool inspector_collapsed = true;
     bool refreshing = false;

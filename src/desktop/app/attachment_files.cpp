@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "desktop/app/attachment_prompt.hpp"
-#include "desktop/app/text.hpp"
-#include "json/utf8.hpp"
+#include "desktop/common/text.hpp"
+#include "text/utf8.hpp"
 #include "platform/file.hpp"
 
 namespace desktop {
@@ -117,8 +117,8 @@ std::expected<std::string, std::string> text_excerpt(const std::filesystem::path
     if (*size <= whole_read_limit) {
         auto all = read_at(*file, 0, static_cast<std::size_t>(*size));
         if (!all) return std::unexpected(std::move(all.error()));
-        if (!json::is_valid_utf8(*all)) return std::unexpected(std::string(kInvalidUtf8));
-        return text::truncate_middle(expand_tabs(*all), max_chars);
+        if (!text::is_valid_utf8(*all)) return std::unexpected(std::string(kInvalidUtf8));
+        return desktop::truncate_middle(expand_tabs(*all), max_chars);
     }
     auto head = read_at(*file, 0, chunk);
     if (!head) return std::unexpected(std::move(head.error()));
@@ -126,11 +126,11 @@ std::expected<std::string, std::string> text_excerpt(const std::filesystem::path
     if (!tail) return std::unexpected(std::move(tail.error()));
     const std::string_view first = whole_chars_head(*head);
     const std::string_view last = whole_chars_tail(*tail);
-    if (!json::is_valid_utf8(first) || !json::is_valid_utf8(last)) return std::unexpected(std::string(kInvalidUtf8));
+    if (!text::is_valid_utf8(first) || !text::is_valid_utf8(last)) return std::unexpected(std::string(kInvalidUtf8));
     const std::size_t keep = max_chars == 0 ? 0 : (max_chars - 1) / 2;
     const std::string start = expand_tabs(first);
     const std::string end = expand_tabs(last);
-    return fmt::format("{}\xE2\x80\xA6{}", text::first_chars(start, keep), text::last_chars(end, keep));
+    return fmt::format("{}\xE2\x80\xA6{}", desktop::first_chars(start, keep), desktop::last_chars(end, keep));
 }
 
 }  // namespace desktop

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/common/byte_size.hpp"
 #include "desktop/common/path_text.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "platform/io_error.hpp"
 
 namespace desktop {
@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 29> kTextExtensions{
     "jsx", "css", "xml", "sql", "cpp", "hpp", "php", "log", "toml", "json", "yaml", "html", "java", "swift"};
 constexpr std::array<std::string_view, 7> kImageExtensions{"png", "jpg", "gif", "bmp", "jpeg", "webp", "tiff"};
 
-std::string os_error(const std::error_code& ec) { return platform::IoError::from_code(ec.value()).message(); }
+std::string os_error(const std::error_code& ec) { return platform::io_error_from_code(ec.value()).message(); }
 
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
@@ -49,7 +49,7 @@ std::expected<std::string, std::string> folder_entry(const fs::path& path, const
         if (ec) break;
         // Names that are not valid Unicode are passed over.
         const std::string name = path_text(it->path().filename());
-        if (json::is_valid_utf8(it->path().filename().string())) names.push_back(name);
+        if (text::is_valid_utf8(it->path().filename().string())) names.push_back(name);
     }
     std::ranges::sort(names);
     if (names.size() > 12) names.resize(12);
@@ -100,7 +100,7 @@ std::vector<std::string> split_attachment_input(std::string_view input) {
     while (start <= input.size()) {
         const std::size_t cut = input.find_first_of("\r\n;", start);
         const std::size_t end = cut == std::string_view::npos ? input.size() : cut;
-        const std::string_view piece = text::trim(input.substr(start, end - start));
+        const std::string_view piece = desktop::trim(input.substr(start, end - start));
         if (!piece.empty()) paths.emplace_back(piece);
         if (cut == std::string_view::npos) break;
         start = cut + 1;

@@ -7,28 +7,29 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include "text/utf8.hpp"
 #include "desktop/app/snapshot_load.hpp"
-#include "desktop/app/text.hpp"
-#include "session/backend/preview.hpp"
-#include "session/backend/save.hpp"
+#include "desktop/common/text.hpp"
+#include "session_access/preview.hpp"
+#include "session_access/save.hpp"
 #include "session/session.hpp"
 
 namespace desktop {
 namespace {
 
 // The profile ids that listed session headers name, trimmed.
-std::unordered_set<std::string> named_profiles(const std::vector<SessionIndexRow>& rows) {
+std::unordered_set<std::string> named_profiles(const std::vector<session_index::SessionIndexRow>& rows) {
     std::unordered_set<std::string> named;
-    for (const SessionIndexRow& row : rows) {
-        auto route = session::read_session_header(std::filesystem::path(row.path));
-        if (route && route->agent_profile) named.emplace(text::trim(*route->agent_profile));
+    for (const session_index::SessionIndexRow& row : rows) {
+        auto route = session_access::read_session_header(std::filesystem::path(row.path));
+        if (route && route->agent_profile) named.emplace(desktop::trim(*route->agent_profile));
     }
     return named;
 }
 
 std::optional<std::string> trimmed_or_none(const std::optional<std::string>& value) {
     if (!value) return std::nullopt;
-    std::string_view trimmed = text::trim(*value);
+    std::string_view trimmed = desktop::trim(*value);
     return trimmed.empty() ? std::nullopt : std::optional<std::string>(trimmed);
 }
 
@@ -38,10 +39,10 @@ std::string current_dir_text() {
     return ec ? std::string() : text::lossy_utf8(cwd.string());
 }
 
-Session bootstrap_session(const AgentProfileSummary& profile, const DesktopDefaultsState& defaults,
-                          std::string profile_id, const SessionIndex& index) {
+session::Session bootstrap_session(const AgentProfileSummary& profile, const DesktopDefaultsState& defaults,
+                          std::string profile_id, const session_index::SessionIndex& index) {
     const bool override_mode = profile.mode_id == "override";
-    Session session;
+    session::Session session;
     session.header.type = "session";
     session.header.version = 3;
     session.header.id = boost::uuids::to_string(boost::uuids::random_generator()());
@@ -58,17 +59,17 @@ Session bootstrap_session(const AgentProfileSummary& profile, const DesktopDefau
 
 }  // namespace
 
-bool bootstrap_agent_sessions(const std::vector<SessionIndexRow>& rows, const DesktopContext& context,
-                              const SessionIndex& index) {
+bool bootstrap_agent_sessions(const std::vector<session_index::SessionIndexRow>& rows, const DesktopContext& context,
+                              const session_index::SessionIndex& index) {
     std::unordered_set<std::string> named = named_profiles(rows);
     bool saved_any = false;
     for (const AgentProfileSummary& profile : context.agent_profiles) {
         // Compared trimmed, as the header stores it; a blank id would never match and would
         // get a new session on every load.
-        std::string id(text::trim(profile.id));
+        std::string id(desktop::trim(profile.id));
         if (id.empty() || named.contains(id)) continue;
-        Session session = bootstrap_session(profile, context.defaults, id, index);
-        if (session::save_session(session)) {
+        session::Session session = bootstrap_session(profile, context.defaults, id, index);
+        if (session_access::save_session(session)) {
             saved_any = true;
             named.insert(std::move(id));
         }

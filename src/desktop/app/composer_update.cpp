@@ -4,7 +4,7 @@
 
 #include "desktop/app/attachment_prompt.hpp"
 #include "desktop/app/navigation_update.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop {
 
@@ -44,7 +44,7 @@ UpdateResult handle(DesktopApp& app, RemoveChatAttachment message) {
 
 UpdateResult handle(DesktopApp& app, ClearChatComposer) {
     auto& drafts = app.drafts;
-    if (!text::is_blank(drafts.chat_prompt) || !text::is_blank(drafts.attachment_input) ||
+    if (!desktop::is_blank(drafts.chat_prompt) || !desktop::is_blank(drafts.attachment_input) ||
         !drafts.attachments.empty()) {
         drafts.chat_prompt.clear();
         drafts.attachment_input.clear();

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "desktop/app/composer_update.hpp"
-#include "desktop/app/text.hpp"
-#include "desktop/app/workspace_paths.hpp"
+#include "desktop/common/text.hpp"
+#include "desktop/common/workspace_paths.hpp"
 
 namespace desktop {
 namespace {
@@ -19,7 +19,7 @@ void copy(DesktopApp& app, const std::string& text, std::string success) {
 }  // namespace
 
 UpdateResult handle(DesktopApp& app, CopyText message) {
-    copy(app, message.text, fmt::format("Copied {}", text::truncate_middle(message.text, 72)));
+    copy(app, message.text, fmt::format("Copied {}", desktop::truncate_middle(message.text, 72)));
     return std::nullopt;
 }
 

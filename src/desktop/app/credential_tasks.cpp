@@ -5,16 +5,16 @@
 #include "config/auth_storage.hpp"
 #include "config/provider_catalog.hpp"
 #include "desktop/app/desktop_task.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop {
 namespace {
 
 // One locked read, change and write; the failure names the step that failed.
 std::expected<void, std::string> change_auth_store(const std::filesystem::path& auth_path,
-                                                   const std::function<void(AuthStorage&)>& change) {
+                                                   const std::function<void(config::AuthStorage&)>& change) {
     bool read = false;
-    auto changed = AuthStorage::modify(auth_path, [&](AuthStorage& store) {
+    auto changed = config::AuthStorage::modify(auth_path, [&](config::AuthStorage& store) {
         read = true;
         change(store);
         return true;
@@ -29,12 +29,12 @@ std::expected<void, std::string> change_auth_store(const std::filesystem::path& 
 std::expected<std::string, std::string> save_provider_credential_task(const std::filesystem::path& auth_path,
                                                                       std::string_view provider,
                                                                       std::string_view key) {
-    const std::string name(text::trim(provider));
-    const std::string secret(text::trim(key));
+    const std::string name(desktop::trim(provider));
+    const std::string secret(desktop::trim(key));
     if (name.empty()) return std::unexpected(std::string("Credential target provider is empty"));
     if (secret.empty()) return std::unexpected(std::string("API key cannot be empty"));
-    auto saved = change_auth_store(auth_path, [&](AuthStorage& store) {
-        store.credentials.insert_or_assign(name, AuthCredential{AuthCredential::ApiKey{secret}});
+    auto saved = change_auth_store(auth_path, [&](config::AuthStorage& store) {
+        store.credentials.insert_or_assign(name, config::AuthCredential{config::AuthCredential::ApiKey{secret}});
     });
     if (!saved) return std::unexpected(std::move(saved.error()));
     return fmt::format("Credential saved for {}", name);
@@ -42,12 +42,12 @@ std::expected<std::string, std::string> save_provider_credential_task(const std:
 
 std::expected<std::string, std::string> forget_default_credential_task(const std::filesystem::path& auth_path,
                                                                        std::string_view provider) {
-    const std::string name(text::trim(provider));
+    const std::string name(desktop::trim(provider));
     if (name.empty()) return std::unexpected(std::string("Default provider is empty"));
-    const ProviderCatalogEntry* entry = provider_catalog::lookup(name);
+    const config::ProviderCatalogEntry* entry = config::lookup(name);
     const std::string canonical = entry ? std::string(entry->id) : name;
     bool removed = false;
-    auto saved = change_auth_store(auth_path, [&](AuthStorage& store) {
+    auto saved = change_auth_store(auth_path, [&](config::AuthStorage& store) {
         removed = store.remove(name);
         if (canonical != name) removed = store.remove(canonical) || removed;
     });
@@ -57,11 +57,11 @@ std::expected<std::string, std::string> forget_default_credential_task(const std
 }
 
 DesktopMessage run_task(const SaveCredentialTask& task, Services&) {
-    return ChatCredentialFinished{save_provider_credential_task(auth_store::default_auth_path(), task.provider, task.key)};
+    return ChatCredentialFinished{save_provider_credential_task(config::default_auth_path(), task.provider, task.key)};
 }
 
 DesktopMessage run_task(const ForgetCredentialTask& task, Services&) {
-    return DefaultCredentialForgotten{forget_default_credential_task(auth_store::default_auth_path(), task.provider)};
+    return DefaultCredentialForgotten{forget_default_credential_task(config::default_auth_path(), task.provider)};
 }
 
 }  // namespace desktop

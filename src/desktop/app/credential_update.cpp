@@ -3,7 +3,7 @@
 #include "desktop/app/composer_update.hpp"
 #include "desktop/app/refresh_update.hpp"
 #include "desktop/app/routes.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop {
 
@@ -14,7 +14,7 @@ UpdateResult handle(DesktopApp& app, SaveChatCredential) {
         show_error(app, "No provider is selected for credential repair");
         return std::nullopt;
     }
-    const std::string_view key = text::trim(app.drafts.credential_input);
+    const std::string_view key = desktop::trim(app.drafts.credential_input);
     if (key.empty()) {
         show_error(app, "API key cannot be empty");
         return std::nullopt;

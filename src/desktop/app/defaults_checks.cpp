@@ -1,18 +1,18 @@
 #include "desktop/app/defaults_checks.hpp"
 
 #include "config/provider_catalog.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
 #include "desktop/settings/provider_routes.hpp"
 
 namespace desktop::settings {
 namespace {
 
-std::string trimmed(std::string_view value) { return std::string(text::trim(value)); }
+std::string trimmed(std::string_view value) { return std::string(desktop::trim(value)); }
 
 std::string draft_or_saved(std::string_view draft, std::string_view saved) {
-    const std::string_view chosen = text::trim(draft);
-    return std::string(chosen.empty() ? text::trim(saved) : chosen);
+    const std::string_view chosen = desktop::trim(draft);
+    return std::string(chosen.empty() ? desktop::trim(saved) : chosen);
 }
 
 }  // namespace
@@ -24,7 +24,7 @@ std::string effective_api_url(const DesktopApp& app) {
     const std::string provider = draft_or_saved(d.provider_draft, saved.default_provider);
     const std::string saved_provider = trimmed(saved.default_provider);
     if (!provider.empty() && !saved_provider.empty() &&
-        !provider_catalog::equals_ignore_ascii_case(provider, saved_provider)) {
+        !config::equals_ignore_ascii_case(provider, saved_provider)) {
         return {};
     }
     const std::string preset = draft_or_saved(d.provider_preset_draft, saved.default_provider_preset);
@@ -47,8 +47,8 @@ bool defaults_draft_dirty(const DesktopApp& app) {
         {d.language_draft, saved.desktop_language},   {d.theme_draft, saved.desktop_theme},
     };
     for (const auto& [edited, stored] : pairs)
-        if (text::trim(edited) != text::trim(stored)) return true;
-    return d.check_for_updates != saved.check_for_updates || !text::is_blank(d.api_key_draft);
+        if (desktop::trim(edited) != desktop::trim(stored)) return true;
+    return d.check_for_updates != saved.check_for_updates || !desktop::is_blank(d.api_key_draft);
 }
 
 }  // namespace desktop::settings

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "desktop/app/delivery_texts.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
@@ -38,9 +38,9 @@ std::string turn_text(const ConversationTurnPreview& turn) {
 }
 
 bool transcript_has_user_text(const SessionConversationPreview& preview, std::string_view prompt) {
-    const std::string_view wanted = text::trim(prompt);
+    const std::string_view wanted = desktop::trim(prompt);
     return std::ranges::any_of(preview.turns, [&](const ConversationTurnPreview& turn) {
-        return is_user_turn(turn) && text::trim(turn_text(turn)) == wanted;
+        return is_user_turn(turn) && desktop::trim(turn_text(turn)) == wanted;
     });
 }
 
@@ -58,7 +58,7 @@ std::optional<std::string> unanswered_turn_text(const DesktopApp& app) {
     const ConversationTurnPreview* turn = last_user_turn(app.transcript->turns);
     if (!turn) return std::nullopt;
     std::string text = turn_text(*turn);
-    if (text::is_blank(text)) return std::nullopt;
+    if (desktop::is_blank(text)) return std::nullopt;
     return text;
 }
 

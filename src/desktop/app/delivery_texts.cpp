@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop {
 namespace {
@@ -20,7 +20,7 @@ std::string prompt_accepted_text(bool created_new_session) {
 }
 
 std::string session_id_line(const DesktopApp& app, std::string_view session_id) {
-    return fmt::format(" {} {}", app.localized("Session ID:", "会话 ID："), text::truncate_middle(session_id, 18));
+    return fmt::format(" {} {}", app.localized("Session ID:", "会话 ID："), desktop::truncate_middle(session_id, 18));
 }
 
 const ConversationTurnPreview* last_user_turn(const std::vector<ConversationTurnPreview>& turns) {
@@ -43,7 +43,7 @@ std::optional<std::string> assistant_error_text(const std::vector<ConversationTu
 }
 
 std::optional<std::string> failed_prompt_text(const DesktopApp& app) {
-    if (!app.failed_prompt || text::is_blank(*app.failed_prompt)) return std::nullopt;
+    if (!app.failed_prompt || desktop::is_blank(*app.failed_prompt)) return std::nullopt;
     if (app.failed_prompt_session != app.selected_session) return std::nullopt;
     return app.failed_prompt;
 }

@@ -19,7 +19,7 @@ bool modified_recently(const std::filesystem::path& path, std::int64_t now_ms) {
 
 }  // namespace
 
-bool session_index_is_fresh(const SessionIndex& index, std::int64_t now_ms) {
+bool session_index_is_fresh(const session_index::SessionIndex& index, std::int64_t now_ms) {
     std::error_code ec;
     if (!std::filesystem::exists(index.db_path, ec)) return false;
     auto last_sync = session_index::last_sync_epoch_ms(index);

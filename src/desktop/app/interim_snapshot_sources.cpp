@@ -3,23 +3,23 @@
 #include "desktop/app/snapshot_load.hpp"
 
 #include "desktop/context/context_loader.hpp"
-#include "session/backend/preview.hpp"
+#include "session_access/preview.hpp"
 #include "session/wall_clock.hpp"
 
 namespace desktop {
 namespace {
 
-DesktopSnapshot interim_sections(std::vector<SessionIndexRow> rows, DesktopContext context) {
+DesktopSnapshot interim_sections(std::vector<session_index::SessionIndexRow> rows, DesktopContext context) {
     DesktopSnapshot snapshot = default_snapshot(session::system_now_ms());
     snapshot.runtime.heartbeat = RuntimeHeartbeat::Healthy;
-    for (SessionIndexRow& row : rows) {
+    for (session_index::SessionIndexRow& row : rows) {
         SessionRow session;
         session.id = row.id;
         session.title = row.name.value_or(row.id);
         session.cwd = row.cwd;
         session.message_count = row.message_count;
         session.last_active_ms = row.last_modified_ms;
-        auto route = session::read_session_header(std::filesystem::path(row.path));
+        auto route = session_access::read_session_header(std::filesystem::path(row.path));
         if (route) {
             session.agent_profile_id = route->agent_profile;
             session.provider = route->provider;

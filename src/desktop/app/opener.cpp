@@ -6,7 +6,7 @@
 #include <array>
 #include <chrono>
 
-#include "desktop/app/workspace_paths.hpp"
+#include "desktop/common/workspace_paths.hpp"
 #include "platform/process.hpp"
 
 namespace desktop {

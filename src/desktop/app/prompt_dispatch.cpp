@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "desktop/app/routes.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
@@ -26,7 +26,7 @@ std::optional<std::pair<std::string, std::string>> recorded_runtime(const Deskto
     } else {
         return std::nullopt;
     }
-    if (!provider || !model || text::is_blank(*provider) || text::is_blank(*model)) return std::nullopt;
+    if (!provider || !model || desktop::is_blank(*provider) || desktop::is_blank(*model)) return std::nullopt;
     return std::pair{*provider, *model};
 }
 
@@ -51,7 +51,7 @@ std::optional<std::string> dispatch_check(const DesktopApp& app, const QueuedPro
     }
     const auto route = selected_session_route(app);
     if (!route) return std::nullopt;
-    const std::string_view provider = text::trim(route->provider);
+    const std::string_view provider = desktop::trim(route->provider);
     if (!provider.empty() && app.credentials->has_credential(provider)) return std::nullopt;
     return fmt::format(
         "The selected session uses {} / {}, but that provider has no usable API key. Use \"新会话发送\" or update the "
@@ -70,7 +70,7 @@ void select_target(DesktopApp& app, const std::string& path) {
 std::optional<DesktopTask> send_or_queue_prompt(DesktopApp& app, const std::string& text,
                                                 const std::optional<std::string>& target,
                                                 const std::optional<PromptRoute>& route) {
-    if (text::is_blank(text)) {
+    if (desktop::is_blank(text)) {
         show_error(app, kEmptyMessage);
         return std::nullopt;
     }
@@ -93,7 +93,7 @@ std::optional<DesktopTask> prompt_command(DesktopApp& app) {
     app.prompt_queue.pop_front();
     // A prompt meant for a new thread stays there, whatever is selected by now.
     if (prompt.session) select_target(app, *prompt.session);
-    if (text::is_blank(prompt.text)) {
+    if (desktop::is_blank(prompt.text)) {
         show_error(app, kEmptyMessage);
         return std::nullopt;
     }

@@ -3,7 +3,7 @@
 #include "desktop/agent/prompt_exchange.hpp"
 #include "desktop/agent/session_commands.hpp"
 #include "desktop/app/desktop_task.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop {
 namespace {
@@ -12,7 +12,7 @@ std::optional<std::string> non_blank_text(const nlohmann::json& data, const char
     const auto it = data.find(key);
     if (it == data.end() || !it->is_string()) return std::nullopt;
     const auto& value = it->get_ref<const std::string&>();
-    if (text::is_blank(value)) return std::nullopt;
+    if (desktop::is_blank(value)) return std::nullopt;
     return value;
 }
 

@@ -6,18 +6,18 @@
 
 #include "config/paths.hpp"
 #include "config/provider_catalog.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/common/settings_readers.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(text::trim(s)); }
+std::string trimmed(std::string_view s) { return std::string(desktop::trim(s)); }
 
 // The draft when it is not blank, else the saved value; trimmed.
 std::string draft_or_saved(std::string_view draft, std::string_view saved) {
-    return text::is_blank(draft) ? trimmed(saved) : trimmed(draft);
+    return desktop::is_blank(draft) ? trimmed(saved) : trimmed(draft);
 }
 
 const AgentProfileSummary* profile_by_id(const DesktopApp& app, std::string_view id) {
@@ -26,11 +26,10 @@ const AgentProfileSummary* profile_by_id(const DesktopApp& app, std::string_view
     return it == profiles.end() ? nullptr : &*it;
 }
 
-
 }  // namespace
 
 const AgentProfileSummary* selected_agent_choice(const DesktopApp& app) {
-    const std::string_view lane = text::trim(app.drafts.selected_agent_lane);
+    const std::string_view lane = desktop::trim(app.drafts.selected_agent_lane);
     if (!lane.empty() && lane != ALL_AGENTS_LANE && lane != UNASSIGNED_AGENT_LANE)
         if (const auto* profile = profile_by_id(app, lane)) return profile;
     const std::string key = draft_or_saved(app.drafts.starter_agent_draft, app.snapshot->context.defaults.starter_agent);
@@ -76,7 +75,7 @@ std::expected<void, std::string> require_default_runtime(const std::optional<Pro
                                                          const CredentialIndex& credentials) {
     if (!route)
         return std::unexpected(std::string("Configure the default profile runtime in Settings before starting a new session"));
-    const std::string_view provider = text::trim(route->provider);
+    const std::string_view provider = desktop::trim(route->provider);
     if (!provider.empty() && credentials.has_credential(provider)) return {};
     return std::unexpected(fmt::format("Configured runtime {} / {} has no usable API key in the desktop auth store",
                                        route->provider, route->model));
@@ -97,13 +96,13 @@ std::optional<std::string> saved_provider_base_url(std::string_view provider) {
     return settings::read_models_base_url(config::agent_dir() / "models.json", provider);
 }
 
-std::optional<std::string> apply_provider_defaults(const std::optional<std::string>& saved, const SetupPreset* preset,
+std::optional<std::string> apply_provider_defaults(const std::optional<std::string>& saved, const setup_registry::SetupPreset* preset,
                                                    std::string_view provider) {
     if (saved) return saved;
     if (provider == "openai") return std::nullopt;
-    if (preset && !text::is_blank(preset->api_base_url)) return trimmed(preset->api_base_url);
-    const ProviderCatalogEntry* entry = provider_catalog::lookup(provider);
-    if (entry && entry->route && !text::is_blank(entry->route->base_url)) return trimmed(entry->route->base_url);
+    if (preset && !desktop::is_blank(preset->api_base_url)) return trimmed(preset->api_base_url);
+    const config::ProviderCatalogEntry* entry = config::lookup(provider);
+    if (entry && entry->route && !desktop::is_blank(entry->route->base_url)) return trimmed(entry->route->base_url);
     return std::nullopt;
 }
 

@@ -50,7 +50,7 @@ std::optional<std::string> saved_provider_base_url(std::string_view provider);
 
 // A saved base URL; else the preset's API base URL; else the catalogue's default base URL
 // of a provider it routes itself. Never a default for "openai".
-std::optional<std::string> apply_provider_defaults(const std::optional<std::string>& saved, const SetupPreset* preset,
+std::optional<std::string> apply_provider_defaults(const std::optional<std::string>& saved, const setup_registry::SetupPreset* preset,
                                                    std::string_view provider);
 
 }  // namespace desktop

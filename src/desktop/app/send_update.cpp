@@ -7,7 +7,7 @@
 #include "desktop/app/prompt_dispatch.hpp"
 #include "desktop/app/refresh_update.hpp"
 #include "desktop/app/routes.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop {
 namespace {
@@ -23,12 +23,12 @@ void forget_awaited(DesktopApp& app) {
 }  // namespace
 
 UpdateResult handle(DesktopApp& app, SendChatPrompt) {
-    auto text = build_attachment_prompt(text::trim(app.drafts.chat_prompt), app.drafts.attachments);
+    auto text = build_attachment_prompt(desktop::trim(app.drafts.chat_prompt), app.drafts.attachments);
     if (!text) {
         show_error(app, std::move(text.error()));
         return std::nullopt;
     }
-    if (text::is_blank(*text)) {
+    if (desktop::is_blank(*text)) {
         show_error(app, "Message and attachments cannot both be empty");
         return std::nullopt;
     }

@@ -3,7 +3,7 @@
 #include "desktop/app/composer_update.hpp"
 #include "desktop/app/refresh_update.hpp"
 #include "desktop/app/routes.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
@@ -15,7 +15,7 @@ UpdateResult handle(DesktopApp& app, UpdateSessionName message) {
 
 UpdateResult handle(DesktopApp& app, SaveSessionName) {
     if (app.session_command_in_flight) return std::nullopt;
-    const std::string_view name = text::trim(app.drafts.session_name_draft);
+    const std::string_view name = desktop::trim(app.drafts.session_name_draft);
     if (name.empty()) {
         show_error(app, "Session name cannot be empty");
         return std::nullopt;

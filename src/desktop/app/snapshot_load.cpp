@@ -1,3 +1,4 @@
+#include "config/paths.hpp"
 #include "desktop/app/snapshot_load.hpp"
 
 #include "session/wall_clock.hpp"
@@ -26,7 +27,7 @@ DesktopSnapshot default_snapshot(std::int64_t now_ms) {
 
 DesktopSnapshot load_snapshot(const SnapshotSources& sources) {
     DesktopContext context = sources.load_context();
-    const SessionIndex index = SessionIndex::standard();
+    const session_index::SessionIndex index = session_index::SessionIndex::in_dir(config::sessions_dir());
     if (!session_index_is_fresh(index, session::system_now_ms())) {
         (void)session_index::reindex_all(index);
     }

@@ -21,7 +21,7 @@ inline constexpr std::int64_t SESSION_INDEX_FRESH_MS = 30000;
 // collected from the listed rows.
 struct SnapshotSources {
     std::function<DesktopContext()> load_context;
-    std::function<DesktopSnapshot(std::vector<SessionIndexRow>, DesktopContext)> collect_sections;
+    std::function<DesktopSnapshot(std::vector<session_index::SessionIndexRow>, DesktopContext)> collect_sections;
 };
 
 // DesktopContext::load and DesktopSnapshot::collect_sections.
@@ -47,11 +47,11 @@ DesktopSnapshot default_snapshot(std::int64_t now_ms);
 // 30 000 ms before `now_ms` (and not after it); when no sync time can be read, its file was
 // modified at most 30 s before `now_ms` (a future time counts as now). A missing index is
 // never fresh.
-bool session_index_is_fresh(const SessionIndex& index, std::int64_t now_ms);
+bool session_index_is_fresh(const session_index::SessionIndex& index, std::int64_t now_ms);
 
 // Saves one empty session (a session_info entry named after the profile) for each agent
 // profile whose trimmed, non-blank id no listed session header names. Whether one was saved.
-bool bootstrap_agent_sessions(const std::vector<SessionIndexRow>& rows, const DesktopContext& context,
-                              const SessionIndex& index);
+bool bootstrap_agent_sessions(const std::vector<session_index::SessionIndexRow>& rows, const DesktopContext& context,
+                              const session_index::SessionIndex& index);
 
 }  // namespace desktop

@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "desktop/app/app_state.hpp"
-#include "desktop/app/language.hpp"
+#include "desktop/common/language.hpp"
 #include "desktop/app/tab_names.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/app/theme_mode.hpp"
 #include "desktop/model/snapshot.hpp"
 
@@ -37,7 +37,7 @@ std::string_view tab_name(Tab tab, bool chinese) {
 }
 
 ThemeMode parse_theme_mode(std::string_view text) {
-    std::string word(text::trim(text));
+    std::string word(desktop::trim(text));
     for (char& c : word)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (word == "dark" || word == "night" || word == "black") return ThemeMode::Dark;
@@ -58,7 +58,7 @@ std::string DesktopApp::title() const {
 }
 
 Palette DesktopApp::theme() const {
-    std::string_view draft = text::trim(drafts.theme_draft);
+    std::string_view draft = desktop::trim(drafts.theme_draft);
     std::string_view chosen = draft.empty() ? std::string_view(snapshot->context.defaults.desktop_theme) : draft;
     return parse_theme_mode(chosen) == ThemeMode::Light ? Palette::Light : Palette::Dark;
 }

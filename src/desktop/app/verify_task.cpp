@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "desktop/app/desktop_task.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "json/codec.hpp"
 #include "json/record.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "platform/process.hpp"
 
 template <>
@@ -25,13 +25,13 @@ namespace {
 
 std::string failure_detail(const platform::CapturedRun& run) {
     const std::string errors = text::lossy_utf8(run.stderr_bytes);
-    if (const std::string_view trimmed = text::trim(errors); !trimmed.empty()) return std::string(trimmed);
+    if (const std::string_view trimmed = desktop::trim(errors); !trimmed.empty()) return std::string(trimmed);
     return fmt::format("exit status {}", exit_status_text(run.status->code, run.status->signal));
 }
 
 // Where the first invalid sequence starts, in the words of a UTF-8 decoder.
 std::optional<std::string> utf8_problem(std::string_view bytes) {
-    const char* bad = json::first_invalid_utf8(bytes.data(), bytes.data() + bytes.size());
+    const char* bad = text::first_invalid_utf8(bytes.data(), bytes.data() + bytes.size());
     if (bad == nullptr) return std::nullopt;
     return fmt::format("invalid utf-8 sequence from index {}", bad - bytes.data());
 }
@@ -63,7 +63,7 @@ std::expected<VerifyProfileRecommendation, std::string> verify_recommendation(co
     spec.cwd = workspace;
     auto run = platform::run_captured(spec, {}, limit);
     if (!run) {
-        if (run.error().kind() == platform::IoError::Kind::NotFound)
+        if (run.error().kind() == error::IoError::Kind::NotFound)
             return std::unexpected("Verification helper ./verify is not available in this workspace.");
         return std::unexpected(
             fmt::format("Failed to run ./verify --recommend-profile --json: {}", run.error().message()));

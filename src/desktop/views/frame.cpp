@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "desktop/app/tab_names.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/common/path_text.hpp"
 #include "desktop/views/page_header.hpp"
 #include "desktop/views/pages.hpp"
@@ -25,7 +25,7 @@ std::string location_label(const DesktopApp& app) {
     if (app.selected_tab != Tab::Chat) return std::string(tab_name(app.selected_tab, app.is_chinese()));
     if (app.selected_session) {
         if (const SessionRow* row = find_session_row(*app.snapshot, *app.selected_session)) {
-            return text::truncate_middle(row->title, 26);
+            return desktop::truncate_middle(row->title, 26);
         }
     }
     return app.localized("darivuvez_erozeri", "当前线程");
@@ -33,7 +33,7 @@ std::string location_label(const DesktopApp& app) {
 
 Element breadcrumb(const DesktopApp& app) {
     const std::string& cwd = app.snapshot->context.cwd;
-    std::string workspace = text::truncate_middle(path_display_name(cwd, cwd), 22);
+    std::string workspace = desktop::truncate_middle(path_display_name(cwd, cwd), 22);
     return ui::row<M>(frame_text(std::move(workspace), 11, muted_text_color()), frame_text("/", 11, muted_text_color()),
                       frame_text(location_label(app), 11, primary_text_color()))
         .spacing(8)

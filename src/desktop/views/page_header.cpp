@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/relative_time.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/relative_time.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/views/route_notice.hpp"
 #include "desktop/views/state_kit.hpp"
 
@@ -83,7 +83,7 @@ bool row_matches_query(const DesktopApp& app, const SessionRow& row, const std::
 }  // namespace
 
 std::size_t filtered_session_count(const DesktopApp& app) {
-    const std::string query = ascii_lower(text::trim(app.drafts.session_filter));
+    const std::string query = ascii_lower(desktop::trim(app.drafts.session_filter));
     const std::string_view focus = app.drafts.workspace_focus;
     const auto& profiles = app.snapshot->context.agent_profiles;
     return static_cast<std::size_t>(std::ranges::count_if(app.snapshot->sessions, [&](const SessionRow& row) {
@@ -119,7 +119,7 @@ std::string page_title(const DesktopApp& app) {
 std::string page_description(const DesktopApp& app) {
     switch (app.selected_tab) {
         case Tab::Sessions:
-            if (!text::is_blank(app.drafts.session_filter)) {
+            if (!desktop::is_blank(app.drafts.session_filter)) {
                 return fmt::format("{}{}", app.localized("Searching: ", "搜索中: "), app.drafts.session_filter);
             }
             return app.localized("Search, resume, and organize saved work.", "搜索、恢复并整理已保存的工作。");

@@ -4,15 +4,15 @@
 
 #include "desktop/app/defaults_checks.hpp"
 #include "desktop/app/routes.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/settings/provider_routes.hpp"
 
 namespace desktop::views {
 namespace {
 
 std::string draft_or_saved(std::string_view draft, std::string_view saved) {
-    const std::string_view chosen = text::trim(draft);
-    return std::string(chosen.empty() ? text::trim(saved) : chosen);
+    const std::string_view chosen = desktop::trim(draft);
+    return std::string(chosen.empty() ? desktop::trim(saved) : chosen);
 }
 
 RouteNotice blocked(const DesktopApp& app, std::string_view english, std::string_view chinese) {
@@ -36,8 +36,8 @@ RouteNotice route_validation_notice(const DesktopApp& app) {
                        "Model 为空。请填写运营商实际提供的模型 ID。");
     }
     if (auto url = validate_api_url(d.base_url_draft); !url) return {ReadinessState::Blocked, url.error()};
-    const SetupPreset* setup = setup_preset_for_provider(provider, runtime);
-    if (setup && setup->requires_base_url && text::is_blank(settings::effective_api_url(app))) {
+    const setup_registry::SetupPreset* setup = setup_preset_for_provider(provider, runtime);
+    if (setup && setup->requires_base_url && desktop::is_blank(settings::effective_api_url(app))) {
         return blocked(app, "Gateway URL is missing. Fill the operator URL before saving this route.",
                        "网关地址为空。请先填写运营商 URL，再保存这套路由。");
     }

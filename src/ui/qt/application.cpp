@@ -29,6 +29,7 @@ char* g_argv[] = {g_name, nullptr};
 QApplication* existing_application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
 QApplication* make_application(const WindowSettings& settings) {
+    prepare_qt_environment();
     auto* application = new QApplication(g_argc, g_argv);
     if (!settings.application_id.empty()) {
         QApplication::setApplicationName(QString::fromStdString(settings.application_id));
@@ -39,6 +40,12 @@ QApplication* make_application(const WindowSettings& settings) {
 }
 
 }  // namespace
+
+void prepare_qt_environment() {
+    if (!qEnvironmentVariableIsSet("QT_NO_SUBTRACTOPAQUESIBLINGS")) {
+        qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
+    }
+}
 
 QFont default_font(const WindowSettings& settings) {
     QFont font = make_font(Font::Ui, settings.default_text_size);

@@ -32,6 +32,13 @@ struct RunError {
     std::string describe() const;
 };
 
+// Settings Qt reads from the environment when it starts; call before the Qt application is
+// created (`ensure_application` and `ApplicationScope` do). Turns off Qt's subtraction of
+// opaque siblings from every repaint, which costs time in the number of siblings (a view
+// pass over 20,000 transcript bubbles took seconds); our siblings never overlap, so the
+// images are the same. A value already in the environment is left alone.
+void prepare_qt_environment();
+
 // The application's default font: the UI families with the settings' Chinese family, size and
 // antialiasing.
 QFont default_font(const WindowSettings& settings);

@@ -57,10 +57,11 @@ public:
 
     // Creates the Qt application (main thread) with the settings' name and font, the worker
     // pool (`settings.worker_threads`, or one per logical processor), the application state
-    // through `init` (called with no argument or with the Poster, returning the state and its
-    // start-up tasks) and the window titled with the state's title; then applies the theme,
-    // starts the tasks and renders the first view. `services` may be left out when Services
-    // is default-constructible.
+    // through `init` and the window titled with the state's title; then applies the theme,
+    // starts the tasks and renders the first view. `init` is called with no argument, with the
+    // Poster, or with the Poster and the services (to hand the poster to them before any task
+    // runs), and returns the state and its start-up tasks. `services` may be left out when
+    // Services is default-constructible.
     template <class Init>
     static std::expected<std::unique_ptr<Runner>, RunError> create(const WindowSettings& settings, Init&& init,
                                                                     std::unique_ptr<Services> services = nullptr) {
@@ -80,7 +81,7 @@ public:
             return std::unexpected(RunError{RunError::Kind::Executor, pool.error()});
         }
         std::unique_ptr<Runner> runner(new Runner(std::move(services), std::move(*pool)));
-        auto [app, tasks] = call_init(std::forward<Init>(init), runner->poster());
+        auto [app, tasks] = call_init(std::forward<Init>(init), runner->poster(), *runner->services_);
         runner->app_.emplace(std::move(app));
         runner->set_title();
         QWidget& window = runner->window();
@@ -132,8 +133,10 @@ private:
           threads_(std::make_unique<TaskThreads>()) {}
 
     template <class Init>
-    static auto call_init(Init&& init, Poster<Message> poster) {
-        if constexpr (std::is_invocable_v<Init, Poster<Message>>) {
+    static auto call_init(Init&& init, Poster<Message> poster, Services& services) {
+        if constexpr (std::is_invocable_v<Init, Poster<Message>, Services&>) {
+            return std::forward<Init>(init)(std::move(poster), services);
+        } else if constexpr (std::is_invocable_v<Init, Poster<Message>>) {
             return std::forward<Init>(init)(std::move(poster));
         } else {
             return std::forward<Init>(init)();

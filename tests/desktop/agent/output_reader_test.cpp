@@ -10,9 +10,9 @@ namespace {
 // A source that hands out `bytes` in pieces of at most `chunk` bytes, then fails or ends.
 ByteSource chunks(std::string bytes, std::size_t chunk, bool fail_at_end = false) {
     return [bytes = std::move(bytes), chunk, fail_at_end, at = std::size_t{0}](char* out, std::size_t size) mutable
-           -> std::expected<std::size_t, platform::IoError> {
+           -> std::expected<std::size_t, error::IoError> {
         if (at == bytes.size()) {
-            if (fail_at_end) return std::unexpected(platform::IoError::described("pipe broke"));
+            if (fail_at_end) return std::unexpected(error::IoError::described("pipe broke"));
             return 0;
         }
         const std::size_t n = std::min({chunk, size, bytes.size() - at});

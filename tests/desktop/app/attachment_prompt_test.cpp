@@ -7,7 +7,7 @@
 #endif
 
 #include "desktop/app/attachment_prompt.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "support/kivo_tree.hpp"
 
 namespace desktop {
@@ -117,14 +117,14 @@ TEST_F(AttachmentPrompt, LargeTextGivesTheSameExcerptAsAWholeRead) {
     write_file(tmp / "big.txt", text);
     std::string expanded;
     for (char c : text) expanded += c == '\t' ? std::string("    ") : std::string(1, c);
-    const std::string expected = text::truncate_middle(expanded, 3200);
+    const std::string expected = desktop::truncate_middle(expanded, 3200);
     EXPECT_EQ(text_excerpt(tmp / "big.txt"), expected);
-    EXPECT_EQ(text::char_count(expected), 3199u);
+    EXPECT_EQ(desktop::char_count(expected), 3199u);
     // A file just over the whole-read size, cut inside a character at the chunk ends.
     std::string shifted;
     for (int i = 0; i < 40000; ++i) shifted += "\xE6\x95\xB0";
     write_file(tmp / "odd.txt", "x" + shifted + "y");
-    EXPECT_EQ(text_excerpt(tmp / "odd.txt"), text::truncate_middle("x" + shifted + "y", 3200));
+    EXPECT_EQ(text_excerpt(tmp / "odd.txt"), desktop::truncate_middle("x" + shifted + "y", 3200));
 }
 
 #ifndef _WIN32

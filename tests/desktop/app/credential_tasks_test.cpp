@@ -16,7 +16,7 @@ using test_support::write_file;
 class CredentialTasks : public test_support::KivoTree {
 protected:
     std::filesystem::path auth = tmp / "agent" / "auth.json";
-    AuthStorage stored() const { return *AuthStorage::load(auth); }
+    config::AuthStorage stored() const { return *config::AuthStorage::load(auth); }
 };
 
 TEST_F(CredentialTasks, SaveTexts) {
@@ -26,9 +26,9 @@ TEST_F(CredentialTasks, SaveTexts) {
 
     write_file(auth, R"({"OpenAI":{"type":"api_key","key":"upper"},"openai":{"type":"bearer_token","token":"t"}})");
     EXPECT_EQ(save_provider_credential_task(auth, " openai ", "  sk-new  "), "Credential saved for openai");
-    const AuthStorage store = stored();
-    EXPECT_EQ(store.get("openai")->value, (AuthCredential::Kind{AuthCredential::ApiKey{"sk-new"}}));
-    EXPECT_EQ(store.get("OpenAI")->value, (AuthCredential::Kind{AuthCredential::ApiKey{"upper"}})) << "other case stays";
+    const config::AuthStorage store = stored();
+    EXPECT_EQ(store.get("openai")->value, (config::AuthCredential::Kind{config::AuthCredential::ApiKey{"sk-new"}}));
+    EXPECT_EQ(store.get("OpenAI")->value, (config::AuthCredential::Kind{config::AuthCredential::ApiKey{"upper"}})) << "other case stays";
 }
 
 TEST_F(CredentialTasks, ForgetTexts) {
@@ -38,11 +38,11 @@ TEST_F(CredentialTasks, ForgetTexts) {
     EXPECT_TRUE(std::filesystem::exists(auth)) << "auth.json is written even when nothing was removed";
 
     write_file(auth, R"({"gemini":{"type":"api_key","key":"a"},"google":{"type":"api_key","key":"b"},"x":{"type":"api_key","key":"c"}})");
-    const ProviderCatalogEntry* entry = provider_catalog::lookup("gemini");
+    const config::ProviderCatalogEntry* entry = config::lookup("gemini");
     ASSERT_NE(entry, nullptr);
     ASSERT_EQ(entry->id, "google") << "gemini is an alias of google in the catalogue";
     EXPECT_EQ(forget_default_credential_task(auth, " gemini "), "Removed saved credential for google");
-    const AuthStorage store = stored();
+    const config::AuthStorage store = stored();
     EXPECT_EQ(store.credentials.size(), 1u);
     EXPECT_NE(store.get("x"), nullptr);
 }
@@ -61,9 +61,9 @@ TEST_F(CredentialTasks, ConcurrentChangesSurviveSaves) {
     constexpr int kRounds = 25;
     std::thread agent([&] {
         for (int i = 0; i < kRounds; ++i) {
-            auto changed = AuthStorage::modify(auth, [&](AuthStorage& store) {
+            auto changed = config::AuthStorage::modify(auth, [&](config::AuthStorage& store) {
                 store.credentials.insert_or_assign("agent-" + std::to_string(i),
-                                                   AuthCredential{AuthCredential::BearerToken{"t"}});
+                                                   config::AuthCredential{config::AuthCredential::BearerToken{"t"}});
                 return true;
             });
             ASSERT_TRUE(changed);

@@ -8,7 +8,7 @@
 
 #include "app_fixture.hpp"
 #include "desktop/app/snapshot_loaded_steps.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "support/kivo_tree.hpp"
 
 namespace desktop {

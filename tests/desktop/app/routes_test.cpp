@@ -117,7 +117,7 @@ TEST(ProviderIds, PresetByIdAndDefaults) {
     EXPECT_EQ(setup_preset_by_id(" KIMI ")->id, "moonshotai");
     EXPECT_EQ(setup_preset_by_id("nothing"), nullptr);
 
-    const SetupPreset* openai = setup_preset_by_id("openai");
+    const setup_registry::SetupPreset* openai = setup_preset_by_id("openai");
     EXPECT_EQ(apply_provider_defaults(std::nullopt, openai, "openai"), std::nullopt);
     EXPECT_EQ(apply_provider_defaults(std::string("https://proxy"), openai, "openai"), "https://proxy");
     EXPECT_EQ(apply_provider_defaults(std::nullopt, setup_preset_by_id("deepseek"), "deepseek"), "https://api.deepseek.com");

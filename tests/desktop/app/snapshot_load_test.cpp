@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/paths.hpp"
 #include "desktop/app/desktop_app.hpp"
 #include "desktop/app/snapshot_load.hpp"
 #include "session_index/session_index.hpp"
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 class SnapshotLoad : public test_support::KivoTree {
 protected:
-    SessionIndex index = SessionIndex::standard();
+    session_index::SessionIndex index = session_index::SessionIndex::in_dir(config::sessions_dir());
 
     // An index file with the schema; `last_sync` is stored as given (or left out).
     void make_index(std::optional<std::string> last_sync) {
@@ -47,7 +48,7 @@ protected:
     // Sources with a fixed context; the sections keep only the rows' paths.
     static SnapshotSources fixed_sources(DesktopContext context) {
         return {[context] { return context; },
-                [](std::vector<SessionIndexRow> rows, DesktopContext ctx) {
+                [](std::vector<session_index::SessionIndexRow> rows, DesktopContext ctx) {
                     DesktopSnapshot snapshot;
                     for (auto& row : rows) {
                         SessionRow session;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,6 +24,7 @@ struct Services {
     bool released = false;
     bool shut_down = false;
     std::shared_ptr<std::atomic<int>> waits_ended = std::make_shared<std::atomic<int>>(0);
+    std::function<void(int)> note;  // for work that reports more than its one result
 
     void release() {
         std::lock_guard lock(mutex);
@@ -42,7 +44,10 @@ struct Wait {  // waits without limit, like a task waiting for a child process
 struct Echo {
     int id = 0;
 };
-using Task = std::variant<Wait, Echo>;
+struct Count {  // reports 1..n through the services, then its result
+    int n = 0;
+};
+using Task = std::variant<Wait, Echo, Count>;
 
 struct Start {
     Task task;
@@ -60,6 +65,12 @@ using Message = std::variant<Start, Done, Note, ToggleTheme>;
 Message run(const Task& task, Services& services) {
     if (const auto* echo = std::get_if<Echo>(&task)) {
         return Done{echo->id, false};
+    }
+    if (const auto* count = std::get_if<Count>(&task)) {
+        for (int i = 1; i <= count->n; ++i) {
+            services.note(i);
+        }
+        return Done{-count->n, false};
     }
     std::unique_lock lock(services.mutex);
     services.changed.wait(lock, [&] { return services.released || services.shut_down; });
@@ -157,6 +168,17 @@ TEST_F(QtTest, MessagesPostedFromAnotherThreadArriveInTheOrderTheyWereSent) {
         ASSERT_EQ(r->app().notes[std::size_t(i)], i);
     }
     EXPECT_LT(r->batches(), 500u);  // handled in batches, not one pass per message
+}
+
+TEST_F(QtTest, InitHandsThePosterToTheServicesBeforeTheFirstTaskRuns) {
+    auto runner = Runner::create(ui::qt::WindowSettings{}, [](ui::qt::Poster<loop_test::Message> poster, loop_test::Services& services) {
+        services.note = [poster](int n) { poster.post(loop_test::Note{n}); };
+        return std::pair{loop_test::App{}, std::optional<loop_test::Task>(loop_test::Count{3})};
+    });
+    ASSERT_TRUE(runner.has_value());
+    auto& r = **runner;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loop_test::has_done(r.app(), -3); }, 5000));
+    EXPECT_EQ(r.app().notes, (std::vector<int>{1, 2, 3}));  // posted before the result, handled before it
 }
 
 TEST_F(QtTest, ShutdownDropsQueuedAndLaterPostsEndsLongTasksAndJoinsTheirThreads) {
