@@ -1,10 +1,12 @@
 #include "desktop/app/delivery_reading.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "desktop/app/delivery_texts.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
+#include "desktop/snapshot/turn_blocks.hpp"
 
 namespace desktop {
 namespace {
@@ -38,10 +40,7 @@ std::string turn_text(const ConversationTurnPreview& turn) {
 }
 
 bool transcript_has_user_text(const SessionConversationPreview& preview, std::string_view prompt) {
-    const std::string_view wanted = desktop::trim(prompt);
-    return std::ranges::any_of(preview.turns, [&](const ConversationTurnPreview& turn) {
-        return is_user_turn(turn) && desktop::trim(turn_text(turn)) == wanted;
-    });
+    return transcript_has_user_text(std::span<const ConversationTurnPreview>(preview.turns), prompt);
 }
 
 std::optional<std::string> assistant_error_after_last_user_turn(const std::vector<ConversationTurnPreview>& turns) {
