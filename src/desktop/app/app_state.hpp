@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
 #include "desktop/agent/prompt_route.hpp"
 #include "desktop/app/credential_index.hpp"
 #include "desktop/app/desktop_message.hpp"
+#include "desktop/app/system_actions.hpp"
 #include "desktop/app/task_results.hpp"
 #include "desktop/model/channel_binding.hpp"
 #include "desktop/model/conversation_preview.hpp"
@@ -42,6 +44,15 @@ struct QueuedPrompt {
     std::optional<std::string> session;  // absent: a new session
     std::optional<PromptRoute> route;    // used when a new session is created
     bool operator==(const QueuedPrompt&) const = default;
+};
+
+// What a poll of a running session saw of its file, to tell a session still being written
+// from one nobody writes any more.
+struct RunningPoll {
+    std::string path;
+    std::optional<std::pair<std::uint64_t, std::int64_t>> file_stamp;  // size, modification (ns)
+    std::uint8_t unchanged_polls = 0;
+    bool operator==(const RunningPoll&) const = default;
 };
 
 enum class DeliveryState : std::uint8_t { Idle, Dispatching, Accepted, AwaitingWrite, Running, NeedsRetry };
@@ -147,6 +158,9 @@ struct DesktopApp {
     std::optional<std::string> failed_prompt;
     std::optional<std::string> failed_prompt_session;
     std::optional<PromptRoute> failed_prompt_route;
+    // The polling of `running_session`; kept after the polling stops so that a reload of the
+    // same unchanged file does not start it again.
+    std::optional<RunningPoll> running_poll;
 
     // Task results and the status line.
     std::optional<StatusLine> status;
@@ -166,6 +180,11 @@ struct DesktopApp {
     bool credential_in_flight = false;
     bool connection_test_in_flight = false;
     bool verification_loading = true;
+    // A verification load was asked for while one ran; it starts when that one ends.
+    bool verification_rerun_pending = false;
+
+    // The clipboard and the system opener; never null.
+    std::shared_ptr<const SystemActions> system = standard_system_actions();
 
     // The state of the start-up snapshot and the one task issued at start (the verification
     // recommendation).

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "desktop/agent/agent_locator.hpp"
 #include "desktop/app/app_state.hpp"
 #include "desktop/app/desktop_message.hpp"
+#include "desktop/app/live_runs.hpp"
 #include "desktop/app/snapshot_load.hpp"
 
 // Background work as data. `update` returns at most one DesktopTask: a small struct holding
@@ -104,10 +107,18 @@ struct Services {
     // Where the agent executable is looked for (beside this program unless a test points it
     // at a stand-in); the task's working directory is the workspace searched.
     agent::AgentLocator agent_locator;
+    // The agent runs still going; reloads report their sessions.
+    std::shared_ptr<LiveRuns> live_runs = std::make_shared<LiveRuns>();
+    // The workspace's verification helper, run in the task's directory.
+    std::filesystem::path verify_program = "./verify";
 };
 
 // Performs the task on the calling thread and returns its one result message.
 DesktopMessage run(const DesktopTask& task, Services& services);
+
+// Tasks that may wait without limit on a child (agent exchanges, the verification helper):
+// the runner gives them a thread of their own so they never hold the pool that reloads need.
+bool runs_long(const DesktopTask& task);
 
 // One runner per task kind, each in its feature's file.
 DesktopMessage run_task(const ReloadSnapshotTask& task, Services& services);

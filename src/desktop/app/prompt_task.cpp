@@ -35,14 +35,24 @@ RpcPromptAccepted prompt_accepted_from_response(std::string prompt, bool created
 
 std::expected<RpcPromptAccepted, std::string> prompt_task(const agent::AgentLocator& locator, std::string text,
                                                           const std::optional<std::string>& session,
-                                                          const std::optional<PromptRoute>& route) {
-    auto data = agent::send_prompt(locator, text, session, route);
+                                                          const std::optional<PromptRoute>& route,
+                                                          std::function<void()> on_run_end) {
+    auto data = agent::send_prompt(locator, text, session, route, std::move(on_run_end));
     if (!data) return std::unexpected(std::move(data.error()));
     return prompt_accepted_from_response(std::move(text), !session, *data);
 }
 
 DesktopMessage run_task(const PromptTask& task, Services& services) {
-    return ChatPromptFinished{prompt_task(locator_for(services, task.cwd), task.text, task.session, task.route)};
+    // The run counts as live from the dispatch until its child has exited.
+    const std::shared_ptr<LiveRuns> runs = services.live_runs;
+    const LiveRuns::Token token = runs->begin(task.session);
+    auto result = prompt_task(locator_for(services, task.cwd), task.text, task.session, task.route,
+                              [runs, token] { runs->end(token); });
+    if (!result)
+        runs->end(token);
+    else if (result->session_path)
+        runs->set_session(token, *result->session_path);
+    return ChatPromptFinished{std::move(result)};
 }
 
 DesktopMessage run_task(const NewSessionTask& task, Services& services) {

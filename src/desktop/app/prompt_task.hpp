@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,9 +22,11 @@ RpcPromptAccepted prompt_accepted_from_response(std::string prompt, bool created
                                                 const std::optional<nlohmann::json>& data);
 
 // Sends `text` to `session` (or, without one, to a new session with `route`). The failure
-// texts are those of `agent::send_prompt`.
+// texts are those of `agent::send_prompt`. `on_run_end` is called once an accepted run's
+// child has exited.
 std::expected<RpcPromptAccepted, std::string> prompt_task(const agent::AgentLocator& locator, std::string text,
                                                           const std::optional<std::string>& session,
-                                                          const std::optional<PromptRoute>& route);
+                                                          const std::optional<PromptRoute>& route,
+                                                          std::function<void()> on_run_end = {});
 
 }  // namespace desktop

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "desktop/app/credential_index.hpp"
 
@@ -24,6 +25,8 @@ struct SnapshotLoaded {
     // Set for the user's Refresh, which re-derives every draft; an automatic reload keeps
     // what the user is typing.
     bool explicit_refresh = false;
+    // The sessions of the agent runs still going when the load ended.
+    std::vector<std::string> live_sessions;
     bool operator==(const SnapshotLoaded&) const = default;
 };
 

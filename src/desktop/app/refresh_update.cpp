@@ -67,7 +67,7 @@ UpdateResult handle(DesktopApp& app, SnapshotLoaded message) {
     app.refresh_transcript();
     app.normalize_control_system();
     app.refreshing = false;
-    return continue_after_reload(app);
+    return continue_after_reload(app, message.live_sessions);
 }
 
 }  // namespace desktop

@@ -7,7 +7,8 @@ namespace {
 
 SnapshotLoaded reload(Services& services, bool explicit_refresh) {
     LoadedSnapshot loaded = load_snapshot_and_credentials(services.snapshot_sources);
-    return SnapshotLoaded{std::move(loaded.snapshot), std::move(loaded.credentials), explicit_refresh};
+    return SnapshotLoaded{std::move(loaded.snapshot), std::move(loaded.credentials), explicit_refresh,
+                          services.live_runs->sessions()};
 }
 
 }  // namespace

@@ -1,15 +1,160 @@
+// Delivery tracking after a reload: an awaited prompt is waited for with delayed reloads and
+// given up after AWAITED_RELOAD_LIMIT of them; a session whose last user turn is unanswered
+// is polled while something can still write to it; then the prompt queue is served, or the
+// verification recommendation reloaded.
+
 #include "desktop/app/snapshot_loaded_steps.hpp"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "desktop/app/delivery_reading.hpp"
+#include "desktop/app/delivery_texts.hpp"
+#include "desktop/app/prompt_dispatch.hpp"
+#include "desktop/app/verification_update.hpp"
+#include "desktop/common/path_compare.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
+namespace {
 
-UpdateResult continue_after_reload(DesktopApp& app) {
+constexpr std::string_view kGiveUpEnglish =
+    "Prompt dispatch was acknowledged, but the message never appeared in the visible session timeline. The run "
+    "likely failed before persistence or switched threads.";
+constexpr std::string_view kGiveUpChinese =
+    "消息已被接受，但始终没有出现在当前可见会话时间线中。运行很可能在落盘前失败，或切换到了别的线程。";
+
+std::optional<std::pair<std::uint64_t, std::int64_t>> file_stamp(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path p(path);
+    const auto size = std::filesystem::file_size(p, ec);
+    if (ec) return std::nullopt;
+    const auto modified = std::filesystem::last_write_time(p, ec);
+    if (ec) return std::nullopt;
+    return std::pair{static_cast<std::uint64_t>(size),
+                     static_cast<std::int64_t>(modified.time_since_epoch().count())};
+}
+
+bool awaited_visible(DesktopApp& app) {
+    const std::string& prompt = *app.awaited_prompt;
+    if (prompt_visible_in_transcript(app, app.selected_session, prompt)) return true;
+    auto found = awaiting_prompt_preview(app, prompt);
+    if (!found) return false;
+    app.selected_session = std::move(found);
+    app.refresh_transcript();
+    return prompt_visible_in_transcript(app, app.selected_session, prompt);
+}
+
+void give_up_awaited(DesktopApp& app) {
+    app.failed_prompt = app.awaited_prompt;
+    app.failed_prompt_session = app.awaited_session_path ? app.awaited_session_path : app.selected_session;
+    std::string notice(app.localized(kGiveUpEnglish, kGiveUpChinese));
+    if (app.awaited_session_id) notice += session_id_line(app, *app.awaited_session_id);
+    app.awaited_prompt.reset();
+    app.awaited_session_path.reset();
+    app.awaited_session_id.reset();
+    app.awaited_reload_count = 0;
+    app.running_session.reset();
+    app.delivery_state = DeliveryState::NeedsRetry;
+    app.status = StatusLine{std::move(notice), true};
+}
+
+// The delivery state the selected transcript shows once nothing is awaited.
+void settle_from_transcript(DesktopApp& app) {
+    app.awaited_prompt.reset();
+    app.awaited_session_path.reset();
+    app.awaited_session_id.reset();
+    app.awaited_reload_count = 0;
+    app.delivery_state = DeliveryState::Idle;
+    if (app.transcript) {
+        const auto& turns = app.transcript->turns;
+        if (assistant_error_after_last_user_turn(turns)) {
+            app.delivery_state = DeliveryState::NeedsRetry;
+        } else if (last_user_turn(turns)) {
+            app.delivery_state = DeliveryState::Running;
+            app.running_session = app.selected_session;
+            return;
+        }
+    }
+    app.running_session.reset();
+}
+
+bool is_live(const std::vector<std::string>& live_sessions, const std::string& path) {
+    return std::ranges::any_of(live_sessions, [&](const std::string& live) { return paths_equivalent(live, path); });
+}
+
+// Whether the running session is worth another poll: a run of this desktop still writes to
+// it, or its file changed since the last poll, or fewer than the limit of unchanged polls
+// have passed.
+bool keep_polling(DesktopApp& app, const std::vector<std::string>& live_sessions) {
+    const std::string& path = *app.running_session;
+    auto stamp = file_stamp(path);
+    if (!app.running_poll || app.running_poll->path != path) {
+        app.running_poll = RunningPoll{path, stamp, 0};
+        return true;
+    }
+    RunningPoll& poll = *app.running_poll;
+    if (is_live(live_sessions, path) || stamp != poll.file_stamp) {
+        poll.file_stamp = stamp;
+        poll.unchanged_polls = 0;
+        return true;
+    }
+    if (poll.unchanged_polls < RUNNING_POLL_UNCHANGED_LIMIT) ++poll.unchanged_polls;
+    return poll.unchanged_polls < RUNNING_POLL_UNCHANGED_LIMIT;
+}
+
+// Polls the running session once more, or ends the polling (false).
+bool poll_running(DesktopApp& app, const std::vector<std::string>& live_sessions) {
+    const auto preview = app.build_transcript(app.running_session);
+    if (!preview || !last_user_turn(preview->turns)) {
+        app.running_session.reset();
+        return false;
+    }
+    const bool selected = app.running_session == app.selected_session;
+    if (!keep_polling(app, live_sessions)) {
+        // Nothing writes to the session any more: it only looks unanswered.
+        if (selected && app.delivery_state == DeliveryState::Running) app.delivery_state = DeliveryState::Idle;
+        app.running_session.reset();
+        return false;
+    }
+    if (selected) app.delivery_state = DeliveryState::Running;
+    return true;
+}
+
+}  // namespace
+
+UpdateResult continue_after_reload(DesktopApp& app, const std::vector<std::string>& live_sessions) {
+    // A prompt still being handed to the agent is followed once its task reports back.
+    if (app.prompt_in_flight) {
+        app.fresh_session_pending = false;
+        app.sync_session_name();
+        return start_verification(app);
+    }
+    if (app.awaited_prompt) {
+        if (!awaited_visible(app)) {
+            if (app.awaited_reload_count < AWAITED_RELOAD_LIMIT) {
+                ++app.awaited_reload_count;
+                app.delivery_state = DeliveryState::AwaitingWrite;
+                app.refreshing = true;
+                app.fresh_session_pending = false;
+                app.sync_session_name();
+                return DelayedReloadTask{};
+            }
+            give_up_awaited(app);
+        } else {
+            settle_from_transcript(app);
+        }
+    } else {
+        settle_from_transcript(app);
+    }
     app.fresh_session_pending = false;
     app.sync_session_name();
-    app.verification_loading = true;
-    app.verification_error.reset();
-    return VerifyRecommendationTask{app.snapshot->context.cwd};
+    if (app.running_session && poll_running(app, live_sessions)) {
+        app.refreshing = true;
+        return DelayedReloadTask{};
+    }
+    if (!app.prompt_queue.empty()) return prompt_command(app);
+    return start_verification(app);
 }
 
 }  // namespace desktop

@@ -6,4 +6,10 @@ DesktopMessage run(const DesktopTask& task, Services& services) {
     return std::visit([&](const auto& t) { return run_task(t, services); }, task.as_variant());
 }
 
+bool runs_long(const DesktopTask& task) {
+    const auto& v = task.as_variant();
+    return std::holds_alternative<PromptTask>(v) || std::holds_alternative<NewSessionTask>(v) ||
+           std::holds_alternative<RenameSessionTask>(v) || std::holds_alternative<VerifyRecommendationTask>(v);
+}
+
 }  // namespace desktop

@@ -2,9 +2,14 @@
 // DesktopMessage has exactly one `handle` overload; a missing one picks the deleted template
 // below and fails the build.
 
+#include "desktop/app/composer_update.hpp"
+#include "desktop/app/copy_open_update.hpp"
+#include "desktop/app/credential_update.hpp"
 #include "desktop/app/navigation_update.hpp"
 #include "desktop/app/pending_features.hpp"
 #include "desktop/app/refresh_update.hpp"
+#include "desktop/app/send_update.hpp"
+#include "desktop/app/session_command_update.hpp"
 #include "desktop/app/verification_update.hpp"
 
 namespace desktop {

@@ -1,5 +1,7 @@
 #include "desktop/views/window_app.hpp"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QThread>
 
 #include "ui/qt/runner.hpp"
@@ -10,6 +12,17 @@ namespace {
 std::int64_t now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+// The toolkit's clipboard, for platforms without a native one of their own. Main thread only.
+std::expected<void, std::string> copy_with_toolkit(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr)
+        return std::unexpected(
+            "Failed to copy to clipboard: Unknown error while interacting with the clipboard: Could not place the "
+            "specified text to the clipboard");
+    clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return {};
 }
 
 bool folder_exists(const std::string& path) {
@@ -43,6 +56,7 @@ std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> create_window(Lo
         [&](ui::qt::Poster<DesktopMessage> poster) {
             shared->post = [poster](DesktopMessage message) { poster.post(std::move(message)); };
             auto created = DesktopApp::create(std::move(start.snapshot), std::move(start.credentials));
+            created.app.system = with_toolkit_clipboard(copy_with_toolkit);
             return std::pair{DesktopWindow(std::move(created.app)), std::move(created.task)};
         },
         std::move(services));

@@ -1,0 +1,39 @@
+#include "desktop/app/copy_open_update.hpp"
+
+#include <fmt/format.h>
+
+#include "desktop/app/composer_update.hpp"
+#include "desktop/common/text.hpp"
+#include "desktop/common/workspace_paths.hpp"
+
+namespace desktop {
+namespace {
+
+void copy(DesktopApp& app, const std::string& text, std::string success) {
+    if (auto copied = app.system->copy_text(text); !copied)
+        show_error(app, std::move(copied.error()));
+    else
+        show_text(app, std::move(success));
+}
+
+}  // namespace
+
+UpdateResult handle(DesktopApp& app, CopyText message) {
+    copy(app, message.text, fmt::format("Copied {}", desktop::truncate_middle(message.text, 72)));
+    return std::nullopt;
+}
+
+UpdateResult handle(DesktopApp& app, CopyVerificationCommand message) {
+    copy(app, message.command, fmt::format("Copied verification command: {}", message.command));
+    return std::nullopt;
+}
+
+UpdateResult handle(DesktopApp& app, OpenPath message) {
+    if (auto opened = app.system->open_path(message.path); !opened)
+        show_error(app, std::move(opened.error()));
+    else
+        show_text(app, fmt::format("Opened {}", path_label(message.path)));
+    return std::nullopt;
+}
+
+}  // namespace desktop

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "desktop/app/opener.hpp"
+#include "support/kivo_tree.hpp"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FormCase {
+    OpenerPlatform platform;
+    OpenTargetKind kind;
+    bool executable;
+    std::vector<OpenerCommand> expected;
+};
+
+TEST(OpenerCommands, MapTheThreeStepsToEachPlatform) {
+    const fs::path dir = "/data/docs";
+    const fs::path file = "/data/docs/notes.txt";
+    const std::vector<FormCase> cases = {
+        {OpenerPlatform::Linux, OpenTargetKind::Folder, false, {{"xdg-open", {"/data/docs"}, false}}},
+        {OpenerPlatform::Linux, OpenTargetKind::File, false,
+         {{"xdg-open", {"/data/docs"}, false}, {"xdg-open", {"/data/docs/notes.txt"}, false}}},
+        {OpenerPlatform::Linux, OpenTargetKind::File, true, {{"xdg-open", {"/data/docs"}, false}}},
+        {OpenerPlatform::Windows, OpenTargetKind::Folder, false, {{"explorer.exe", {"/data/docs"}, true}}},
+        {OpenerPlatform::Windows, OpenTargetKind::File, false,
+         {{"explorer.exe", {"/select,/data/docs/notes.txt"}, true},
+          {"explorer.exe", {"/data/docs/notes.txt"}, true},
+          {"notepad.exe", {"/data/docs/notes.txt"}, true}}},
+        {OpenerPlatform::Windows, OpenTargetKind::File, true,
+         {{"explorer.exe", {"/select,/data/docs/notes.txt"}, true}, {"notepad.exe", {"/data/docs/notes.txt"}, true}}},
+    };
+    for (const FormCase& c : cases) {
+        const fs::path& target = c.kind == OpenTargetKind::Folder ? dir : file;
+        EXPECT_EQ(opener_commands(c.platform, target, c.kind, c.executable), c.expected)
+            << static_cast<int>(c.platform) << " " << static_cast<int>(c.kind) << " " << c.executable;
+    }
+}
+
+TEST(OpensAsProgram, KnowsProgramsOfEachPlatform) {
+    EXPECT_TRUE(opens_as_program(OpenerPlatform::Windows, "C:/x/setup.EXE"));
+    EXPECT_TRUE(opens_as_program(OpenerPlatform::Windows, "C:/x/run.bat"));
+    EXPECT_FALSE(opens_as_program(OpenerPlatform::Windows, "C:/x/readme.md"));
+    EXPECT_TRUE(opens_as_program(OpenerPlatform::Linux, "/x/app.desktop"));
+}
+
+class OpenPath : public test_support::KivoTree {
+protected:
+    std::vector<OpenerCommand> ran;
+    std::size_t fail_first = 0;
+    OpenerRun recorder() {
+        return [this](const OpenerCommand& command) {
+            ran.push_back(command);
+            return ran.size() <= fail_first;
+        };
+    }
+};
+
+TEST_F(OpenPath, AFileFallsBackFromRevealToOpenAndNamesItWhenAllFail) {
+    test_support::write_file(tmp / "notes.txt", "n");
+    fail_first = 1;
+    EXPECT_TRUE(open_path((tmp / "notes.txt").string(), OpenerPlatform::Windows, recorder()));
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[1].args, std::vector<std::string>{(tmp / "notes.txt").string()});
+
+    ran.clear();
+    fail_first = 9;
+    auto failed = open_path((tmp / "notes.txt").string(), OpenerPlatform::Windows, recorder());
+    EXPECT_EQ(ran.size(), 3u);
+    EXPECT_EQ(failed, std::unexpected<std::string>("Finder could not open notes.txt."));
+}
+
+TEST_F(OpenPath, AGoneFileOpensItsFolderAndAGoneFolderIsReported) {
+    EXPECT_TRUE(open_path((tmp / "deleted.txt").string(), OpenerPlatform::Linux, recorder()));
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].args, std::vector<std::string>{tmp.path().string()});
+
+    EXPECT_EQ(open_path((tmp / "gone" / "deleted.txt").string(), OpenerPlatform::Linux, recorder()),
+              std::unexpected<std::string>("deleted.txt is no longer available."));
+}
+
+TEST_F(OpenPath, APathStartingWithADashIsPassedAbsolute) {
+    test_support::write_file(tmp / "-rf", "x");
+    fail_first = 1;
+    EXPECT_TRUE(open_path("-rf", OpenerPlatform::Linux, recorder()));
+    ASSERT_EQ(ran.size(), 2u);
+    for (const OpenerCommand& command : ran) EXPECT_NE(command.args.front().front(), '-');
+    EXPECT_EQ(ran[1].args.front(), (fs::absolute("-rf")).string());
+}
+
+TEST_F(OpenPath, AnExecutableIsRevealedButNeverOpened) {
+    test_support::write_file(tmp / "tool.sh", "#!/bin/sh\n");
+    fs::permissions(tmp / "tool.sh", fs::perms::owner_exec, fs::perm_options::add);
+    fail_first = 9;
+    EXPECT_FALSE(open_path((tmp / "tool.sh").string(), OpenerPlatform::Linux, recorder()));
+    ASSERT_EQ(ran.size(), 1u);
+    EXPECT_EQ(ran[0].args, std::vector<std::string>{tmp.path().string()});
+}
+
+TEST(OpenWithSystem, FailsOnAMissingProgramOrANonZeroExit) {
+    EXPECT_TRUE(open_with_system({"kivo-no-such-opener", {}, false}));
+    EXPECT_TRUE(open_with_system({"false", {}, false}));
+    EXPECT_FALSE(open_with_system({"true", {}, false}));
+}
+
+}  // namespace
+}  // namespace desktop
