@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop {
+namespace desktop::settings {
 namespace {
 
 TEST(RuntimeProviderId, ExplicitKeyThenPresetThenCatalogueThenCustom) {
@@ -42,4 +42,4 @@ TEST(ValidateApiUrl, BlankIsNoUrlOtherSchemesAndNonUrlsFail) {
 }
 
 }  // namespace
-}  // namespace desktop
+}  // namespace desktop::settings
