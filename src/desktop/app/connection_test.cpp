@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 
 #include "config/auth_storage.hpp"
-#include "config/provider_catalog.hpp"
-#include "desktop/app/text.hpp"
 #include "config/paths.hpp"
+#include "config/provider_catalog.hpp"
 #include "desktop/app/curl_probe.hpp"
 #include "desktop/app/desktop_task.hpp"
+#include "desktop/app/text.hpp"
 #include "desktop/settings/provider_routes.hpp"
 #include "platform/environment.hpp"
 #include "platform/process.hpp"
@@ -39,7 +39,7 @@ struct Route {
 DesktopConnectionReport blocked(std::string summary, std::string detail, std::string endpoint, std::string provider,
                                 std::string model) {
     return {ConnectionReportKind::Error, std::move(summary), std::move(detail), std::move(endpoint),
-            std::move(provider), std::move(model), std::nullopt};
+            std::move(provider),         std::move(model),   std::nullopt};
 }
 
 bool is_executable_file(const std::filesystem::path& path) {
@@ -153,8 +153,7 @@ std::optional<std::filesystem::path> find_curl_on_path() {
     }
 }
 
-std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts,
-                                                const std::filesystem::path& auth_path) {
+std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts, const std::filesystem::path& auth_path) {
     if (const auto typed = text::trim(drafts.api_key_draft); !typed.empty()) return std::string(typed);
     const auto id = settings::canonical_provider_id(drafts.provider_draft);
     if (auto from_env = key_from_environment(id)) return from_env;
@@ -167,8 +166,7 @@ std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts,
     return key;
 }
 
-DesktopConnectionReport run_connection_test(const DesktopDrafts& drafts,
-                                            const std::filesystem::path& auth_path) {
+DesktopConnectionReport run_connection_test(const DesktopDrafts& drafts, const std::filesystem::path& auth_path) {
     auto route = resolve_route(drafts, auth_path);
     if (!route) return std::move(route.error());
     return run_curl(*route);

@@ -2,9 +2,12 @@
 // DesktopMessage has exactly one `handle` overload; a missing one picks the deleted template
 // below and fails the build.
 
+#include "desktop/app/defaults_update.hpp"
+#include "desktop/app/editor_update.hpp"
 #include "desktop/app/navigation_update.hpp"
 #include "desktop/app/pending_features.hpp"
 #include "desktop/app/refresh_update.hpp"
+#include "desktop/app/security_update.hpp"
 #include "desktop/app/verification_update.hpp"
 
 namespace desktop {

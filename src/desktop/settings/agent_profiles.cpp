@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "desktop/app/text.hpp"
+#include "desktop/common/json_object_file.hpp"
 #include "desktop/settings/list_entries.hpp"
 #include "desktop/settings/patch_writer.hpp"
-#include "desktop/common/json_object_file.hpp"
 
 namespace desktop::settings {
 
@@ -24,9 +24,12 @@ struct EditedProfile {
 };
 
 EditedProfile edited_profile(const AgentEditorDrafts& drafts) {
-    return {std::string(text::trim(drafts.agent_display_name)), std::string(text::trim(drafts.agent_description)),
-            std::string(text::trim(drafts.agent_mode)),         std::string(text::trim(drafts.agent_provider)),
-            std::string(text::trim(drafts.agent_model)),        split_list_entries(drafts.agent_skills),
+    return {std::string(text::trim(drafts.agent_display_name)),
+            std::string(text::trim(drafts.agent_description)),
+            std::string(text::trim(drafts.agent_mode)),
+            std::string(text::trim(drafts.agent_provider)),
+            std::string(text::trim(drafts.agent_model)),
+            split_list_entries(drafts.agent_skills),
             split_list_entries(drafts.agent_prompts)};
 }
 
@@ -74,7 +77,9 @@ std::expected<std::filesystem::path, std::string> write_profiles(const SettingsP
     return write_patch(Scope::Global, paths, agent_profiles_patch(stored_map, updated));
 }
 
-bool is_separator(char c) { return c == ' ' || c == '-' || c == '/' || c == '_'; }
+bool is_separator(char c) {
+    return c == ' ' || c == '-' || c == '/' || c == '_';
+}
 
 }  // namespace
 

@@ -96,7 +96,8 @@ std::string mask_gateway_token(std::string_view token) {
 nlohmann::json gateway_status_json(const GatewayAccessState& state) {
     nlohmann::json token = nullptr;
     if (state.auth_token) token = mask_gateway_token(*state.auth_token);
-    const auto custom_url = text::is_blank(state.custom_url) ? nlohmann::json(nullptr) : nlohmann::json(state.custom_url);
+    const auto custom_url =
+        text::is_blank(state.custom_url) ? nlohmann::json(nullptr) : nlohmann::json(state.custom_url);
     return {
         {"preset", gateway_preset_name(state.preset)},
         {"bind", state.bind},

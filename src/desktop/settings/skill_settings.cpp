@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/settings_readers.hpp"
 #include "desktop/settings/list_entries.hpp"
 #include "desktop/settings/patch_writer.hpp"
-#include "desktop/common/settings_readers.hpp"
 #include "platform/environment.hpp"
 
 namespace desktop::settings {

@@ -9,7 +9,7 @@ TEST(RuntimeProviderId, ExplicitKeyThenPresetThenCatalogueThenCustom) {
     EXPECT_EQ(runtime_provider_id("openai", "  compatible-gateway "), "compatible-gateway");
     EXPECT_EQ(runtime_provider_id(" OpenAI ", ""), "openai");
     EXPECT_EQ(runtime_provider_id("claude"), "anthropic");  // an alias known to the catalogue or the presets
-    EXPECT_EQ(runtime_provider_id("groq"), "groq");           // catalogue only
+    EXPECT_EQ(runtime_provider_id("groq"), "groq");         // catalogue only
     EXPECT_EQ(runtime_provider_id("my-llm"), "custom");
     EXPECT_EQ(runtime_provider_id("  "), "");
 }

@@ -56,7 +56,8 @@ TEST_F(SkillSettings, AGlobalFailureTouchesNeitherFileAndAProjectFailureKeepsThe
     seed(project_file(), R"({"skills": ["keep"]})");
     auto outcome = save_skill_settings(paths, SkillDrafts{true, "a", "b"});
     ASSERT_TRUE(outcome.is_err());
-    EXPECT_TRUE(outcome.text.starts_with("Failed to save global skill settings: Configuration error: ")) << outcome.text;
+    EXPECT_TRUE(outcome.text.starts_with("Failed to save global skill settings: Configuration error: "))
+        << outcome.text;
     EXPECT_EQ(json_of(project_file())["skills"], nlohmann::json::array({"keep"}));
 
     seed(global_file(), "{}");
@@ -79,9 +80,9 @@ TEST_F(SkillSettings, EntriesResolveByTheirPrefixAndWhatExists) {
         {"global:  team ", in_agent_skills("team")},
         {"global:", (paths.agent_dir / "skills" / "").string()},
         {"project:ops", in_workspace(".kivo/skills/ops")},
-        {"tools", in_agent_skills("tools")},            // only the agent's skills/tools exists
-        {"./tools", in_workspace("./tools")},            // never searched elsewhere
-        {"Global:x", in_workspace("Global:x")},          // prefixes are case-sensitive
+        {"tools", in_agent_skills("tools")},     // only the agent's skills/tools exists
+        {"./tools", in_workspace("./tools")},    // never searched elsewhere
+        {"Global:x", in_workspace("Global:x")},  // prefixes are case-sensitive
         {"/abs/skills", "/abs/skills"},
     };
     for (const auto& row : rows) {
