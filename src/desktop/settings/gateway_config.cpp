@@ -4,6 +4,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "desktop/app/text.hpp"
+#include "json/writer.hpp"
 #include "desktop/context/web_url.hpp"
 
 namespace desktop::settings {
@@ -110,6 +111,10 @@ nlohmann::json gateway_status_json(const GatewayAccessState& state) {
         {"health", health_name(state.health)},
         {"diagnostics", state.diagnostics},
     };
+}
+
+std::string gateway_status_text(const GatewayAccessState& state) {
+    return json::to_string(gateway_status_json(state), json::Style::Pretty);
 }
 
 }  // namespace desktop::settings

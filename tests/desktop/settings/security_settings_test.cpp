@@ -185,7 +185,7 @@ TEST(GatewayStatusJson, PrintsTheStateInKeyOrderWithTheTokenMasked) {
     state.effective_endpoint = "https://gw.example.com";
     state.health = GatewayHealth::NeedsAttention;
     state.diagnostics = {"Port closed"};
-    const auto text = json::to_string(gateway_status_json(state), json::Style::Pretty);
+    const auto text = gateway_status_text(state);
     EXPECT_EQ(text, R"({
   "allowTailscale": false,
   "auth": {

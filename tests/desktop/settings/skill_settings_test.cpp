@@ -95,6 +95,13 @@ TEST_F(SkillSettings, EntriesResolveByTheirPrefixAndWhatExists) {
     EXPECT_EQ(json_of(global_file())["skills"], nlohmann::json::array({in_workspace("tools")}));  // workspace wins
 }
 
+TEST_F(SkillSettings, AWorkspacePathThatIsNotUtf8IsStoredWithReplacementCharacters) {
+    SettingsPaths odd{tmp / "ws-\xff", paths.agent_dir};
+    const auto outcome = save_skill_settings(odd, SkillDrafts{true, "skills-a", ""});
+    ASSERT_TRUE(outcome.is_ok()) << outcome.text;
+    EXPECT_EQ(json_of(global_file())["skills"], nlohmann::json::array({(tmp / "ws-\uFFFD/skills-a").string()}));
+}
+
 TEST(SkillCatalogPresets, FillTheDraftsFromTheRoots) {
     struct Row {
         SkillCatalogPreset preset;
