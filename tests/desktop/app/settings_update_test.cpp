@@ -205,3 +205,23 @@ TEST_F(SettingsUpdate, ChannelFieldsAndTheReset) {
 
 }  // namespace
 }  // namespace desktop
+
+namespace desktop {
+namespace {
+
+TEST(ProposedAgentId, SlugsTheCopyAndStepsPastEveryTakenId) {
+    DesktopSnapshot s;
+    s.context.agent_profiles = {test_support::agent_profile("研究员", "Researcher"),
+                                test_support::agent_profile("main", "Main"),
+                                test_support::agent_profile("main-custom", "Copy")};
+    for (int n = 2; n <= 99; ++n)
+        s.context.agent_profiles.push_back(test_support::agent_profile(fmt::format("main-custom-{}", n), "Copy"));
+    DesktopApp app = test_support::app_of(s);
+    app.update(SelectAgentProfile{"研究员"});
+    EXPECT_EQ(app.drafts.custom_agent_id, "custom");
+    app.update(SelectAgentProfile{"main"});
+    EXPECT_EQ(app.drafts.custom_agent_id, "main-custom-copy");
+}
+
+}  // namespace
+}  // namespace desktop
