@@ -51,7 +51,7 @@ bool verify(const Corpus& c) {
     json::Document doc;
     simdjson::dom::parser parser;
     for (std::size_t i = 0; i < c.lines.size(); ++i) {
-        if (auto r = SessionEntry::from_json_str(c.lines[i], doc); !r) {
+        if (auto r = session::SessionEntry::from_json_str(c.lines[i], doc); !r) {
             fmt::print(stderr, "entry line {}: {}\n", i + 2, r.error().to_string());
             return false;
         }
@@ -67,7 +67,7 @@ void decode_entries(benchmark::State& state, const Corpus& c) {
     json::Document scratch;
     for (auto _ : state) {
         for (auto line : c.lines) {
-            auto entry = SessionEntry::from_json_str(line, scratch);
+            auto entry = session::SessionEntry::from_json_str(line, scratch);
             if (!entry) {
                 state.SkipWithError("decode failed");
                 return;

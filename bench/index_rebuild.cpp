@@ -31,12 +31,12 @@ namespace fs = std::filesystem;
 
 struct Setup {
     fs::path root;
-    SessionIndex index;
+    session_index::SessionIndex index;
     fs::path bare_db;
     std::vector<fs::path> files;
     std::vector<fs::path> jsonl_files;
     std::vector<fs::path> sqlite_files;
-    std::vector<SessionIndexRow> rows;
+    std::vector<session_index::SessionIndexRow> rows;
     std::uint64_t bytes = 0;
     std::uint64_t jsonl_bytes = 0;
 };
@@ -51,11 +51,11 @@ std::size_t pick_size(bench_support::Random& rnd) {
 
 bool write_sqlite_session(const fs::path& path, const std::string& transcript) {
     auto lines = bench_support::split_lines(transcript);
-    auto header = SessionHeader::from_json_str(lines.at(0));
+    auto header = session::SessionHeader::from_json_str(lines.at(0));
     if (!header) return false;
-    std::vector<SessionEntry> entries;
+    std::vector<session::SessionEntry> entries;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        auto entry = SessionEntry::from_json_str(lines[i]);
+        auto entry = session::SessionEntry::from_json_str(lines[i]);
         if (!entry) return false;
         entries.push_back(std::move(*entry));
     }
@@ -88,7 +88,7 @@ bool generate(Setup& s, std::size_t count, unsigned sqlite_percent) {
 
 // The baseline: the same rows through the plain SQLite C API, one prepared statement
 // reused, in one transaction, on a database with the index's pragmas.
-bool bare_bulk_insert(const fs::path& db_path, const std::vector<SessionIndexRow>& rows) {
+bool bare_bulk_insert(const fs::path& db_path, const std::vector<session_index::SessionIndexRow>& rows) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
 
     Setup s;
     s.root = fs::temp_directory_path() / fmt::format("kivo-index-bench-{}", std::random_device{}());
-    s.index = SessionIndex::in_dir(s.root / "sessions");
+    s.index = session_index::SessionIndex::in_dir(s.root / "sessions");
     s.bare_db = s.root / "bare-index.db";
     struct Cleanup {
         fs::path root;

@@ -62,9 +62,9 @@ std::string write_store(const std::filesystem::path& root, std::size_t target) {
             "\n",
             segment_seq, frame_seq, entry_seq, json_quoted(id), parent.empty() ? std::string("null") : json_quoted(parent),
             session_store_v2::sha256_hex(payload), payload.size(), payload);
-        OffsetIndexEntry entry{std::string(OffsetIndexEntry::kSchema), entry_seq, id, segment_seq, frame_seq,
+        session_store_v2::OffsetIndexEntry entry{std::string(session_store_v2::OffsetIndexEntry::kSchema), entry_seq, id, segment_seq, frame_seq,
                                segment.size(), line.size(), session_store_v2::crc32c_hex(line),
-                               std::string(OffsetIndexEntry::kActive)};
+                               std::string(session_store_v2::OffsetIndexEntry::kActive)};
         json::Writer w(index);
         entry.serialize(w);
         index += '\n';
@@ -84,7 +84,7 @@ std::string write_store(const std::filesystem::path& root, std::size_t target) {
 
 void open_store(benchmark::State& state, const std::filesystem::path& root, std::int64_t bytes) {
     for (auto _ : state) {
-        auto store = SessionStoreV2::open(root);
+        auto store = session_store_v2::SessionStoreV2::open(root);
         if (!store) {
             state.SkipWithError(store.error().display().c_str());
             return;

@@ -1,6 +1,10 @@
 // Measures one view pass of the renderer over 2,000 transcript-like rows: the element tree is
 // built afresh with one character changed in one row, then reconciled and laid out. Compares
-// it with building the same widgets from nothing. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// it with building the same widgets from nothing. Then a long list: 20,000 rows in a visible
+// window, the first pass and a pass changing every text, against the same passes over 2,000
+// rows measured in the same run (per row; 1.0 is linear). Runs offscreen unless
+// QT_QPA_PLATFORM says otherwise. `--subtract-opaque-siblings` keeps Qt's repaint subtraction
+// of opaque siblings on, to show what turning it off saves.
 
 #include <QApplication>
 #include <QWidget>
@@ -26,26 +30,27 @@ using El = ui::Element<Msg>;
 using Clock = std::chrono::steady_clock;
 
 constexpr int ROWS = 2000;
+constexpr int LONG_ROWS = 20000;
 constexpr int PASSES = 30;
 
 double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string paragraph(int row, int edit) {
+std::string paragraph(int row, int edit, bool every_row) {
     std::string text = "Turn " + std::to_string(row) +
                        ": the agent read the session index, rebuilt the offset table and wrote the artifact "
                        "record for the task. 已完成索引重建并写入任务记录。";
-    if (row == ROWS / 2) {
-        text += char('a' + edit % 26);  // the one character that changes between passes
+    if (every_row || row == ROWS / 2) {
+        text += char('a' + edit % 26);  // the character that changes between passes
     }
     return text;
 }
 
-El bubble(int row, int edit) {
+El bubble(int row, int edit, bool every_row) {
     const bool user = row % 2 == 0;
     const ui::Palette& p = ui::palette();
-    auto blocks = ui::column<Msg>(ui::text(paragraph(row, edit)).size(14).line_height(1.55f).color(p.text_primary).width(ui::Fill))
+    auto blocks = ui::column<Msg>(ui::text(paragraph(row, edit, every_row)).size(14).line_height(1.55f).color(p.text_primary).width(ui::Fill))
                       .spacing(8);
     if (row % 5 == 4) {
         blocks.children.push_back(
@@ -70,11 +75,11 @@ El bubble(int row, int edit) {
         .align_x(user ? ui::Alignment::End : ui::Alignment::Start);
 }
 
-El transcript(int edit) {
+El transcript(int edit, int rows = ROWS, bool every_row = false) {
     auto items = ui::column<Msg>().spacing(18);
-    items.children.reserve(ROWS);
-    for (int row = 0; row < ROWS; ++row) {
-        items.children.push_back(bubble(row, edit));
+    items.children.reserve(std::size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        items.children.push_back(bubble(row, edit, every_row));
     }
     auto column = ui::container<Msg>(std::move(items).width(ui::Fill)).width(ui::Fill).max_width(1080).center_x();
     return ui::container<Msg>(ui::scrollable<Msg>(std::move(column)).height(ui::Fill).width(ui::Fill).anchor_end())
@@ -89,13 +94,51 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+struct LongPass {
+    double first_ms = 0.0;        // into an empty visible window, with the events it posted
+    double every_text_ms = 0.0;   // tree built again with every text changed, reconciled, events
+};
+
+LongPass long_list_passes(int rows) {
+    ui::qt::Renderer<Msg> renderer([](Msg) {});
+    renderer.widget()->resize(1440, 900);
+    renderer.widget()->show();
+    QCoreApplication::processEvents();
+    LongPass result;
+    auto start = Clock::now();
+    renderer.render(transcript(0, rows, true));
+    QCoreApplication::processEvents();
+    result.first_ms = ms_since(start);
+    start = Clock::now();
+    renderer.render(transcript(1, rows, true));
+    QCoreApplication::processEvents();
+    result.every_text_ms = ms_since(start);
+    return result;
+}
+
+void report_long_list() {
+    const LongPass small = long_list_passes(ROWS);
+    const LongPass large = long_list_passes(LONG_ROWS);
+    const double scale = double(LONG_ROWS) / ROWS;
+    std::printf("long list: %d rows in a visible 1440x900 window (baseline: %d rows, same run)\n", LONG_ROWS, ROWS);
+    std::printf("  first pass: %.1f ms (baseline %.1f ms); per-row ratio %.2f (1.00 is linear)\n", large.first_ms,
+                small.first_ms, large.first_ms / (small.first_ms * scale));
+    std::printf("  pass changing every text: %.1f ms (baseline %.1f ms); per-row ratio %.2f\n", large.every_text_ms,
+                small.every_text_ms, large.every_text_ms / (small.every_text_ms * scale));
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    const bool keep_subtraction = argc > 1 && std::string(argv[1]) == "--subtract-opaque-siblings";
+    if (keep_subtraction) {
+        qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "0");  // prepare_qt_environment leaves a set value alone
+    }
     ui::qt::ApplicationScope application(ui::qt::WindowSettings{});
+    std::printf("Qt's subtraction of opaque siblings: %s\n", keep_subtraction ? "on" : "off (as the application runs)");
 
     // From nothing: a fresh renderer builds every widget and lays the window out.
     std::vector<double> cold;
@@ -145,5 +188,6 @@ int main() {
     std::printf("  building the same widgets from nothing (reconcile into an empty window, layout, posted events): %.2f ms\n", cold_ms);
     std::printf("  ratio pass / from nothing: %.4f (%.1fx faster)\n", pass_ms / cold_ms, cold_ms / pass_ms);
     std::printf("  fits a 16 ms frame: %s\n", pass_ms + median(paint) <= 16.0 ? "yes" : "no");
+    report_long_list();
     return 0;
 }

@@ -13,20 +13,22 @@ function(kivo_target_options target)
   endif()
 endfunction()
 
-# kivo_library(<name> SOURCES ... DEPS ...): one static library per source folder.
-# Headers are included as "<folder>/<file>.hpp" from src/.
+# kivo_library(<name> SOURCES ... DEPS ... PRIVATE_DEPS ...): one static library per source
+# folder. DEPS are what its headers need (passed on to users); PRIVATE_DEPS only its sources.
+# Headers are included as "<folder>/<file>.hpp" from src/; which folder may include which
+# is checked by cmake/check_layers.cmake.
 function(kivo_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT ARG_SOURCES)
     # A folder whose sources have not arrived yet: headers only.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
     return()
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   kivo_target_options(${name})
 endfunction()
 

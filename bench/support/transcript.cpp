@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "json/writer.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
 #include "support/random.hpp"
 #include "support/text.hpp"
@@ -448,7 +449,7 @@ std::string generate_transcript(std::size_t target_bytes, std::uint64_t seed) {
     return TranscriptBuilder(target_bytes, seed).run();
 }
 
-std::expected<void, platform::IoError> write_transcript(const std::filesystem::path& path, std::size_t target_bytes,
+std::expected<void, error::IoError> write_transcript(const std::filesystem::path& path, std::size_t target_bytes,
                                                         std::uint64_t seed) {
     return platform::replace_file_atomically(path, generate_transcript(target_bytes, seed));
 }

@@ -26,7 +26,7 @@ std::string generate_transcript(std::size_t target_bytes, std::uint64_t seed);
 
 // Writes generate_transcript(target_bytes, seed) to `path`, replacing the file in one
 // step; on failure the old file is left as it was.
-std::expected<void, platform::IoError> write_transcript(const std::filesystem::path& path, std::size_t target_bytes,
+std::expected<void, error::IoError> write_transcript(const std::filesystem::path& path, std::size_t target_bytes,
                                                         std::uint64_t seed);
 
 // The lines of `text` without their line ends ("\n" or "\r\n"); no empty last line.

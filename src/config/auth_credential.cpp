@@ -4,6 +4,8 @@
 
 #include <boost/pfr/core.hpp>
 
+namespace config {
+
 namespace {
 
 template <class T>
@@ -50,3 +52,5 @@ std::expected<AuthCredential, json::Error> AuthCredential::read(json::ValueRef v
 }
 
 void AuthCredential::write(json::Writer& w) const { json::write_tagged(w, value); }
+
+}  // namespace config

@@ -8,6 +8,8 @@
 
 #include "json/record.hpp"
 
+namespace config {
+
 // One provider's credential as auth.json holds it: five kinds, tagged by "type".
 // A plain value; it never prints or logs its secrets.
 struct AuthCredential {
@@ -65,15 +67,17 @@ struct AuthCredential {
 // The wall clock in whole milliseconds since the Unix epoch (rounded down).
 std::int64_t unix_time_ms_now();
 
+}  // namespace config
+
 template <>
-struct json::Record<AuthCredential::ApiKey> {
+struct json::Record<config::AuthCredential::ApiKey> {
     static constexpr std::string_view name = "ApiKey";
-    static constexpr auto fields = std::make_tuple(json::field("key", &AuthCredential::ApiKey::key));
+    static constexpr auto fields = std::make_tuple(json::field("key", &config::AuthCredential::ApiKey::key));
 };
 
 template <>
-struct json::Record<AuthCredential::OAuth> {
-    using T = AuthCredential::OAuth;
+struct json::Record<config::AuthCredential::OAuth> {
+    using T = config::AuthCredential::OAuth;
     static constexpr std::string_view name = "OAuth";
     static constexpr auto fields = std::make_tuple(
         json::field("access_token", &T::access_token), json::field("refresh_token", &T::refresh_token),
@@ -82,8 +86,8 @@ struct json::Record<AuthCredential::OAuth> {
 };
 
 template <>
-struct json::Record<AuthCredential::AwsCredentials> {
-    using T = AuthCredential::AwsCredentials;
+struct json::Record<config::AuthCredential::AwsCredentials> {
+    using T = config::AuthCredential::AwsCredentials;
     static constexpr std::string_view name = "AwsCredentials";
     static constexpr auto fields = std::make_tuple(
         json::field("access_key_id", &T::access_key_id), json::field("secret_access_key", &T::secret_access_key),
@@ -91,14 +95,14 @@ struct json::Record<AuthCredential::AwsCredentials> {
 };
 
 template <>
-struct json::Record<AuthCredential::BearerToken> {
+struct json::Record<config::AuthCredential::BearerToken> {
     static constexpr std::string_view name = "BearerToken";
-    static constexpr auto fields = std::make_tuple(json::field("token", &AuthCredential::BearerToken::token));
+    static constexpr auto fields = std::make_tuple(json::field("token", &config::AuthCredential::BearerToken::token));
 };
 
 template <>
-struct json::Record<AuthCredential::ServiceKey> {
-    using T = AuthCredential::ServiceKey;
+struct json::Record<config::AuthCredential::ServiceKey> {
+    using T = config::AuthCredential::ServiceKey;
     static constexpr std::string_view name = "ServiceKey";
     static constexpr auto fields =
         std::make_tuple(json::field("client_id", &T::client_id), json::field("client_secret", &T::client_secret),
@@ -106,7 +110,7 @@ struct json::Record<AuthCredential::ServiceKey> {
 };
 
 template <>
-struct json::TaggedUnion<AuthCredential::Kind> {
+struct json::TaggedUnion<config::AuthCredential::Kind> {
     static constexpr std::string_view name = "AuthCredential";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 5> variants{"api_key", "o_auth", "aws_credentials",

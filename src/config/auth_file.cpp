@@ -4,6 +4,8 @@
 
 #include "json/writer.hpp"
 
+namespace config {
+
 namespace {
 
 template <class Entries>
@@ -58,3 +60,5 @@ std::string AuthFile::to_json_string() const {
     w.end_object();
     return out;
 }
+
+}  // namespace config

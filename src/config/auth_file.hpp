@@ -9,6 +9,8 @@
 #include "config/auth_credential.hpp"
 #include "json/error.hpp"
 
+namespace config {
+
 // Credentials by provider id (exact, case-sensitive), one per id, in a fixed order:
 // the order of the file they were read from, then the order of insertion.
 class CredentialMap {
@@ -43,3 +45,5 @@ struct AuthFile {
     // Pretty-printed with two-space indentation, no trailing line break; "{}" when empty.
     std::string to_json_string() const;
 };
+
+}  // namespace config

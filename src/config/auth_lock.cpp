@@ -5,16 +5,16 @@
 
 #include <fmt/format.h>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
-namespace auth_store {
+namespace config {
 
 namespace {
 
 // Owner-only: a lock file others could open would let them hold the lock.
 constexpr unsigned kLockFileMode = 0600;
 
-std::string lock_failure(LockMode mode, const platform::IoError& e) {
+std::string lock_failure(LockMode mode, const error::IoError& e) {
     return mode == LockMode::Shared ? fmt::format("Failed to shared-lock auth file: {}", e.message())
                                     : fmt::format("Failed to lock auth file: {}", e.message());
 }
@@ -25,20 +25,20 @@ std::filesystem::path lock_file_path(const std::filesystem::path& auth_path) {
     const std::string name = auth_path.filename().string();
     const auto dot = name.rfind('.');
     std::string lock_name = name + ".lock";
-    if (dot != std::string::npos && dot > 0 && !json::is_valid_utf8(std::string_view(name).substr(dot + 1)))
+    if (dot != std::string::npos && dot > 0 && !text::is_valid_utf8(std::string_view(name).substr(dot + 1)))
         lock_name = name.substr(0, dot + 1) + "lock";
     return auth_path.parent_path() / lock_name;
 }
 
-Result<platform::File> open_lock_file(const std::filesystem::path& auth_path) {
+error::Result<platform::File> open_lock_file(const std::filesystem::path& auth_path) {
     const auto lock_path = lock_file_path(auth_path);
     if (const auto dir = lock_path.parent_path(); !dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));
+        if (ec) return error::fail(error::from_error_code(ec, dir));
     }
     auto file = platform::File::open(lock_path, platform::OpenMode::CreateOrOpen, kLockFileMode);
-    if (!file) return fail(Error::auth(fmt::format("auth lock file: {}", file.error().message())));
+    if (!file) return error::fail(error::Error::auth(fmt::format("auth lock file: {}", file.error().message())));
     return std::move(*file);
 }
 
@@ -52,22 +52,22 @@ AuthLock::~AuthLock() {
     if (file_.is_open()) (void)file_.unlock();
 }
 
-Result<AuthLock> AuthLock::acquire(const std::filesystem::path& auth_path, LockMode mode,
+error::Result<AuthLock> AuthLock::acquire(const std::filesystem::path& auth_path, LockMode mode,
                                    std::chrono::milliseconds timeout) {
     using Clock = std::chrono::steady_clock;
     auto file = open_lock_file(auth_path);
-    if (!file) return fail(std::move(file.error()));
+    if (!file) return error::fail(std::move(file.error()));
     const auto start = Clock::now();
     for (unsigned refusals = 0;; refusals = std::min(refusals + 1, 1000u)) {
         auto granted = mode == LockMode::Shared ? file->try_lock_shared() : file->try_lock_exclusive();
-        if (!granted) return fail(Error::auth(lock_failure(mode, granted.error())));
+        if (!granted) return error::fail(error::Error::auth(lock_failure(mode, granted.error())));
         if (*granted) return AuthLock(std::move(*file));
         const auto elapsed = Clock::now() - start;
-        if (elapsed >= timeout) return fail(Error::auth("Timed out waiting for auth lock"));
+        if (elapsed >= timeout) return error::fail(error::Error::auth("Timed out waiting for auth lock"));
         // A caller's short bound is honoured: never sleep past it, then try once more.
         const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(timeout - elapsed);
         std::this_thread::sleep_for(std::min(backoff_pause(refusals, elapsed), remaining));
     }
 }
 
-}  // namespace auth_store
+}  // namespace config

@@ -4,11 +4,12 @@
 #include <filesystem>
 
 #include "platform/file.hpp"
-#include "session/error.hpp"
+#include "error/error.hpp"
+
+namespace config {
 
 // The lock file beside auth.json that every reader and writer of auth.json (this
 // program and the agent) takes: shared to read, exclusive to replace the file.
-namespace auth_store {
 
 // How long a load or save waits for the lock unless its caller bounds it further.
 inline constexpr std::chrono::milliseconds kLockTimeout = std::chrono::seconds(30);
@@ -20,7 +21,7 @@ std::filesystem::path lock_file_path(const std::filesystem::path& auth_path);
 // Creates the lock file's directory (`Error::Io` on failure) and opens the lock file
 // for reading and writing, creating it empty when missing (`Error::Auth`
 // "auth lock file: {}"). Never writes to it.
-Result<platform::File> open_lock_file(const std::filesystem::path& auth_path);
+error::Result<platform::File> open_lock_file(const std::filesystem::path& auth_path);
 
 // The pause after refusal number `refusals` (from 0): d + (s mod (d + 1)) ms with
 // d = 5 ms × 2^min(refusals, 5) and s the sub-second nanoseconds of `elapsed`.
@@ -41,7 +42,7 @@ public:
     // "Timed out waiting for auth lock"). Other lock failures: `Error::Auth`
     // "Failed to shared-lock auth file: {}" / "Failed to lock auth file: {}".
     // Blocks the calling thread while it waits.
-    static Result<AuthLock> acquire(const std::filesystem::path& auth_path, LockMode mode,
+    static error::Result<AuthLock> acquire(const std::filesystem::path& auth_path, LockMode mode,
                                     std::chrono::milliseconds timeout = kLockTimeout);
 
 private:
@@ -49,4 +50,4 @@ private:
     platform::File file_;
 };
 
-}  // namespace auth_store
+}  // namespace config

@@ -4,80 +4,92 @@
 
 #include "config/paths.hpp"
 #include "config/provider_catalog.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
+#include "platform/stale_temps.hpp"
+
+namespace config {
 
 namespace {
 
-using auth_store::AuthLock;
-using auth_store::LockMode;
+using config::AuthLock;
+using config::LockMode;
 
 // auth.json, its temporary file and its corrupt copy hold secrets.
 constexpr unsigned kSecretFileMode = 0600;
 
 // Whether auth.json exists; only "no such file" counts as absent.
-Result<bool> auth_file_exists(const std::filesystem::path& path) {
+error::Result<bool> auth_file_exists(const std::filesystem::path& path) {
     std::error_code ec;
     (void)std::filesystem::status(path, ec);
     if (!ec) return true;
     if (ec == std::errc::no_such_file_or_directory) return false;
-    return fail(Error::auth(fmt::format("auth.json: {}", platform::IoError::from_code(ec.value()).message())));
+    return error::fail(error::Error::auth(fmt::format("auth.json: {}", error::IoError::from_error_code(ec).message())));
 }
 
 // The file's text; the fixed name "auth.json" stands in the error whatever the path.
-Result<std::string> read_auth_text(const std::filesystem::path& path) {
+error::Result<std::string> read_auth_text(const std::filesystem::path& path) {
     auto bytes = platform::read_file(path);
-    if (!bytes) return fail(Error::auth(fmt::format("auth.json: {}", bytes.error().message())));
-    if (!json::is_valid_utf8(*bytes)) return fail(Error::auth("auth.json: stream did not contain valid UTF-8"));
+    if (!bytes) return error::fail(error::Error::auth(fmt::format("auth.json: {}", bytes.error().message())));
+    if (!text::is_valid_utf8(*bytes)) return error::fail(error::Error::auth("auth.json: stream did not contain valid UTF-8"));
     return std::move(*bytes);
 }
 
 // Fills `store` from `text`. An unparsable text is copied aside; the parse error is
 // dropped on purpose (its text may quote a secret). Returns the copy's failure, if any.
-std::optional<platform::IoError> fill(AuthStorage& store, const std::string& text) {
+std::optional<error::IoError> fill(AuthStorage& store, const std::string& text) {
     auto parsed = AuthFile::parse(text);
     if (parsed) {
         store.credentials = std::move(parsed->credentials);
         return std::nullopt;
     }
     store.loaded_unparsable = true;
-    auto copied = platform::replace_file_atomically(auth_store::corrupt_path(store.path), text,
+    auto copied = platform::replace_file_atomically(config::corrupt_path(store.path), text,
                                                     {.mode_bits = kSecretFileMode});
     if (!copied) return copied.error();
     return std::nullopt;
 }
 
-Result<void> create_parent(const std::filesystem::path& path) {
+error::Result<void> create_parent(const std::filesystem::path& path) {
     const auto dir = path.parent_path();
     if (dir.empty()) return {};
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));
+    if (ec) return error::fail(error::from_error_code(ec, dir));
     return {};
 }
 
 // The file's text. An id or a secret that is not UTF-8 would leave a file that no
 // load accepts, shutting the user out of every credential; the text names neither.
-Result<std::string> render(const CredentialMap& credentials) {
+error::Result<std::string> render(const CredentialMap& credentials) {
     auto text = AuthFile{credentials}.to_json_string();
-    if (!json::is_valid_utf8(text))
-        return fail(Error::json(json::Error("a provider id or credential text is not valid UTF-8")));
+    if (!text::is_valid_utf8(text))
+        return error::fail(error::Error::json(json::Error("a provider id or credential text is not valid UTF-8")));
     return text;
 }
 
-Result<void> replace_auth_file(const std::filesystem::path& path, const std::string& text) {
+// Held under the exclusive lock, no writer of ours is between creating and renaming a
+// temporary copy: any left beside auth.json (or its corrupt copy) is from a killed
+// process and holds secrets, so it goes whatever its age.
+void remove_orphaned_copies(const std::filesystem::path& path) {
+    platform::remove_stale_temps(path, std::chrono::seconds{0});
+    platform::remove_stale_temps(config::corrupt_path(path), std::chrono::seconds{0});
+}
+
+error::Result<void> replace_auth_file(const std::filesystem::path& path, const std::string& text) {
     auto written = platform::replace_file_atomically(path, text, {.mode_bits = kSecretFileMode});
-    if (!written) return fail(Error::io(written.error()));
+    if (!written) return error::fail(error::Error::io(written.error()));
     return {};
 }
 
-Error refusal(const std::filesystem::path& path, const std::optional<platform::IoError>& copy_failure) {
-    const auto copy = auth_store::corrupt_path(path).string();
+error::Error refusal(const std::filesystem::path& path, const std::optional<error::IoError>& copy_failure) {
+    const auto copy = config::corrupt_path(path).string();
     if (copy_failure)
-        return Error::auth(fmt::format("auth.json could not be parsed and copying it to {} failed ({}); "
+        return error::Error::auth(fmt::format("auth.json could not be parsed and copying it to {} failed ({}); "
                                        "not saving over it",
                                        copy, copy_failure->message()));
-    return Error::auth(fmt::format("auth.json could not be parsed; it was copied to {} and is not saved over, "
+    return error::Error::auth(fmt::format("auth.json could not be parsed; it was copied to {} and is not saved over, "
                                    "repair or remove it first",
                                    copy));
 }
@@ -86,47 +98,48 @@ Error refusal(const std::filesystem::path& path, const std::optional<platform::I
 const AuthCredential* find_id(const CredentialMap& credentials, std::string_view id) {
     if (const auto* exact = credentials.find(id)) return exact;
     for (const auto& [stored, credential] : credentials)
-        if (provider_catalog::equals_ignore_ascii_case(stored, id)) return &credential;
+        if (config::equals_ignore_ascii_case(stored, id)) return &credential;
     return nullptr;
 }
 
 }  // namespace
 
-std::filesystem::path auth_store::default_auth_path() { return config::agent_dir() / "auth.json"; }
+std::filesystem::path default_auth_path() { return config::agent_dir() / "auth.json"; }
 
-std::filesystem::path auth_store::corrupt_path(const std::filesystem::path& auth_path) {
+std::filesystem::path corrupt_path(const std::filesystem::path& auth_path) {
     auto copy = auth_path;
     copy.replace_extension("json.corrupt");
     return copy;
 }
 
-Result<AuthStorage> AuthStorage::load(const std::filesystem::path& path, std::chrono::milliseconds lock_timeout) {
+error::Result<AuthStorage> AuthStorage::load(const std::filesystem::path& path, std::chrono::milliseconds lock_timeout) {
     AuthStorage store;
     store.path = path;
     auto exists = auth_file_exists(path);
-    if (!exists) return fail(std::move(exists.error()));
+    if (!exists) return error::fail(std::move(exists.error()));
     if (!*exists) return store;
     auto lock = AuthLock::acquire(path, LockMode::Shared, lock_timeout);
-    if (!lock) return fail(std::move(lock.error()));
+    if (!lock) return error::fail(std::move(lock.error()));
     auto text = read_auth_text(path);
-    if (!text) return fail(std::move(text.error()));
+    if (!text) return error::fail(std::move(text.error()));
     // A failed copy is ignored here: the load itself still succeeds, empty.
     (void)fill(store, *text);
     return store;
 }
 
-Result<void> AuthStorage::save(std::chrono::milliseconds lock_timeout) const {
+error::Result<void> AuthStorage::save(std::chrono::milliseconds lock_timeout) const {
     auto text = render(credentials);
-    if (!text) return fail(std::move(text.error()));
+    if (!text) return error::fail(std::move(text.error()));
     if (auto made = create_parent(path); !made) return made;
     auto lock = AuthLock::acquire(path, LockMode::Exclusive, lock_timeout);
-    if (!lock) return fail(std::move(lock.error()));
+    if (!lock) return error::fail(std::move(lock.error()));
+    remove_orphaned_copies(path);
     return replace_auth_file(path, *text);
 }
 
 const AuthCredential* AuthStorage::get(std::string_view provider) const {
     if (const auto* found = find_id(credentials, provider)) return found;
-    const auto* entry = provider_catalog::lookup(provider);
+    const auto* entry = config::lookup(provider);
     if (!entry) return nullptr;
     if (const auto* found = find_id(credentials, entry->id)) return found;
     for (auto alias : entry->aliases)
@@ -142,31 +155,32 @@ std::optional<std::string> AuthStorage::api_key(std::string_view provider) const
 
 bool AuthStorage::remove(std::string_view id) { return credentials.erase(id); }
 
-Result<bool> AuthStorage::modify(const std::filesystem::path& path, const std::function<bool(AuthStorage&)>& change,
+error::Result<bool> AuthStorage::modify(const std::filesystem::path& path, const std::function<bool(AuthStorage&)>& change,
                                  std::chrono::milliseconds lock_timeout) {
-    if (auto made = create_parent(path); !made) return fail(std::move(made.error()));
+    if (auto made = create_parent(path); !made) return error::fail(std::move(made.error()));
     // Held from the read to the rename, so a token the agent refreshed meanwhile is
     // read here rather than rolled back.
     auto lock = AuthLock::acquire(path, LockMode::Exclusive, lock_timeout);
-    if (!lock) return fail(std::move(lock.error()));
+    if (!lock) return error::fail(std::move(lock.error()));
+    remove_orphaned_copies(path);
     AuthStorage store;
     store.path = path;
     auto exists = auth_file_exists(path);
-    if (!exists) return fail(std::move(exists.error()));
+    if (!exists) return error::fail(std::move(exists.error()));
     if (*exists) {
         auto text = read_auth_text(path);
-        if (!text) return fail(std::move(text.error()));
+        if (!text) return error::fail(std::move(text.error()));
         auto copy_failure = fill(store, *text);
-        if (store.loaded_unparsable) return fail(refusal(path, copy_failure));
+        if (store.loaded_unparsable) return error::fail(refusal(path, copy_failure));
     }
     if (!change(store)) return false;
     auto text = render(store.credentials);
-    if (!text) return fail(std::move(text.error()));
-    if (auto written = replace_auth_file(path, *text); !written) return fail(std::move(written.error()));
+    if (!text) return error::fail(std::move(text.error()));
+    if (auto written = replace_auth_file(path, *text); !written) return error::fail(std::move(written.error()));
     return true;
 }
 
-Result<void> AuthStorage::store_api_key(const std::filesystem::path& path, std::string provider_id, std::string key,
+error::Result<void> AuthStorage::store_api_key(const std::filesystem::path& path, std::string provider_id, std::string key,
                                         std::chrono::milliseconds lock_timeout) {
     auto stored = modify(
         path,
@@ -175,11 +189,11 @@ Result<void> AuthStorage::store_api_key(const std::filesystem::path& path, std::
             return true;
         },
         lock_timeout);
-    if (!stored) return fail(std::move(stored.error()));
+    if (!stored) return error::fail(std::move(stored.error()));
     return {};
 }
 
-Result<bool> AuthStorage::forget(const std::filesystem::path& path, std::span<const std::string> ids,
+error::Result<bool> AuthStorage::forget(const std::filesystem::path& path, std::span<const std::string> ids,
                                  std::chrono::milliseconds lock_timeout) {
     return modify(
         path,
@@ -190,3 +204,5 @@ Result<bool> AuthStorage::forget(const std::filesystem::path& path, std::span<co
         },
         lock_timeout);
 }
+
+}  // namespace config

@@ -10,7 +10,9 @@
 
 #include "config/auth_file.hpp"
 #include "config/auth_lock.hpp"
-#include "session/error.hpp"
+#include "error/error.hpp"
+
+namespace config {
 
 // The loaded credential store: a plain value copied from auth.json. It holds no file
 // and no lock between calls; every call works on the caller's thread and may block it
@@ -27,15 +29,15 @@ struct AuthStorage {
     // it under the shared lock; an unparsable file is copied to auth.json.corrupt and
     // loads as an empty store. Any other failure is an error: `Error::Auth`
     // "auth.json: {}" when the file cannot be read as UTF-8 text, lock errors as in
-    // `auth_store::AuthLock::acquire`.
-    static Result<AuthStorage> load(const std::filesystem::path& path,
-                                    std::chrono::milliseconds lock_timeout = auth_store::kLockTimeout);
+    // `config::AuthLock::acquire`.
+    static error::Result<AuthStorage> load(const std::filesystem::path& path,
+                                    std::chrono::milliseconds lock_timeout = config::kLockTimeout);
 
     // Replaces auth.json with this store's content (owner-only permissions) under the
     // exclusive lock, through a flushed temporary file renamed onto it. An id or text
     // that is not UTF-8 is `Error::Json` and nothing is written. On failure auth.json
     // and the store are unchanged.
-    Result<void> save(std::chrono::milliseconds lock_timeout = auth_store::kLockTimeout) const;
+    error::Result<void> save(std::chrono::milliseconds lock_timeout = config::kLockTimeout) const;
 
     // The credential under `provider`: exact id, then ignoring ASCII case (first in
     // order), then the catalogue's id and aliases of the provider. Null when none.
@@ -50,21 +52,19 @@ struct AuthStorage {
     // the file before the lock is released. An unparsable file is copied to
     // auth.json.corrupt and nothing is saved (`Error::Auth` naming the copy). Returns
     // what `change` returned.
-    static Result<bool> modify(const std::filesystem::path& path, const std::function<bool(AuthStorage&)>& change,
-                               std::chrono::milliseconds lock_timeout = auth_store::kLockTimeout);
+    static error::Result<bool> modify(const std::filesystem::path& path, const std::function<bool(AuthStorage&)>& change,
+                               std::chrono::milliseconds lock_timeout = config::kLockTimeout);
 
     // Stores an API key under exactly `provider_id` (the caller trims and refuses empty
     // texts) through `modify`.
-    static Result<void> store_api_key(const std::filesystem::path& path, std::string provider_id, std::string key,
-                                      std::chrono::milliseconds lock_timeout = auth_store::kLockTimeout);
+    static error::Result<void> store_api_key(const std::filesystem::path& path, std::string provider_id, std::string key,
+                                      std::chrono::milliseconds lock_timeout = config::kLockTimeout);
 
     // Removes the credentials under exactly these ids through `modify`; whether any was
     // removed (the file is left alone when none was).
-    static Result<bool> forget(const std::filesystem::path& path, std::span<const std::string> ids,
-                               std::chrono::milliseconds lock_timeout = auth_store::kLockTimeout);
+    static error::Result<bool> forget(const std::filesystem::path& path, std::span<const std::string> ids,
+                               std::chrono::milliseconds lock_timeout = config::kLockTimeout);
 };
-
-namespace auth_store {
 
 // auth.json in the agent directory (`config::agent_dir`), the path every caller uses.
 std::filesystem::path default_auth_path();
@@ -72,4 +72,4 @@ std::filesystem::path default_auth_path();
 // auth.json's path with its extension replaced by "json.corrupt".
 std::filesystem::path corrupt_path(const std::filesystem::path& auth_path);
 
-}  // namespace auth_store
+}  // namespace config

@@ -3,6 +3,8 @@
 #include "config/tree_value.hpp"
 #include "json/record_check.hpp"
 
+namespace config {
+
 using json::lists_every_member;
 static_assert(lists_every_member<CompactionSettings>());
 static_assert(lists_every_member<BranchSummarySettings>());
@@ -16,20 +18,23 @@ static_assert(lists_every_member<ExtensionPolicyConfig>());
 static_assert(lists_every_member<RepairPolicyConfig>());
 static_assert(lists_every_member<ExtensionRiskConfig>());
 
-std::expected<PackageSource, json::Error> json::Codec<PackageSource>::read(json::ValueRef v) {
-    auto plain = [](json::ValueRef e) -> std::expected<PackageSource, json::Error> {
+}  // namespace config
+
+std::expected<config::PackageSource, json::Error> json::Codec<config::PackageSource>::read(json::ValueRef v) {
+    auto plain = [](json::ValueRef e) -> std::expected<config::PackageSource, json::Error> {
         auto text = json::Codec<std::string>::read(e);
         if (!text) return std::unexpected(text.error());
-        return PackageSource{PackageSource::Plain{std::move(*text)}};
+        return config::PackageSource{config::PackageSource::Plain{std::move(*text)}};
     };
-    auto detailed = [](json::ValueRef e) -> std::expected<PackageSource, json::Error> {
-        auto record = json::read_record<PackageSource::Detailed>(e);
+    auto detailed = [](json::ValueRef e) -> std::expected<config::PackageSource, json::Error> {
+        auto record = json::read_record<config::PackageSource::Detailed>(e);
         if (!record) return std::unexpected(record.error());
-        return PackageSource{std::move(*record)};
+        return config::PackageSource{std::move(*record)};
     };
-    return json::read_untagged<PackageSource>(v, "PackageSource", plain, detailed);
+    return json::read_untagged<config::PackageSource>(v, "PackageSource", plain, detailed);
 }
 
+namespace config {
 std::expected<std::optional<CompactionSettings>, json::Error> CompactionSettings::from_json_value(
     const nlohmann::json& value) {
     return config::read_optional_tree<CompactionSettings>(value);
@@ -82,3 +87,5 @@ std::expected<std::optional<ExtensionRiskConfig>, json::Error> ExtensionRiskConf
     const nlohmann::json& value) {
     return config::read_optional_tree<ExtensionRiskConfig>(value);
 }
+
+}  // namespace config

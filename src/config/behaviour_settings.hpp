@@ -17,6 +17,8 @@
 
 #include "json/record.hpp"
 
+namespace config {
+
 struct CompactionSettings {
     std::optional<bool> enabled;
     std::optional<std::uint32_t> reserve_tokens;
@@ -133,107 +135,109 @@ struct ExtensionRiskConfig {
     static std::expected<std::optional<ExtensionRiskConfig>, json::Error> from_json_value(const nlohmann::json& value);
 };
 
+}  // namespace config
+
 template <>
-struct json::Record<CompactionSettings> {
+struct json::Record<config::CompactionSettings> {
     static constexpr std::string_view name = "CompactionSettings";
     static constexpr auto fields = std::make_tuple(
-        json::field("enabled", &CompactionSettings::enabled).defaulted(),
-        json::field("reserve_tokens", &CompactionSettings::reserve_tokens).alias("reserveTokens").defaulted(),
-        json::field("keep_recent_tokens", &CompactionSettings::keep_recent_tokens).alias("keepRecentTokens").defaulted());
+        json::field("enabled", &config::CompactionSettings::enabled).defaulted(),
+        json::field("reserve_tokens", &config::CompactionSettings::reserve_tokens).alias("reserveTokens").defaulted(),
+        json::field("keep_recent_tokens", &config::CompactionSettings::keep_recent_tokens).alias("keepRecentTokens").defaulted());
 };
 
 template <>
-struct json::Record<BranchSummarySettings> {
+struct json::Record<config::BranchSummarySettings> {
     static constexpr std::string_view name = "BranchSummarySettings";
     static constexpr auto fields = std::make_tuple(
-        json::field("reserve_tokens", &BranchSummarySettings::reserve_tokens).alias("reserveTokens").defaulted());
+        json::field("reserve_tokens", &config::BranchSummarySettings::reserve_tokens).alias("reserveTokens").defaulted());
 };
 
 template <>
-struct json::Record<RetrySettings> {
+struct json::Record<config::RetrySettings> {
     static constexpr std::string_view name = "RetrySettings";
     static constexpr auto fields = std::make_tuple(
-        json::field("enabled", &RetrySettings::enabled).defaulted(),
-        json::field("max_retries", &RetrySettings::max_retries).alias("maxRetries").defaulted(),
-        json::field("base_delay_ms", &RetrySettings::base_delay_ms).alias("baseDelayMs").defaulted(),
-        json::field("max_delay_ms", &RetrySettings::max_delay_ms).alias("maxDelayMs").defaulted());
+        json::field("enabled", &config::RetrySettings::enabled).defaulted(),
+        json::field("max_retries", &config::RetrySettings::max_retries).alias("maxRetries").defaulted(),
+        json::field("base_delay_ms", &config::RetrySettings::base_delay_ms).alias("baseDelayMs").defaulted(),
+        json::field("max_delay_ms", &config::RetrySettings::max_delay_ms).alias("maxDelayMs").defaulted());
 };
 
 template <>
-struct json::Record<ImageSettings> {
+struct json::Record<config::ImageSettings> {
     static constexpr std::string_view name = "ImageSettings";
     static constexpr auto fields = std::make_tuple(
-        json::field("auto_resize", &ImageSettings::auto_resize).alias("autoResize").defaulted(),
-        json::field("block_images", &ImageSettings::block_images).alias("blockImages").defaulted());
+        json::field("auto_resize", &config::ImageSettings::auto_resize).alias("autoResize").defaulted(),
+        json::field("block_images", &config::ImageSettings::block_images).alias("blockImages").defaulted());
 };
 
 template <>
-struct json::Record<MarkdownSettings> {
+struct json::Record<config::MarkdownSettings> {
     static constexpr std::string_view name = "MarkdownSettings";
     static constexpr auto fields = std::make_tuple(
-        json::field("code_block_indent", &MarkdownSettings::code_block_indent).alias("codeBlockIndent").defaulted());
+        json::field("code_block_indent", &config::MarkdownSettings::code_block_indent).alias("codeBlockIndent").defaulted());
 };
 
 template <>
-struct json::Record<TerminalSettings> {
+struct json::Record<config::TerminalSettings> {
     static constexpr std::string_view name = "TerminalSettings";
     static constexpr auto fields = std::make_tuple(
-        json::field("show_images", &TerminalSettings::show_images).alias("showImages").defaulted(),
-        json::field("clear_on_shrink", &TerminalSettings::clear_on_shrink).alias("clearOnShrink").defaulted());
+        json::field("show_images", &config::TerminalSettings::show_images).alias("showImages").defaulted(),
+        json::field("clear_on_shrink", &config::TerminalSettings::clear_on_shrink).alias("clearOnShrink").defaulted());
 };
 
 template <>
-struct json::Record<ThinkingBudgets> {
+struct json::Record<config::ThinkingBudgets> {
     static constexpr std::string_view name = "ThinkingBudgets";
-    static constexpr auto fields = std::make_tuple(json::field("minimal", &ThinkingBudgets::minimal).defaulted(),
-                                                   json::field("low", &ThinkingBudgets::low).defaulted(),
-                                                   json::field("medium", &ThinkingBudgets::medium).defaulted(),
-                                                   json::field("high", &ThinkingBudgets::high).defaulted(),
-                                                   json::field("xhigh", &ThinkingBudgets::xhigh).defaulted());
+    static constexpr auto fields = std::make_tuple(json::field("minimal", &config::ThinkingBudgets::minimal).defaulted(),
+                                                   json::field("low", &config::ThinkingBudgets::low).defaulted(),
+                                                   json::field("medium", &config::ThinkingBudgets::medium).defaulted(),
+                                                   json::field("high", &config::ThinkingBudgets::high).defaulted(),
+                                                   json::field("xhigh", &config::ThinkingBudgets::xhigh).defaulted());
 };
 
 template <>
-struct json::Record<PackageSource::Detailed> {
+struct json::Record<config::PackageSource::Detailed> {
     static constexpr std::string_view name = "variant PackageSource::Detailed";
     static constexpr bool allow_array = false;
-    static constexpr auto fields = std::make_tuple(json::field("source", &PackageSource::Detailed::source),
-                                                   json::field("local", &PackageSource::Detailed::local),
-                                                   json::field("kind", &PackageSource::Detailed::kind));
+    static constexpr auto fields = std::make_tuple(json::field("source", &config::PackageSource::Detailed::source),
+                                                   json::field("local", &config::PackageSource::Detailed::local),
+                                                   json::field("kind", &config::PackageSource::Detailed::kind));
 };
 
 template <>
-struct json::Codec<PackageSource> {
-    static std::expected<PackageSource, json::Error> read(json::ValueRef v);
+struct json::Codec<config::PackageSource> {
+    static std::expected<config::PackageSource, json::Error> read(json::ValueRef v);
 };
 
 template <>
-struct json::Record<ExtensionPolicyConfig> {
+struct json::Record<config::ExtensionPolicyConfig> {
     static constexpr std::string_view name = "ExtensionPolicyConfig";
     static constexpr auto fields = std::make_tuple(
-        json::field("profile", &ExtensionPolicyConfig::profile).defaulted(),
-        json::field("default_permissive", &ExtensionPolicyConfig::default_permissive)
+        json::field("profile", &config::ExtensionPolicyConfig::profile).defaulted(),
+        json::field("default_permissive", &config::ExtensionPolicyConfig::default_permissive)
             .alias("defaultPermissive")
             .defaulted(),
-        json::field("allow_dangerous", &ExtensionPolicyConfig::allow_dangerous).alias("allowDangerous").defaulted());
+        json::field("allow_dangerous", &config::ExtensionPolicyConfig::allow_dangerous).alias("allowDangerous").defaulted());
 };
 
 template <>
-struct json::Record<RepairPolicyConfig> {
+struct json::Record<config::RepairPolicyConfig> {
     static constexpr std::string_view name = "RepairPolicyConfig";
-    static constexpr auto fields = std::make_tuple(json::field("mode", &RepairPolicyConfig::mode).defaulted());
+    static constexpr auto fields = std::make_tuple(json::field("mode", &config::RepairPolicyConfig::mode).defaulted());
 };
 
 template <>
-struct json::Record<ExtensionRiskConfig> {
+struct json::Record<config::ExtensionRiskConfig> {
     static constexpr std::string_view name = "ExtensionRiskConfig";
     static constexpr auto fields = std::make_tuple(
-        json::field("enabled", &ExtensionRiskConfig::enabled).defaulted(),
-        json::field("alpha", &ExtensionRiskConfig::alpha).defaulted(),
-        json::field("window_size", &ExtensionRiskConfig::window_size).alias("windowSize").defaulted(),
-        json::field("ledger_limit", &ExtensionRiskConfig::ledger_limit).alias("ledgerLimit").defaulted(),
-        json::field("decision_timeout_ms", &ExtensionRiskConfig::decision_timeout_ms)
+        json::field("enabled", &config::ExtensionRiskConfig::enabled).defaulted(),
+        json::field("alpha", &config::ExtensionRiskConfig::alpha).defaulted(),
+        json::field("window_size", &config::ExtensionRiskConfig::window_size).alias("windowSize").defaulted(),
+        json::field("ledger_limit", &config::ExtensionRiskConfig::ledger_limit).alias("ledgerLimit").defaulted(),
+        json::field("decision_timeout_ms", &config::ExtensionRiskConfig::decision_timeout_ms)
             .alias("decisionTimeoutMs")
             .defaulted(),
-        json::field("fail_closed", &ExtensionRiskConfig::fail_closed).alias("failClosed").defaulted(),
-        json::field("enforce", &ExtensionRiskConfig::enforce).defaulted());
+        json::field("fail_closed", &config::ExtensionRiskConfig::fail_closed).alias("failClosed").defaulted(),
+        json::field("enforce", &config::ExtensionRiskConfig::enforce).defaulted());
 };

@@ -3,6 +3,8 @@
 #include "config/tree_value.hpp"
 #include "json/record_check.hpp"
 
+namespace config {
+
 static_assert(json::lists_every_member<BindingConfig>());
 static_assert(json::lists_every_member<OnboardingConfig>());
 static_assert(json::lists_every_member<AgentProfileConfig>());
@@ -27,3 +29,5 @@ std::expected<std::optional<BridgeSettings>, json::Error> BridgeSettings::from_j
     const nlohmann::json& value) {
     return config::read_optional_tree<BridgeSettings>(value);
 }
+
+}  // namespace config

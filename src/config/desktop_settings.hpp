@@ -17,6 +17,8 @@
 
 #include "json/record.hpp"
 
+namespace config {
+
 // Ties an external chat channel to an agent profile.
 struct BindingConfig {
     std::string id;        // absent: empty; null: error
@@ -63,12 +65,15 @@ struct AgentProfileConfig {
 
 enum class BridgeScope : std::uint8_t { SystemsRead, ArtifactsRead, RemoteLaunch, VaultMetadataSync, ArtifactSync };
 
+}  // namespace config
+
 template <>
-struct json::EnumNames<BridgeScope> {
+struct json::EnumNames<config::BridgeScope> {
     static constexpr std::array<std::string_view, 5> names{"systems_read", "artifacts_read", "remote_launch",
                                                            "vault_metadata_sync", "artifact_sync"};
 };
 
+namespace config {
 inline constexpr std::uint16_t kDefaultBridgePort = 43115;
 
 struct BridgeSettings {
@@ -83,51 +88,53 @@ struct BridgeSettings {
     static std::expected<std::optional<BridgeSettings>, json::Error> from_json_value(const nlohmann::json& value);
 };
 
+}  // namespace config
+
 template <>
-struct json::Record<BindingConfig> {
+struct json::Record<config::BindingConfig> {
     static constexpr std::string_view name = "BindingConfig";
     static constexpr auto fields = std::make_tuple(
-        json::field("id", &BindingConfig::id).defaulted(),
-        json::field("platform", &BindingConfig::platform).alias("kind").defaulted(),
-        json::field("enabled", &BindingConfig::enabled).defaulted(),
-        json::field("agent_profile", &BindingConfig::agent_profile).alias("agentProfile").defaulted(),
-        json::field("config", &BindingConfig::config).defaulted());
+        json::field("id", &config::BindingConfig::id).defaulted(),
+        json::field("platform", &config::BindingConfig::platform).alias("kind").defaulted(),
+        json::field("enabled", &config::BindingConfig::enabled).defaulted(),
+        json::field("agent_profile", &config::BindingConfig::agent_profile).alias("agentProfile").defaulted(),
+        json::field("config", &config::BindingConfig::config).defaulted());
 };
 
 template <>
-struct json::Record<OnboardingConfig> {
+struct json::Record<config::OnboardingConfig> {
     static constexpr std::string_view name = "OnboardingConfig";
     static constexpr auto fields =
-        std::make_tuple(json::field("completed", &OnboardingConfig::completed).defaulted(),
-                        json::field("version", &OnboardingConfig::version).defaulted(),
-                        json::field("chosen_provider", &OnboardingConfig::chosen_provider).defaulted(),
-                        json::field("chosen_model", &OnboardingConfig::chosen_model).defaulted(),
-                        json::field("chosen_agent_profile", &OnboardingConfig::chosen_agent_profile).defaulted());
+        std::make_tuple(json::field("completed", &config::OnboardingConfig::completed).defaulted(),
+                        json::field("version", &config::OnboardingConfig::version).defaulted(),
+                        json::field("chosen_provider", &config::OnboardingConfig::chosen_provider).defaulted(),
+                        json::field("chosen_model", &config::OnboardingConfig::chosen_model).defaulted(),
+                        json::field("chosen_agent_profile", &config::OnboardingConfig::chosen_agent_profile).defaulted());
 };
 
 template <>
-struct json::Record<AgentProfileConfig> {
+struct json::Record<config::AgentProfileConfig> {
     static constexpr std::string_view name = "AgentProfileConfig";
     static constexpr auto fields = std::make_tuple(
-        json::field("display_name", &AgentProfileConfig::display_name).defaulted(),
-        json::field("description", &AgentProfileConfig::description).defaulted(),
-        json::field("mode", &AgentProfileConfig::mode).defaulted(),
-        json::field("provider", &AgentProfileConfig::provider).defaulted(),
-        json::field("model", &AgentProfileConfig::model).defaulted(),
-        json::field("skills", &AgentProfileConfig::skills).defaulted(),
-        json::field("prompts", &AgentProfileConfig::prompts).defaulted());
+        json::field("display_name", &config::AgentProfileConfig::display_name).defaulted(),
+        json::field("description", &config::AgentProfileConfig::description).defaulted(),
+        json::field("mode", &config::AgentProfileConfig::mode).defaulted(),
+        json::field("provider", &config::AgentProfileConfig::provider).defaulted(),
+        json::field("model", &config::AgentProfileConfig::model).defaulted(),
+        json::field("skills", &config::AgentProfileConfig::skills).defaulted(),
+        json::field("prompts", &config::AgentProfileConfig::prompts).defaulted());
 };
 
 // In the array form the three texts must be present (an array of fewer than five
 // elements is a length error); only `allowed_scopes` may be left out.
 template <>
-struct json::Record<BridgeSettings> {
+struct json::Record<config::BridgeSettings> {
     static constexpr std::string_view name = "BridgeSettings";
     static constexpr auto fields =
-        std::make_tuple(json::field("enabled", &BridgeSettings::enabled).defaulted(),
-                        json::field("port", &BridgeSettings::port).defaulted(),
-                        json::field("control_plane_url", &BridgeSettings::control_plane_url),
-                        json::field("device_label", &BridgeSettings::device_label),
-                        json::field("device_id", &BridgeSettings::device_id),
-                        json::field("allowed_scopes", &BridgeSettings::allowed_scopes).defaulted());
+        std::make_tuple(json::field("enabled", &config::BridgeSettings::enabled).defaulted(),
+                        json::field("port", &config::BridgeSettings::port).defaulted(),
+                        json::field("control_plane_url", &config::BridgeSettings::control_plane_url),
+                        json::field("device_label", &config::BridgeSettings::device_label),
+                        json::field("device_id", &config::BridgeSettings::device_id),
+                        json::field("allowed_scopes", &config::BridgeSettings::allowed_scopes).defaulted());
 };

@@ -4,8 +4,10 @@
 #include <fmt/format.h>
 
 #include "config/paths.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "platform/file.hpp"
+
+namespace config {
 
 static_assert(boost::pfr::tuple_size_v<PersistedDecision> ==
               std::tuple_size_v<std::decay_t<decltype(json::Record<PersistedDecision>::fields)>>);
@@ -14,7 +16,7 @@ std::expected<PermissionsFile, json::Error> PermissionsFile::deserialize(std::st
     return json::from_json_str<PermissionsFile>(text);
 }
 
-std::filesystem::path extension_permissions_path() { return config::agent_dir() / "extension-permissions.json"; }
+std::filesystem::path extension_permissions_path() { return agent_dir() / "extension-permissions.json"; }
 
 PermissionsLoad load_extension_permissions(const std::filesystem::path& path) {
     PermissionsLoad load;
@@ -27,7 +29,7 @@ PermissionsLoad load_extension_permissions(const std::filesystem::path& path) {
         return load;
     }
     // The file is read as UTF-8 text: other bytes are a failure to read, not to parse.
-    if (!json::is_valid_utf8(*text)) {
+    if (!text::is_valid_utf8(*text)) {
         load.message =
             fmt::format("Failed to read permissions file {}: stream did not contain valid UTF-8", path.string());
         return load;
@@ -45,3 +47,5 @@ PermissionsLoad load_extension_permissions(const std::filesystem::path& path) {
     load.decisions = std::move(file->decisions);
     return load;
 }
+
+}  // namespace config

@@ -11,6 +11,8 @@
 
 #include "json/record.hpp"
 
+namespace config {
+
 // One permission decision the user made for an extension.
 struct PersistedDecision {
     std::string capability;
@@ -51,21 +53,23 @@ std::filesystem::path extension_permissions_path();
 // file {}: {}", "Unsupported permissions file schema version {} in {} (expected 1)").
 PermissionsLoad load_extension_permissions(const std::filesystem::path& path);
 
+}  // namespace config
+
 template <>
-struct json::Record<PersistedDecision> {
+struct json::Record<config::PersistedDecision> {
     static constexpr std::string_view name = "PersistedDecision";
     static constexpr bool allow_array = false;
     static constexpr auto fields = std::make_tuple(
-        json::field("capability", &PersistedDecision::capability), json::field("allow", &PersistedDecision::allow),
-        json::field("decided_at", &PersistedDecision::decided_at),
-        json::field("expires_at", &PersistedDecision::expires_at),
-        json::field("version_range", &PersistedDecision::version_range));
+        json::field("capability", &config::PersistedDecision::capability), json::field("allow", &config::PersistedDecision::allow),
+        json::field("decided_at", &config::PersistedDecision::decided_at),
+        json::field("expires_at", &config::PersistedDecision::expires_at),
+        json::field("version_range", &config::PersistedDecision::version_range));
 };
 
 template <>
-struct json::Record<PermissionsFile> {
+struct json::Record<config::PermissionsFile> {
     static constexpr std::string_view name = "PermissionsFile";
     static constexpr bool allow_array = false;
-    static constexpr auto fields = std::make_tuple(json::field("version", &PermissionsFile::version),
-                                                   json::field("decisions", &PermissionsFile::decisions));
+    static constexpr auto fields = std::make_tuple(json::field("version", &config::PermissionsFile::version),
+                                                   json::field("decisions", &config::PermissionsFile::decisions));
 };

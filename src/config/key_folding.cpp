@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace settings {
+namespace config {
 
 namespace {
 
@@ -111,4 +111,4 @@ void fold_settings_document(nlohmann::json& document) {
     }
 }
 
-}  // namespace settings
+}  // namespace config

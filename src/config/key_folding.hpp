@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace settings {
+namespace config {
 
 // Rewrites `object` so the setting is held only under `key`: every alias present is
 // removed (null values included); the first one's value moves to `key` unless `key`
@@ -18,4 +18,4 @@ void fold_key_aliases(nlohmann::json& object, std::string_view key, std::initial
 // an object is left alone.
 void fold_settings_document(nlohmann::json& document);
 
-}  // namespace settings
+}  // namespace config

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
-namespace provider_catalog {
+namespace config {
 
 namespace {
 
@@ -30,7 +30,7 @@ const ProviderCatalogEntry* find_entry(std::string_view name) {
 }
 
 const ProviderCatalogEntry* lookup(std::string_view name) {
-    const auto trimmed = json::trim_unicode_space(name);
+    const auto trimmed = text::trim_unicode_space(name);
     if (trimmed.empty()) return nullptr;
     if (const auto* entry = find_entry(trimmed)) return entry;
     if (trimmed.find('_') == std::string_view::npos) return nullptr;
@@ -48,4 +48,4 @@ std::string_view kind_label(ProviderKind kind, bool chinese) {
     return {};
 }
 
-}  // namespace provider_catalog
+}  // namespace config

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+namespace config {
+
 // The built-in table of the 90 model providers the system knows by name. The data is
 // constant and lives as long as the program; lookups are safe from any thread.
 
@@ -64,8 +66,6 @@ struct ProviderCatalogEntry {
     std::optional<ProviderRoute> route;  // none for adapter-managed providers
 };
 
-namespace provider_catalog {
-
 // All rows in table order (the lookup's order).
 std::span<const ProviderCatalogEntry> entries();
 
@@ -83,4 +83,4 @@ std::string_view kind_label(ProviderKind kind, bool chinese);
 // Equal texts ignoring ASCII case (other bytes compare exactly).
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 
-}  // namespace provider_catalog
+}  // namespace config

@@ -1,5 +1,7 @@
 #include "config/provider_catalog.hpp"
 
+namespace config {
+
 namespace {
 
 using Kind = ProviderKind;
@@ -201,4 +203,6 @@ static_assert(kCatalog.back().id == "gitlab");
 
 }  // namespace
 
-std::span<const ProviderCatalogEntry> provider_catalog::entries() { return kCatalog; }
+std::span<const ProviderCatalogEntry> entries() { return kCatalog; }
+
+}  // namespace config

@@ -1,21 +1,21 @@
 #include "config/settings_file.hpp"
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "platform/file.hpp"
 
-namespace settings {
+namespace config {
 
-Result<std::optional<std::string>> read_settings_text(const std::filesystem::path& path) {
+error::Result<std::optional<std::string>> read_settings_text(const std::filesystem::path& path) {
     auto text = platform::read_file(path);
     if (!text) {
         // Only a missing file is an empty one: treating an unreadable file as empty
         // would let the next patch replace every setting in it.
         if (text.error().is_not_found()) return std::optional<std::string>{};
-        return fail(Error::io(text.error()));
+        return error::fail(error::Error::io(text.error()));
     }
-    if (!json::is_valid_utf8(*text))
-        return fail(Error::io(platform::IoError::described("stream did not contain valid UTF-8")));
-    if (json::is_blank(*text)) return std::optional<std::string>{};
+    if (!text::is_valid_utf8(*text))
+        return error::fail(error::Error::io(error::IoError::described("stream did not contain valid UTF-8")));
+    if (text::is_blank(*text)) return std::optional<std::string>{};
     return std::optional<std::string>(std::move(*text));
 }
 
@@ -24,4 +24,4 @@ std::string display_path(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-}  // namespace settings
+}  // namespace config

@@ -6,16 +6,19 @@
 #include <fmt/format.h>
 
 #include "config/settings_file.hpp"
+#include "platform/stale_temps.hpp"
 #include "json/tree.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "json/writer.hpp"
 
-namespace settings {
+namespace config {
 
 namespace {
 
 // Settings files hold channel secrets and gateway tokens: owner-only, like auth.json.
 constexpr unsigned kSettingsFileMode = 0600;
+// A temporary file this old belongs to no live writer.
+constexpr std::chrono::seconds kStaleTempAge{60};
 
 // Serialises this process's read-merge-write cycles so two editors saving at once
 // cannot lose each other's change.
@@ -24,42 +27,35 @@ std::mutex& writer_mutex() {
     return mutex;
 }
 
-Result<nlohmann::json> read_current_settings(const std::filesystem::path& path) {
+error::Result<nlohmann::json> read_current_settings(const std::filesystem::path& path) {
     auto text = read_settings_text(path);
-    if (!text) return fail(text.error());
+    if (!text) return error::fail(text.error());
     if (!*text) return nlohmann::json::object();
     auto tree = json::parse_tree(**text);
-    if (!tree) return fail(Error::json(tree.error()));
+    if (!tree) return error::fail(error::Error::json(tree.error()));
     if (!tree->is_object())
-        return fail(Error::config(fmt::format("Settings file is not a JSON object: {}", display_path(path))));
+        return error::fail(error::Error::config(fmt::format("Settings file is not a JSON object: {}", display_path(path))));
     return std::move(*tree);
 }
 
-void remove_quietly(const std::filesystem::path& path) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-}
-
-Result<void> write_settings_file(const std::filesystem::path& path, std::string_view bytes, const PatchFileOps& ops) {
+error::Result<void> write_settings_file(const std::filesystem::path& path, std::string_view bytes,
+                                        const platform::AtomicSeam& seam) {
     const auto directory = path.parent_path();
     if (!directory.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(directory, ec);
-        if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));
+        if (ec) return error::fail(error::from_error_code(ec, directory));
     }
-    auto temp = platform::create_temp_file(directory.empty() ? std::filesystem::path(".") : directory, ".tmp",
-                                         kSettingsFileMode);
-    if (!temp) return fail(Error::io(temp.error()));
-    auto written = ops.write_and_sync(temp->file, bytes);
-    if (written) written = temp->file.close();
-    if (!written) {
-        temp->file.close();
-        remove_quietly(temp->path);
-        return fail(Error::io(written.error()));
+    // Copies a killed patch left behind (they hold channel secrets), once no live
+    // writer can own them.
+    platform::remove_stale_temps(path, kStaleTempAge);
+    auto file = platform::AtomicFile::create(path, {.mode_bits = kSettingsFileMode, .seam = seam});
+    if (!file) return error::fail(error::Error::io(file.error()));
+    if (auto r = file->write(bytes); !r) return error::fail(error::Error::io(r.error()));
+    if (auto r = file->commit(); !r) {
+        if (r.error().step == platform::AtomicStep::Replace) return error::fail(persist_failed_error(path, r.error().error));
+        return error::fail(error::Error::io(r.error().error));
     }
-    if (auto renamed = ops.rename(temp->path, path); !renamed)
-        return fail(persist_failed_error(path, renamed.error(), temp->path));
-    platform::sync_directory(directory);
     return {};
 }
 
@@ -71,40 +67,28 @@ std::filesystem::path settings_file_path(SettingsScope scope, const std::filesys
     return agent_dir / "settings.json";
 }
 
-PatchFileOps PatchFileOps::platform_ops() {
-    PatchFileOps ops;
-    ops.write_and_sync = [](platform::File& file, std::string_view bytes) -> std::expected<void, platform::IoError> {
-        if (auto r = file.write_all(bytes); !r) return r;
-        return file.sync();
-    };
-    ops.rename = [](const std::filesystem::path& from, const std::filesystem::path& to) {
-        return platform::rename_replace(from, to);
-    };
-    return ops;
-}
-
-Result<std::filesystem::path> persist_settings_patch(SettingsScope scope, const std::filesystem::path& agent_dir,
+error::Result<std::filesystem::path> persist_settings_patch(SettingsScope scope, const std::filesystem::path& agent_dir,
                                                      const std::filesystem::path& working_dir, nlohmann::json patch,
-                                                     const PatchFileOps& ops) {
+                                                     const platform::AtomicSeam& seam) {
     const auto path = settings_file_path(scope, agent_dir, working_dir);
     std::lock_guard lock(writer_mutex());
     auto settings = read_current_settings(path);
-    if (!settings) return fail(settings.error());
-    if (auto merged = merge_json_patch(*settings, std::move(patch)); !merged) return fail(merged.error());
+    if (!settings) return error::fail(settings.error());
+    if (auto merged = merge_json_patch(*settings, std::move(patch)); !merged) return error::fail(merged.error());
     std::string bytes = json::to_string(*settings, json::Style::Pretty);
     bytes += '\n';
     // A caller's text that is not UTF-8 would leave a file that no reader accepts,
     // locking every later load and patch out.
-    if (!json::is_valid_utf8(bytes))
-        return fail(Error::json(json::Error("settings patch holds a text that is not valid UTF-8")));
-    if (auto written = write_settings_file(path, bytes, ops); !written) return fail(written.error());
+    if (!text::is_valid_utf8(bytes))
+        return error::fail(error::Error::json(json::Error("settings patch holds a text that is not valid UTF-8")));
+    if (auto written = write_settings_file(path, bytes, seam); !written) return error::fail(written.error());
     return path;
 }
 
-Result<void> merge_json_patch(nlohmann::json& settings, nlohmann::json patch) {
-    if (!patch.is_object()) return fail(Error::validation("Settings patch must be a JSON object"));
+error::Result<void> merge_json_patch(nlohmann::json& settings, nlohmann::json patch) {
+    if (!patch.is_object()) return error::fail(error::Error::validation("Settings patch must be a JSON object"));
     if (!settings.is_object())
-        return fail(Error::config("Internal error: settings root unexpectedly not a JSON object"));
+        return error::fail(error::Error::config("Internal error: settings root unexpectedly not a JSON object"));
     for (auto& [key, value] : patch.items()) {
         if (value.is_null()) {
             settings.erase(key);
@@ -121,11 +105,9 @@ Result<void> merge_json_patch(nlohmann::json& settings, nlohmann::json patch) {
     return {};
 }
 
-Error persist_failed_error(const std::filesystem::path& settings_path, const platform::IoError& rename_error,
-                           const std::filesystem::path& temp_path) {
-    remove_quietly(temp_path);
-    return Error::config(
+error::Error persist_failed_error(const std::filesystem::path& settings_path, const error::IoError& rename_error) {
+    return error::Error::config(
         fmt::format("Failed to persist settings file to {}: {}", display_path(settings_path), rename_error.message()));
 }
 
-}  // namespace settings
+}  // namespace config

@@ -5,15 +5,14 @@
 
 #include <expected>
 #include <filesystem>
-#include <functional>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/file.hpp"
-#include "session/error.hpp"
+#include "platform/atomic_file.hpp"
+#include "error/error.hpp"
 
-namespace settings {
+namespace config {
 
 enum class SettingsScope {
     Global,   // <agent dir>/settings.json
@@ -24,18 +23,6 @@ enum class SettingsScope {
 // absolute nor normalised.
 std::filesystem::path settings_file_path(SettingsScope scope, const std::filesystem::path& agent_dir,
                                          const std::filesystem::path& working_dir);
-
-// The file steps the writer takes after merging; tests substitute failing ones.
-struct PatchFileOps {
-    // Writes all of `bytes` into the open temporary file and flushes it to storage.
-    std::function<std::expected<void, platform::IoError>(platform::File&, std::string_view bytes)> write_and_sync;
-    // Renames the temporary file onto the settings file, replacing it.
-    std::function<std::expected<void, platform::IoError>(const std::filesystem::path& from,
-                                                         const std::filesystem::path& to)>
-        rename;
-
-    static PatchFileOps platform_ops();
-};
 
 // Merges `patch` into the settings file of `scope` and writes the result: pretty
 // two-space JSON, keys in byte order, one final line feed, owner-only permissions
@@ -48,21 +35,21 @@ struct PatchFileOps {
 //   a text of the patch that is not UTF-8 -> Error::Json;
 //   directory/temporary file creation, write or flush -> Error::Io;
 //   the final rename -> Error::Config "Failed to persist settings file to {path}: {os}".
+// `seam` lets tests fail the steps of the atomic write.
 // Thread-safe: calls within this process run one at a time, each reading the file
 // afresh, so concurrent patches cannot drop each other's changes. Other processes
 // (the agent) are not locked out.
-Result<std::filesystem::path> persist_settings_patch(SettingsScope scope, const std::filesystem::path& agent_dir,
+error::Result<std::filesystem::path> persist_settings_patch(SettingsScope scope, const std::filesystem::path& agent_dir,
                                                      const std::filesystem::path& working_dir, nlohmann::json patch,
-                                                     const PatchFileOps& ops = PatchFileOps::platform_ops());
+                                                     const platform::AtomicSeam& seam = {});
 
 // Merges `patch` into `settings`: null removes a key, an object merges into an object
 // already there (recursively), anything else replaces. Checks the patch first:
 // non-object -> Error::Validation "Settings patch must be a JSON object"; then a
 // non-object `settings` -> Error::Config. `settings` is unchanged on failure.
-Result<void> merge_json_patch(nlohmann::json& settings, nlohmann::json patch);
+error::Result<void> merge_json_patch(nlohmann::json& settings, nlohmann::json patch);
 
-// The error of a failed final rename; removes the temporary file.
-Error persist_failed_error(const std::filesystem::path& settings_path, const platform::IoError& rename_error,
-                           const std::filesystem::path& temp_path);
+// The error of a failed final rename.
+error::Error persist_failed_error(const std::filesystem::path& settings_path, const error::IoError& rename_error);
 
-}  // namespace settings
+}  // namespace config

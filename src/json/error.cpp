@@ -4,11 +4,6 @@
 
 namespace json {
 
-std::string Error::to_string() const {
-    if (!has_position_) return message_;
-    return fmt::format("{} at line {} column {}", message_, position_.line, position_.column);
-}
-
 namespace msg {
 
 std::string missing_field(std::string_view field) { return fmt::format("missing field `{}`", field); }

@@ -4,41 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "error/json_error.hpp"
+
 namespace json {
 
-// Where the reader stopped: 1-based line; the column counts the bytes read on that
-// line, so it names the offending byte (0 only for an error at the very start of a line).
-struct Position {
-    std::size_t line = 0;
-    std::size_t column = 0;
-    bool operator==(const Position&) const = default;
-};
-
-// An error of the JSON reader or writer: a bare message and, when known, the position.
-class Error {
-public:
-    Error() = default;
-    explicit Error(std::string message) : message_(std::move(message)) {}
-    Error(std::string message, Position position)
-        : message_(std::move(message)), position_(position), has_position_(true) {}
-
-    const std::string& message() const { return message_; }
-    bool has_position() const { return has_position_; }
-    Position position() const { return position_; }
-
-    // The message followed by " at line L column C" when the position is known.
-    std::string to_string() const;
-
-    // The same error placed at another position (used when an enclosing record owns it).
-    Error at(Position position) const { return Error(message_, position); }
-
-    bool operator==(const Error&) const = default;
-
-private:
-    std::string message_;
-    Position position_{};
-    bool has_position_ = false;
-};
+using Error = error::JsonError;
+using Position = error::JsonPosition;
 
 // The message vocabulary of the typed readers.
 namespace msg {

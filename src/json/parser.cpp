@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "json/document.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -403,7 +403,7 @@ std::expected<void, Error> Parser::parse_string() {
     const char* checked = p_;
     auto check_utf8 = [&]() -> std::expected<void, Error> {
         if (!non_ascii) return {};
-        if (const char* bad = first_invalid_utf8(checked, p_)) return fail_at_byte(kInvalidCodePoint, bad);
+        if (const char* bad = text::first_invalid_utf8(checked, p_)) return fail_at_byte(kInvalidCodePoint, bad);
         checked = p_;
         non_ascii = false;
         return {};

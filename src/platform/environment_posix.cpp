@@ -3,7 +3,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "platform/environment.hpp"
 
 namespace platform {
@@ -12,7 +12,7 @@ std::optional<std::string> env_unicode(const char* name) {
     const char* value = std::getenv(name);
     if (value == nullptr) return std::nullopt;
     std::string text(value);
-    if (!json::is_valid_utf8(text)) return std::nullopt;
+    if (!text::is_valid_utf8(text)) return std::nullopt;
     return text;
 }
 

@@ -1,7 +1,7 @@
 // The parts of the file layer that are the same on every OS, built on the OS bodies.
 #include "platform/file.hpp"
 
-#include "platform/file_internal.hpp"
+#include <fmt/format.h>
 
 namespace platform {
 
@@ -18,7 +18,11 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
-std::expected<std::string, IoError> read_file(const std::filesystem::path& path) {
+error::IoError not_regular_file_error(const std::filesystem::path& path) {
+    return error::IoError::described(fmt::format("not a regular file: {}", path.string())).at(path);
+}
+
+std::expected<std::string, error::IoError> read_file(const std::filesystem::path& path) {
     auto file = File::open(path, OpenMode::Read);
     if (!file) return std::unexpected(file.error());
     std::string out;
@@ -31,24 +35,6 @@ std::expected<std::string, IoError> read_file(const std::filesystem::path& path)
         out.append(buffer, *n);
     }
     return out;
-}
-
-std::expected<void, IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                                     ReplaceOptions options) {
-    auto temp = create_temp_beside(target, options.mode_bits);
-    if (!temp) return std::unexpected(temp.error());
-    auto fail = [&](IoError e) -> std::expected<void, IoError> {
-        (void)temp->file.close();
-        std::error_code ignored;
-        std::filesystem::remove(temp->path, ignored);
-        return std::unexpected(std::move(e));
-    };
-    if (auto r = temp->file.write_all(bytes); !r) return fail(r.error());
-    if (auto r = temp->file.sync(); !r) return fail(r.error());
-    if (auto r = temp->file.close(); !r) return fail(r.error());
-    if (auto r = rename_replace(temp->path, target); !r) return fail(r.error());
-    sync_directory(target.parent_path());
-    return {};
 }
 
 }  // namespace platform

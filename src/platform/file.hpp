@@ -20,6 +20,13 @@ enum class OpenMode {
     Truncate,       // write only, created or emptied
 };
 
+// Which file an open handle or a path refers to (device and file number).
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
 // An open file; closed when the object goes away.
 class File {
 public:
@@ -31,29 +38,41 @@ public:
     File& operator=(const File&) = delete;
 
     // `mode_bits` are the permissions of a file this call creates (POSIX; ignored elsewhere).
-    static std::expected<File, IoError> open(const std::filesystem::path& path, OpenMode mode,
+    // Only regular files (or links to one) are opened: anything else (a FIFO, a device,
+    // a directory) is refused at once, without blocking, with "not a regular file".
+    static std::expected<File, error::IoError> open(const std::filesystem::path& path, OpenMode mode,
                                              unsigned mode_bits = 0644);
+
+    // Opens an existing file for reading only when it is a regular file; a FIFO, device or
+    // directory is refused at once (the open never waits for a writer).
+    static std::expected<File, error::IoError> open_regular(const std::filesystem::path& path);
 
     bool is_open() const { return handle_ >= 0; }
 
     // Reads up to `size` bytes; 0 means end of file.
-    std::expected<std::size_t, IoError> read(char* buffer, std::size_t size);
-    std::expected<void, IoError> write_all(std::string_view bytes);
-    std::expected<std::uint64_t, IoError> size() const;
-    std::expected<void, IoError> truncate(std::uint64_t length);
-    std::expected<void, IoError> seek(std::uint64_t offset);
-    std::expected<void, IoError> seek_to_end();
+    std::expected<std::size_t, error::IoError> read(char* buffer, std::size_t size);
+    std::expected<void, error::IoError> write_all(std::string_view bytes);
+    std::expected<std::uint64_t, error::IoError> size() const;
+    std::expected<void, error::IoError> truncate(std::uint64_t length);
+    std::expected<void, error::IoError> seek(std::uint64_t offset);
+    std::expected<void, error::IoError> seek_to_end();
     // Flushes written data to stable storage.
-    std::expected<void, IoError> sync();
+    std::expected<void, error::IoError> sync();
     // Closes now and reports the failure; the destructor closes silently.
-    std::expected<void, IoError> close();
+    std::expected<void, error::IoError> close();
 
     // Whole-file advisory locks taken without waiting. Two handles of one process
     // exclude each other too. `try_lock_*` give false when another holder has it.
     // `unlock` drops every lock this handle holds; holding none is not a failure.
-    std::expected<bool, IoError> try_lock_shared();
-    std::expected<bool, IoError> try_lock_exclusive();
-    std::expected<void, IoError> unlock();
+    std::expected<bool, error::IoError> try_lock_shared();
+    std::expected<bool, error::IoError> try_lock_exclusive();
+    std::expected<void, error::IoError> unlock();
+
+    // Whether `path` names the very file this handle has open (false when it names
+    // another file or nothing); a writer that locked a file replaced since its open
+    // finds out here.
+    std::expected<bool, error::IoError> is_file_at(const std::filesystem::path& path) const;
+    std::expected<FileId, error::IoError> id() const;
 
     std::intptr_t native_handle() const { return handle_; }
 
@@ -62,18 +81,16 @@ private:
     std::intptr_t handle_ = -1;
 };
 
+// Succeeds when `path` names a regular file (through links) or nothing; anything else
+// is refused with "not a regular file" without being opened. For readers that cannot
+// open the file themselves through File (SQLite).
+std::expected<void, error::IoError> check_regular_or_absent(const std::filesystem::path& path);
+
+// The refusal of a path that is not a regular file.
+error::IoError not_regular_file_error(const std::filesystem::path& path);
+
 // The whole content of a file.
-std::expected<std::string, IoError> read_file(const std::filesystem::path& path);
-
-struct ReplaceOptions {
-    unsigned mode_bits = 0644;  // permissions of the new file (POSIX)
-};
-
-// Replaces `target` with `bytes` in one step: a new temporary file in the same
-// directory is written, flushed to stable storage and renamed over the target. On any
-// failure the temporary file is removed and the target keeps its old content.
-std::expected<void, IoError> replace_file_atomically(const std::filesystem::path& target, std::string_view bytes,
-                                                     ReplaceOptions options = {});
+std::expected<std::string, error::IoError> read_file(const std::filesystem::path& path);
 
 // A new, uniquely named file in `directory` whose name starts with `prefix`; the
 // caller owns removing it.
@@ -81,11 +98,11 @@ struct TempFile {
     File file;
     std::filesystem::path path;
 };
-std::expected<TempFile, IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
+std::expected<TempFile, error::IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
                                                   unsigned mode_bits = 0644);
 
 // Renames `from` onto `to`, replacing it in one step.
-std::expected<void, IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+std::expected<void, error::IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Flushes the directory entry changes (a rename) of `directory` to storage; best effort.
 void sync_directory(const std::filesystem::path& directory);

@@ -30,87 +30,127 @@ int flags_for(OpenMode mode) {
 
 }  // namespace
 
-std::expected<File, IoError> File::open(const std::filesystem::path& path, OpenMode mode, unsigned mode_bits) {
-    const int fd = ::open(path.c_str(), flags_for(mode) | O_CLOEXEC, static_cast<mode_t>(mode_bits));
-    if (fd < 0) return std::unexpected(IoError::last());
-    return File(fd);
+std::expected<File, error::IoError> File::open(const std::filesystem::path& path, OpenMode mode, unsigned mode_bits) {
+    // Opened without blocking (a FIFO with no writer would wait forever), checked to be
+    // a regular file, then switched back to blocking I/O.
+    const int fd = ::open(path.c_str(), flags_for(mode) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                          static_cast<mode_t>(mode_bits));
+    if (fd < 0) {
+        // A FIFO opened for writing without a reader.
+        if (errno == ENXIO) return std::unexpected(not_regular_file_error(path));
+        return std::unexpected(last_io_error());
+    }
+    File file(fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::unexpected(last_io_error());
+    if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular_file_error(path));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(last_io_error());
+    return file;
 }
 
-std::expected<std::size_t, IoError> File::read(char* buffer, std::size_t size) {
+std::expected<bool, error::IoError> File::is_file_at(const std::filesystem::path& path) const {
+    struct stat own {};
+    if (::fstat(fd_of(handle_), &own) != 0) return std::unexpected(last_io_error());
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) {
+        if (errno == ENOENT) return false;
+        return std::unexpected(last_io_error());
+    }
+    return own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+}
+
+std::expected<FileId, error::IoError> File::id() const {
+    struct stat st {};
+    if (::fstat(fd_of(handle_), &st) != 0) return std::unexpected(last_io_error());
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::expected<void, error::IoError> check_regular_or_absent(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return std::unexpected(last_io_error());
+    }
+    if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular_file_error(path));
+    return {};
+}
+
+std::expected<std::size_t, error::IoError> File::read(char* buffer, std::size_t size) {
     for (;;) {
         const auto n = ::read(fd_of(handle_), buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) return std::unexpected(IoError::last());
+        if (errno != EINTR) return std::unexpected(last_io_error());
     }
 }
 
-std::expected<void, IoError> File::write_all(std::string_view bytes) {
+std::expected<void, error::IoError> File::write_all(std::string_view bytes) {
     while (!bytes.empty()) {
         const auto n = ::write(fd_of(handle_), bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            return std::unexpected(IoError::last());
+            return std::unexpected(last_io_error());
         }
-        if (n == 0) return std::unexpected(IoError::described("failed to write whole buffer"));
+        if (n == 0) return std::unexpected(error::IoError::described("failed to write whole buffer"));
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return {};
 }
 
-std::expected<std::uint64_t, IoError> File::size() const {
+std::expected<std::uint64_t, error::IoError> File::size() const {
     struct stat st {};
-    if (::fstat(fd_of(handle_), &st) != 0) return std::unexpected(IoError::last());
+    if (::fstat(fd_of(handle_), &st) != 0) return std::unexpected(last_io_error());
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-std::expected<void, IoError> File::truncate(std::uint64_t length) {
-    if (::ftruncate(fd_of(handle_), static_cast<off_t>(length)) != 0) return std::unexpected(IoError::last());
+std::expected<void, error::IoError> File::truncate(std::uint64_t length) {
+    if (::ftruncate(fd_of(handle_), static_cast<off_t>(length)) != 0) return std::unexpected(last_io_error());
     return {};
 }
 
-std::expected<void, IoError> File::seek(std::uint64_t offset) {
-    if (::lseek(fd_of(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) return std::unexpected(IoError::last());
+std::expected<void, error::IoError> File::seek(std::uint64_t offset) {
+    if (::lseek(fd_of(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) return std::unexpected(last_io_error());
     return {};
 }
 
-std::expected<void, IoError> File::seek_to_end() {
-    if (::lseek(fd_of(handle_), 0, SEEK_END) < 0) return std::unexpected(IoError::last());
+std::expected<void, error::IoError> File::seek_to_end() {
+    if (::lseek(fd_of(handle_), 0, SEEK_END) < 0) return std::unexpected(last_io_error());
     return {};
 }
 
-std::expected<void, IoError> File::sync() {
-    if (::fsync(fd_of(handle_)) != 0) return std::unexpected(IoError::last());
+std::expected<void, error::IoError> File::sync() {
+    if (::fsync(fd_of(handle_)) != 0) return std::unexpected(last_io_error());
     return {};
 }
 
-std::expected<void, IoError> File::close() {
+std::expected<void, error::IoError> File::close() {
     if (handle_ < 0) return {};
     const int fd = fd_of(handle_);
     handle_ = -1;
-    if (::close(fd) != 0) return std::unexpected(IoError::last());
+    if (::close(fd) != 0) return std::unexpected(last_io_error());
     return {};
 }
 
 namespace {
-std::expected<bool, IoError> try_flock(int fd, int operation) {
+std::expected<bool, error::IoError> try_flock(int fd, int operation) {
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;
         if (errno == EWOULDBLOCK) return false;
-        return std::unexpected(IoError::last());
+        return std::unexpected(last_io_error());
     }
 }
 }  // namespace
 
-std::expected<bool, IoError> File::try_lock_shared() { return try_flock(fd_of(handle_), LOCK_SH); }
-std::expected<bool, IoError> File::try_lock_exclusive() { return try_flock(fd_of(handle_), LOCK_EX); }
+std::expected<bool, error::IoError> File::try_lock_shared() { return try_flock(fd_of(handle_), LOCK_SH); }
+std::expected<bool, error::IoError> File::try_lock_exclusive() { return try_flock(fd_of(handle_), LOCK_EX); }
 
-std::expected<void, IoError> File::unlock() {
-    if (::flock(fd_of(handle_), LOCK_UN) != 0) return std::unexpected(IoError::last());
+std::expected<void, error::IoError> File::unlock() {
+    if (::flock(fd_of(handle_), LOCK_UN) != 0) return std::unexpected(last_io_error());
     return {};
 }
 
-std::expected<TempFile, IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
+std::expected<TempFile, error::IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
                                                   unsigned mode_bits) {
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -123,11 +163,11 @@ std::expected<TempFile, IoError> create_temp_file(const std::filesystem::path& d
         }
         if (file.error().code() != EEXIST) return std::unexpected(file.error());
     }
-    return std::unexpected(IoError::from_code(EEXIST));
+    return std::unexpected(io_error_from_code(EEXIST));
 }
 
-std::expected<void, IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(IoError::last());
+std::expected<void, error::IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(last_io_error());
     return {};
 }
 
@@ -138,7 +178,7 @@ void sync_directory(const std::filesystem::path& directory) {
     ::close(fd);
 }
 
-std::expected<TempFile, IoError> create_temp_beside(const std::filesystem::path& target, unsigned mode_bits) {
+std::expected<TempFile, error::IoError> create_temp_beside(const std::filesystem::path& target, unsigned mode_bits) {
     const auto directory = target.parent_path();
     return create_temp_file(directory.empty() ? "." : directory, "." + target.filename().string() + ".", mode_bits);
 }

@@ -40,76 +40,122 @@ OpenFlags flags_for(OpenMode mode) {
 
 }  // namespace
 
-std::expected<File, IoError> File::open(const std::filesystem::path& path, OpenMode mode, unsigned /*mode_bits*/) {
+std::expected<File, error::IoError> File::open(const std::filesystem::path& path, OpenMode mode, unsigned /*mode_bits*/) {
     const auto flags = flags_for(mode);
     // Other handles, the agent's included, may read, write, rename and delete the file
     // meanwhile, as on POSIX. The handle is not inherited by child processes.
     const HANDLE h = ::CreateFileW(path.c_str(), flags.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, flags.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::unexpected(IoError::last());
-    return File(reinterpret_cast<std::intptr_t>(h));
+    if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_io_error());
+    File file(reinterpret_cast<std::intptr_t>(h));
+    // Only files on a disk: never a pipe or a device.
+    if (::GetFileType(h) != FILE_TYPE_DISK) return std::unexpected(not_regular_file_error(path));
+    return file;
 }
 
-std::expected<std::size_t, IoError> File::read(char* buffer, std::size_t size) {
+namespace {
+std::expected<BY_HANDLE_FILE_INFORMATION, error::IoError> file_info(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(h, &info)) return std::unexpected(last_io_error());
+    return info;
+}
+}  // namespace
+
+std::expected<bool, error::IoError> File::is_file_at(const std::filesystem::path& path) const {
+    auto own = file_info(handle_of(handle_));
+    if (!own) return std::unexpected(own.error());
+    const HANDLE h = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
+        return std::unexpected(io_error_from_code(static_cast<int>(code)));
+    }
+    auto named = file_info(h);
+    ::CloseHandle(h);
+    if (!named) return std::unexpected(named.error());
+    return own->dwVolumeSerialNumber == named->dwVolumeSerialNumber &&
+           own->nFileIndexHigh == named->nFileIndexHigh && own->nFileIndexLow == named->nFileIndexLow;
+}
+
+std::expected<FileId, error::IoError> File::id() const {
+    auto info = file_info(handle_of(handle_));
+    if (!info) return std::unexpected(info.error());
+    return FileId{info->dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(info->nFileIndexHigh) << 32) | info->nFileIndexLow};
+}
+
+std::expected<void, error::IoError> check_regular_or_absent(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+        return std::unexpected(io_error_from_code(static_cast<int>(code)));
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::unexpected(not_regular_file_error(path));
+    return {};
+}
+
+std::expected<std::size_t, error::IoError> File::read(char* buffer, std::size_t size) {
     DWORD n = 0;
     if (!::ReadFile(handle_of(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &n, nullptr)) {
         // The writing end of a pipe went away: that is the end of the input.
         if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
-        return std::unexpected(IoError::last());
+        return std::unexpected(last_io_error());
     }
     return static_cast<std::size_t>(n);
 }
 
-std::expected<void, IoError> File::write_all(std::string_view bytes) {
+std::expected<void, error::IoError> File::write_all(std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD n = 0;
         if (!::WriteFile(handle_of(handle_), bytes.data(), static_cast<DWORD>(std::min(bytes.size(), kMaxChunk)), &n,
                          nullptr))
-            return std::unexpected(IoError::last());
-        if (n == 0) return std::unexpected(IoError::described("failed to write whole buffer"));
+            return std::unexpected(last_io_error());
+        if (n == 0) return std::unexpected(error::IoError::described("failed to write whole buffer"));
         bytes.remove_prefix(n);
     }
     return {};
 }
 
-std::expected<std::uint64_t, IoError> File::size() const {
+std::expected<std::uint64_t, error::IoError> File::size() const {
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle_of(handle_), &size)) return std::unexpected(IoError::last());
+    if (!::GetFileSizeEx(handle_of(handle_), &size)) return std::unexpected(last_io_error());
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-std::expected<void, IoError> File::truncate(std::uint64_t length) {
+std::expected<void, error::IoError> File::truncate(std::uint64_t length) {
     // Sets the length without moving the file position, as ftruncate does.
     FILE_END_OF_FILE_INFO info{};
     info.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
     if (!::SetFileInformationByHandle(handle_of(handle_), FileEndOfFileInfo, &info, sizeof info))
-        return std::unexpected(IoError::last());
+        return std::unexpected(last_io_error());
     return {};
 }
 
-std::expected<void, IoError> File::seek(std::uint64_t offset) {
+std::expected<void, error::IoError> File::seek(std::uint64_t offset) {
     LARGE_INTEGER distance{};
     distance.QuadPart = static_cast<LONGLONG>(offset);
-    if (!::SetFilePointerEx(handle_of(handle_), distance, nullptr, FILE_BEGIN)) return std::unexpected(IoError::last());
+    if (!::SetFilePointerEx(handle_of(handle_), distance, nullptr, FILE_BEGIN)) return std::unexpected(last_io_error());
     return {};
 }
 
-std::expected<void, IoError> File::seek_to_end() {
+std::expected<void, error::IoError> File::seek_to_end() {
     if (!::SetFilePointerEx(handle_of(handle_), LARGE_INTEGER{}, nullptr, FILE_END))
-        return std::unexpected(IoError::last());
+        return std::unexpected(last_io_error());
     return {};
 }
 
-std::expected<void, IoError> File::sync() {
-    if (!::FlushFileBuffers(handle_of(handle_))) return std::unexpected(IoError::last());
+std::expected<void, error::IoError> File::sync() {
+    if (!::FlushFileBuffers(handle_of(handle_))) return std::unexpected(last_io_error());
     return {};
 }
 
-std::expected<void, IoError> File::close() {
+std::expected<void, error::IoError> File::close() {
     if (handle_ < 0) return {};
     const HANDLE h = handle_of(handle_);
     handle_ = -1;
-    if (!::CloseHandle(h)) return std::unexpected(IoError::last());
+    if (!::CloseHandle(h)) return std::unexpected(last_io_error());
     return {};
 }
 
@@ -119,23 +165,23 @@ namespace {
 constexpr DWORD kWholeLow = 0xFFFFFFFF;
 constexpr DWORD kWholeHigh = 0xFFFFFFFF;
 
-std::expected<bool, IoError> try_lock_file(HANDLE h, DWORD flags) {
+std::expected<bool, error::IoError> try_lock_file(HANDLE h, DWORD flags) {
     OVERLAPPED at{};
     if (::LockFileEx(h, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, kWholeLow, kWholeHigh, &at)) return true;
     const DWORD error = ::GetLastError();
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
-    return std::unexpected(IoError::from_code(static_cast<int>(error)));
+    return std::unexpected(io_error_from_code(static_cast<int>(error)));
 }
 
 }  // namespace
 
-std::expected<bool, IoError> File::try_lock_shared() { return try_lock_file(handle_of(handle_), 0); }
+std::expected<bool, error::IoError> File::try_lock_shared() { return try_lock_file(handle_of(handle_), 0); }
 
-std::expected<bool, IoError> File::try_lock_exclusive() {
+std::expected<bool, error::IoError> File::try_lock_exclusive() {
     return try_lock_file(handle_of(handle_), LOCKFILE_EXCLUSIVE_LOCK);
 }
 
-std::expected<void, IoError> File::unlock() {
+std::expected<void, error::IoError> File::unlock() {
     // Windows stacks locks taken twice through one handle, while flock holds at most
     // one; release every lock of this handle, and treat "nothing locked" as done.
     // (Wine reports that case as a lock violation.)
@@ -144,7 +190,7 @@ std::expected<void, IoError> File::unlock() {
         if (::UnlockFileEx(handle_of(handle_), 0, kWholeLow, kWholeHigh, &at)) continue;
         const DWORD error = ::GetLastError();
         if (error == ERROR_NOT_LOCKED || error == ERROR_LOCK_VIOLATION) return {};
-        return std::unexpected(IoError::from_code(static_cast<int>(error)));
+        return std::unexpected(io_error_from_code(static_cast<int>(error)));
     }
 }
 
@@ -159,7 +205,7 @@ std::wstring wide_of(std::string_view utf8) {
     return out;
 }
 
-std::expected<TempFile, IoError> create_temp_file_wide(const std::filesystem::path& directory,
+std::expected<TempFile, error::IoError> create_temp_file_wide(const std::filesystem::path& directory,
                                                        const std::wstring& prefix) {
     std::random_device rd;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -169,22 +215,22 @@ std::expected<TempFile, IoError> create_temp_file_wide(const std::filesystem::pa
         const int code = file.error().code();
         if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return std::unexpected(file.error());
     }
-    return std::unexpected(IoError::from_code(ERROR_FILE_EXISTS));
+    return std::unexpected(io_error_from_code(ERROR_FILE_EXISTS));
 }
 
 }  // namespace
 
 // The prefix is UTF-8; `mode_bits` have no Windows meaning (the new file takes the
 // directory's inherited access rules).
-std::expected<TempFile, IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
+std::expected<TempFile, error::IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
                                                   unsigned /*mode_bits*/) {
     return create_temp_file_wide(directory, wide_of(prefix));
 }
 
-std::expected<void, IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::expected<void, error::IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     // Write-through: the call returns once the rename is on the disk.
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return std::unexpected(IoError::last());
+        return std::unexpected(last_io_error());
     return {};
 }
 
@@ -193,7 +239,7 @@ std::expected<void, IoError> rename_replace(const std::filesystem::path& from, c
 void sync_directory(const std::filesystem::path& /*directory*/) {}
 
 // Built from the native name: a file name need not be valid Unicode.
-std::expected<TempFile, IoError> create_temp_beside(const std::filesystem::path& target, unsigned /*mode_bits*/) {
+std::expected<TempFile, error::IoError> create_temp_beside(const std::filesystem::path& target, unsigned /*mode_bits*/) {
     const auto directory = target.parent_path();
     return create_temp_file_wide(directory.empty() ? std::filesystem::path(L".") : directory,
                                  L"." + target.filename().native() + L".");

@@ -1,19 +1,12 @@
 #include <cerrno>
 #include <cstring>
-#include <fmt/format.h>
 
 #include "platform/io_error.hpp"
 
 namespace platform {
 
-IoError IoError::from_code(int code) {
-    IoError e;
-    e.code_ = code;
-    e.kind_ = code == ENOENT ? Kind::NotFound : Kind::Other;
-    e.message_ = fmt::format("{} (os error {})", std::strerror(code), code);
-    return e;
-}
+error::IoError io_error_from_code(int code) { return error::IoError::system(code, code == ENOENT, std::strerror(code)); }
 
-IoError IoError::last() { return from_code(errno); }
+error::IoError last_io_error() { return io_error_from_code(errno); }
 
 }  // namespace platform

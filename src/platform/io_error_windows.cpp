@@ -43,15 +43,11 @@ std::string system_message(DWORD code) {
 
 }  // namespace
 
-IoError IoError::from_code(int code) {
+error::IoError io_error_from_code(int code) {
     const auto windows_code = static_cast<DWORD>(code);
-    IoError e;
-    e.code_ = code;
-    e.kind_ = means_not_found(windows_code) ? Kind::NotFound : Kind::Other;
-    e.message_ = fmt::format("{} (os error {})", system_message(windows_code), code);
-    return e;
+    return error::IoError::system(code, means_not_found(windows_code), system_message(windows_code));
 }
 
-IoError IoError::last() { return from_code(static_cast<int>(::GetLastError())); }
+error::IoError last_io_error() { return io_error_from_code(static_cast<int>(::GetLastError())); }
 
 }  // namespace platform

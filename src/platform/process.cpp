@@ -12,7 +12,7 @@ PipeReader& PipeReader::operator=(PipeReader&& other) noexcept {
 
 PipeReader::~PipeReader() { close(); }
 
-std::expected<std::string, IoError> PipeReader::read_to_end() {
+std::expected<std::string, error::IoError> PipeReader::read_to_end() {
     std::string out;
     char buffer[8192];
     for (;;) {

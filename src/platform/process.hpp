@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "error/io_error.hpp"
 #include "platform/io_error.hpp"
 
 namespace platform {
@@ -68,9 +69,9 @@ public:
 
     bool is_open() const { return handle_ != -1; }
     // Blocks until some bytes arrive; 0 means every writer closed the pipe.
-    std::expected<std::size_t, IoError> read(char* buffer, std::size_t size);
+    std::expected<std::size_t, error::IoError> read(char* buffer, std::size_t size);
     // Everything up to the end of the stream.
-    std::expected<std::string, IoError> read_to_end();
+    std::expected<std::string, error::IoError> read_to_end();
     void close();
 
     std::intptr_t native_handle() const { return handle_; }
@@ -99,7 +100,7 @@ public:
     bool is_open() const { return handle_ != -1; }
     // Writes every byte. A child that closed its input gives an error (the process
     // is never ended by a broken-pipe signal).
-    std::expected<void, IoError> write_all(std::string_view bytes);
+    std::expected<void, error::IoError> write_all(std::string_view bytes);
     void close();
 
     std::intptr_t native_handle() const { return handle_; }
@@ -128,7 +129,7 @@ public:
     Process& operator=(const Process&) = delete;
 
     // Starts the child. Fails when the program cannot be found or started.
-    static std::expected<Process, IoError> spawn(const ProcessSpec& spec);
+    static std::expected<Process, error::IoError> spawn(const ProcessSpec& spec);
 
     // The pipes of the streams spec'd as Stdio::Pipe; each can be taken once (later
     // calls, and streams that are not piped, give a closed pipe).
@@ -137,12 +138,12 @@ public:
     PipeReader take_stderr() { return std::move(stderr_); }
 
     // Waits for the child to end.
-    std::expected<ExitStatus, IoError> wait();
+    std::expected<ExitStatus, error::IoError> wait();
     // The exit status when the child has ended, else nullopt; never blocks.
-    std::expected<std::optional<ExitStatus>, IoError> try_wait();
+    std::expected<std::optional<ExitStatus>, error::IoError> try_wait();
     // Ends the child at once (SIGKILL / TerminateProcess). A child that already ended is
     // not an error.
-    std::expected<void, IoError> kill();
+    std::expected<void, error::IoError> kill();
     // Lets the child run on by itself; the object forgets it.
     void detach();
 
@@ -175,7 +176,7 @@ struct CapturedRun {
 // the result has `timed_out` set with what was read so far; a grandchild that keeps a
 // pipe open cannot hold the call past the limit. Fails only when the child cannot be
 // started or a pipe fails.
-std::expected<CapturedRun, IoError> run_captured(const ProcessSpec& spec, std::string_view input,
+std::expected<CapturedRun, error::IoError> run_captured(const ProcessSpec& spec, std::string_view input,
                                                  std::chrono::milliseconds limit);
 
 }  // namespace platform

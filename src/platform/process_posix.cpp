@@ -30,9 +30,9 @@ struct PipeFds {
     int write = -1;
 };
 
-std::expected<PipeFds, IoError> make_pipe() {
+std::expected<PipeFds, error::IoError> make_pipe() {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(IoError::last());
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(last_io_error());
     return PipeFds{fds[0], fds[1]};
 }
 
@@ -89,7 +89,7 @@ public:
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
     // Connects the child's stream `target`; gives our end of a pipe (or -1).
-    std::expected<int, IoError> connect(Stdio mode, int target) {
+    std::expected<int, error::IoError> connect(Stdio mode, int target) {
         if (mode == Stdio::Inherit) return -1;
         if (mode == Stdio::Null) {
             const int flags = target == STDIN_FILENO ? O_RDONLY : O_WRONLY;
@@ -105,9 +105,9 @@ public:
         return child_reads ? p->write : p->read;
     }
 
-    std::expected<void, IoError> set_cwd(const std::filesystem::path& dir) {
+    std::expected<void, error::IoError> set_cwd(const std::filesystem::path& dir) {
         if (int rc = posix_spawn_file_actions_addchdir_np(&actions_, dir.c_str()); rc != 0) {
-            return std::unexpected(IoError::from_code(rc));
+            return std::unexpected(io_error_from_code(rc));
         }
         return {};
     }
@@ -134,6 +134,38 @@ private:
     std::vector<int> child_ends_;
 };
 
+// A write to a pipe whose reader is gone raises SIGPIPE, which would end this process.
+// While the guard lives the signal stays blocked on this thread; one raised meanwhile is
+// taken off again, so the write only reports EPIPE.
+class SigpipeGuard {
+public:
+    SigpipeGuard() {
+        sigemptyset(&pipe_only_);
+        sigaddset(&pipe_only_, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_only_, &previous_);
+    }
+    ~SigpipeGuard() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+            const timespec zero{};
+            while (sigtimedwait(&pipe_only_, nullptr, &zero) == -1 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+private:
+    sigset_t pipe_only_;
+    sigset_t previous_;
+    bool was_pending_ = false;
+};
+
 // Our end of a pipe, closed unless handed over.
 struct OwnedFd {
     int fd = -1;
@@ -143,53 +175,36 @@ struct OwnedFd {
 
 }  // namespace
 
-std::expected<std::size_t, IoError> PipeReader::read(char* buffer, std::size_t size) {
+std::expected<std::size_t, error::IoError> PipeReader::read(char* buffer, std::size_t size) {
     for (;;) {
         const auto n = ::read(fd_of(handle_), buffer, size);
         if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) return std::unexpected(IoError::last());
+        if (errno != EINTR) return std::unexpected(last_io_error());
     }
 }
 
 void PipeReader::close() { close_fd(fd_of(std::exchange(handle_, -1))); }
 
-std::expected<void, IoError> PipeWriter::write_all(std::string_view bytes) {
-    // A write to a closed pipe raises SIGPIPE, which would end this process: keep it
-    // blocked on this thread for the write and swallow the one it raised.
-    sigset_t pipe_only;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &pipe_only, &previous);
-    std::expected<void, IoError> result;
+std::expected<void, error::IoError> PipeWriter::write_all(std::string_view bytes) {
+    const SigpipeGuard guard;
     while (!bytes.empty()) {
         const auto n = ::write(fd_of(handle_), bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
-            result = std::unexpected(IoError::last());
-            break;
+            return std::unexpected(last_io_error());
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (!result && result.error().code() == EPIPE && !was_pending) {
-        const timespec zero{};
-        while (sigtimedwait(&pipe_only, nullptr, &zero) == -1 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return result;
+    return {};
 }
 
 void PipeWriter::close() { close_fd(fd_of(std::exchange(handle_, -1))); }
 
-std::expected<Process, IoError> Process::spawn(const ProcessSpec& spec) {
+std::expected<Process, error::IoError> Process::spawn(const ProcessSpec& spec) {
     SpawnSetup setup;
     setup.reset_signals();
     OwnedFd in, out, err;
-    auto connect = [&](Stdio mode, int target, OwnedFd& ours) -> std::expected<void, IoError> {
+    auto connect = [&](Stdio mode, int target, OwnedFd& ours) -> std::expected<void, error::IoError> {
         auto fd = setup.connect(mode, target);
         if (!fd) return std::unexpected(fd.error());
         ours.fd = *fd;
@@ -210,7 +225,7 @@ std::expected<Process, IoError> Process::spawn(const ProcessSpec& spec) {
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, argv_text.front().c_str(), setup.actions(), setup.attr(), argv.data(),
                                   envp.data());
-    if (rc != 0) return std::unexpected(IoError::from_code(rc));
+    if (rc != 0) return std::unexpected(io_error_from_code(rc));
     Process p;
     p.handle_ = pid;
     p.id_ = static_cast<std::uint64_t>(pid);
@@ -220,31 +235,31 @@ std::expected<Process, IoError> Process::spawn(const ProcessSpec& spec) {
     return p;
 }
 
-std::expected<ExitStatus, IoError> Process::wait() {
-    if (handle_ == -1) return std::unexpected(IoError::described("no child to wait for"));
+std::expected<ExitStatus, error::IoError> Process::wait() {
+    if (handle_ == -1) return std::unexpected(error::IoError::described("no child to wait for"));
     int raw = 0;
     while (::waitpid(static_cast<pid_t>(handle_), &raw, 0) == -1) {
-        if (errno != EINTR) return std::unexpected(IoError::last());
+        if (errno != EINTR) return std::unexpected(last_io_error());
     }
     handle_ = -1;
     return status_of(raw);
 }
 
-std::expected<std::optional<ExitStatus>, IoError> Process::try_wait() {
-    if (handle_ == -1) return std::unexpected(IoError::described("no child to wait for"));
+std::expected<std::optional<ExitStatus>, error::IoError> Process::try_wait() {
+    if (handle_ == -1) return std::unexpected(error::IoError::described("no child to wait for"));
     int raw = 0;
     pid_t r;
     while ((r = ::waitpid(static_cast<pid_t>(handle_), &raw, WNOHANG)) == -1) {
-        if (errno != EINTR) return std::unexpected(IoError::last());
+        if (errno != EINTR) return std::unexpected(last_io_error());
     }
     if (r == 0) return std::optional<ExitStatus>{};
     handle_ = -1;
     return std::optional<ExitStatus>{status_of(raw)};
 }
 
-std::expected<void, IoError> Process::kill() {
+std::expected<void, error::IoError> Process::kill() {
     if (handle_ == -1) return {};
-    if (::kill(static_cast<pid_t>(handle_), SIGKILL) != 0 && errno != ESRCH) return std::unexpected(IoError::last());
+    if (::kill(static_cast<pid_t>(handle_), SIGKILL) != 0 && errno != ESRCH) return std::unexpected(last_io_error());
     return {};
 }
 
@@ -291,6 +306,7 @@ struct CaptureLoop {
     }
 
     void feed() {
+        const SigpipeGuard guard;
         while (!input.empty()) {
             const auto n = ::write(in, input.data(), input.size());
             if (n > 0) {
@@ -335,7 +351,7 @@ struct CaptureLoop {
 
 }  // namespace
 
-std::expected<CapturedRun, IoError> run_captured(const ProcessSpec& spec, std::string_view input,
+std::expected<CapturedRun, error::IoError> run_captured(const ProcessSpec& spec, std::string_view input,
                                                  std::chrono::milliseconds limit) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + limit;

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cwctype>
 #include <map>
 
@@ -108,7 +109,7 @@ public:
         for (HANDLE h : ours_) close_handle(h);
     }
 
-    std::expected<void, IoError> connect(int slot, Stdio mode) {
+    std::expected<void, error::IoError> connect(int slot, Stdio mode) {
         SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         if (mode == Stdio::Inherit) {
             const DWORD which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -124,12 +125,12 @@ public:
             const DWORD access = slot == 0 ? GENERIC_READ : GENERIC_WRITE;
             child_[slot] = ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0,
                                          nullptr);
-            if (child_[slot] == INVALID_HANDLE_VALUE) return std::unexpected(IoError::last());
+            if (child_[slot] == INVALID_HANDLE_VALUE) return std::unexpected(last_io_error());
             return {};
         }
         HANDLE read = nullptr;
         HANDLE write = nullptr;
-        if (!::CreatePipe(&read, &write, &sa, 0)) return std::unexpected(IoError::last());
+        if (!::CreatePipe(&read, &write, &sa, 0)) return std::unexpected(last_io_error());
         child_[slot] = slot == 0 ? read : write;
         ours_[slot] = slot == 0 ? write : read;
         ::SetHandleInformation(ours_[slot], HANDLE_FLAG_INHERIT, 0);
@@ -183,13 +184,13 @@ ExitStatus exit_status_of(HANDLE process) {
 
 }  // namespace
 
-std::expected<std::size_t, IoError> PipeReader::read(char* buffer, std::size_t size) {
+std::expected<std::size_t, error::IoError> PipeReader::read(char* buffer, std::size_t size) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
     if (!::ReadFile(handle_of(handle_), buffer, want, &got, nullptr)) {
         const DWORD e = ::GetLastError();
         if (e == ERROR_BROKEN_PIPE) return 0;
-        return std::unexpected(IoError::from_code(static_cast<int>(e)));
+        return std::unexpected(io_error_from_code(static_cast<int>(e)));
     }
     return got;
 }
@@ -198,12 +199,12 @@ void PipeReader::close() {
     if (handle_ != -1) close_handle(handle_of(std::exchange(handle_, -1)));
 }
 
-std::expected<void, IoError> PipeWriter::write_all(std::string_view bytes) {
+std::expected<void, error::IoError> PipeWriter::write_all(std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD wrote = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         if (!::WriteFile(handle_of(handle_), bytes.data(), chunk, &wrote, nullptr)) {
-            return std::unexpected(IoError::last());
+            return std::unexpected(last_io_error());
         }
         bytes.remove_prefix(wrote);
     }
@@ -214,14 +215,14 @@ void PipeWriter::close() {
     if (handle_ != -1) close_handle(handle_of(std::exchange(handle_, -1)));
 }
 
-std::expected<Process, IoError> Process::spawn(const ProcessSpec& spec) {
+std::expected<Process, error::IoError> Process::spawn(const ProcessSpec& spec) {
     StdioSetup stdio;
     const Stdio modes[3] = {spec.stdin_mode, spec.stdout_mode, spec.stderr_mode};
     for (int slot = 0; slot < 3; ++slot) {
         if (auto r = stdio.connect(slot, modes[slot]); !r) return std::unexpected(r.error());
     }
     HandleList inherit(stdio.child_handles());
-    if (!inherit.ok()) return std::unexpected(IoError::last());
+    if (!inherit.ok()) return std::unexpected(last_io_error());
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof(startup);
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -236,7 +237,7 @@ std::expected<Process, IoError> Process::spawn(const ProcessSpec& spec) {
     const DWORD flags = CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW;
     if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, flags, env.data(),
                           cwd.empty() ? nullptr : cwd.c_str(), &startup.StartupInfo, &info)) {
-        return std::unexpected(IoError::last());
+        return std::unexpected(last_io_error());
     }
     close_handle(info.hThread);
     Process p;
@@ -248,29 +249,29 @@ std::expected<Process, IoError> Process::spawn(const ProcessSpec& spec) {
     return p;
 }
 
-std::expected<ExitStatus, IoError> Process::wait() {
-    if (handle_ == -1) return std::unexpected(IoError::described("no child to wait for"));
+std::expected<ExitStatus, error::IoError> Process::wait() {
+    if (handle_ == -1) return std::unexpected(error::IoError::described("no child to wait for"));
     HANDLE h = handle_of(handle_);
-    if (::WaitForSingleObject(h, INFINITE) == WAIT_FAILED) return std::unexpected(IoError::last());
+    if (::WaitForSingleObject(h, INFINITE) == WAIT_FAILED) return std::unexpected(last_io_error());
     const ExitStatus status = exit_status_of(h);
     close_handle(h);
     handle_ = -1;
     return status;
 }
 
-std::expected<std::optional<ExitStatus>, IoError> Process::try_wait() {
-    if (handle_ == -1) return std::unexpected(IoError::described("no child to wait for"));
+std::expected<std::optional<ExitStatus>, error::IoError> Process::try_wait() {
+    if (handle_ == -1) return std::unexpected(error::IoError::described("no child to wait for"));
     HANDLE h = handle_of(handle_);
     const DWORD r = ::WaitForSingleObject(h, 0);
     if (r == WAIT_TIMEOUT) return std::optional<ExitStatus>{};
-    if (r == WAIT_FAILED) return std::unexpected(IoError::last());
+    if (r == WAIT_FAILED) return std::unexpected(last_io_error());
     const ExitStatus status = exit_status_of(h);
     close_handle(h);
     handle_ = -1;
     return std::optional<ExitStatus>{status};
 }
 
-std::expected<void, IoError> Process::kill() {
+std::expected<void, error::IoError> Process::kill() {
     if (handle_ == -1) return {};
     HANDLE h = handle_of(handle_);
     if (!::TerminateProcess(h, 1)) {
@@ -278,7 +279,7 @@ std::expected<void, IoError> Process::kill() {
         DWORD code = 0;
         // Terminating a child that already ended is refused; that is not a failure.
         if (::GetExitCodeProcess(h, &code) && code != STILL_ACTIVE) return {};
-        return std::unexpected(IoError::from_code(static_cast<int>(e)));
+        return std::unexpected(io_error_from_code(static_cast<int>(e)));
     }
     return {};
 }
@@ -359,7 +360,7 @@ private:
 
 }  // namespace
 
-std::expected<CapturedRun, IoError> run_captured(const ProcessSpec& spec, std::string_view input,
+std::expected<CapturedRun, error::IoError> run_captured(const ProcessSpec& spec, std::string_view input,
                                                  std::chrono::milliseconds limit) {
     auto child = Process::spawn(spec);
     if (!child) return std::unexpected(child.error());

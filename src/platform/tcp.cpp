@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-using Resolved = std::expected<std::vector<SocketAddress>, IoError>;
+using Resolved = std::expected<std::vector<SocketAddress>, error::IoError>;
 
 // Shared between the caller and the resolver thread; whoever leaves last frees it.
 struct Pending {
@@ -25,7 +25,7 @@ constexpr std::size_t kResolverStackSize = 256 * 1024;
 
 }  // namespace
 
-std::expected<std::vector<SocketAddress>, IoError> resolve_tcp(std::string_view host, std::uint16_t port,
+std::expected<std::vector<SocketAddress>, error::IoError> resolve_tcp(std::string_view host, std::uint16_t port,
                                                                std::chrono::milliseconds timeout) {
     std::string name(host);
     if (auto literal = detail::resolve_blocking(name, port, true)) return literal;
@@ -45,7 +45,7 @@ std::expected<std::vector<SocketAddress>, IoError> resolve_tcp(std::string_view 
 
     std::unique_lock lock(pending->mutex);
     if (!pending->done.wait_for(lock, timeout, [&] { return pending->result.has_value(); }))
-        return std::unexpected(IoError::described("name resolution timed out"));
+        return std::unexpected(error::IoError::described("name resolution timed out"));
     return std::move(*pending->result);
 }
 

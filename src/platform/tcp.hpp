@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/io_error.hpp"
+#include "error/io_error.hpp"
 
 namespace platform {
 
@@ -26,7 +26,7 @@ struct SocketAddress {
 // resolver on a helper thread; when no answer has come after `timeout` the call gives up
 // with an error and the helper finishes on its own, so a hung resolver never holds the
 // caller longer than `timeout`.
-std::expected<std::vector<SocketAddress>, IoError> resolve_tcp(std::string_view host, std::uint16_t port,
+std::expected<std::vector<SocketAddress>, error::IoError> resolve_tcp(std::string_view host, std::uint16_t port,
                                                                std::chrono::milliseconds timeout);
 
 // Whether a TCP connection to `address` completes within `timeout`. The socket is closed

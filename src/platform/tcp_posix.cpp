@@ -49,7 +49,7 @@ bool wait_writable(int fd, std::chrono::milliseconds timeout) {
 
 namespace detail {
 
-std::expected<std::vector<SocketAddress>, IoError> resolve_blocking(const std::string& host, std::uint16_t port,
+std::expected<std::vector<SocketAddress>, error::IoError> resolve_blocking(const std::string& host, std::uint16_t port,
                                                                     bool numeric_only) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -58,7 +58,7 @@ std::expected<std::vector<SocketAddress>, IoError> resolve_blocking(const std::s
     AddrInfoList list;
     const std::string service = std::to_string(port);
     const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list.head);
-    if (rc != 0) return std::unexpected(IoError::described(::gai_strerror(rc)));
+    if (rc != 0) return std::unexpected(error::IoError::described(::gai_strerror(rc)));
     std::vector<SocketAddress> addresses;
     for (const addrinfo* it = list.head; it; it = it->ai_next) {
         if (it->ai_addrlen > sizeof(SocketAddress::bytes)) continue;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/io_error.hpp"
 #include "platform/tcp_internal.hpp"
 
 namespace platform {
@@ -51,9 +52,9 @@ std::wstring widen(const std::string& text) {
 
 namespace detail {
 
-std::expected<std::vector<SocketAddress>, IoError> resolve_blocking(const std::string& host, std::uint16_t port,
+std::expected<std::vector<SocketAddress>, error::IoError> resolve_blocking(const std::string& host, std::uint16_t port,
                                                                     bool numeric_only) {
-    if (!winsock_ready()) return std::unexpected(IoError::described("Winsock could not be started"));
+    if (!winsock_ready()) return std::unexpected(error::IoError::described("Winsock could not be started"));
     ADDRINFOW hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -62,7 +63,7 @@ std::expected<std::vector<SocketAddress>, IoError> resolve_blocking(const std::s
     const std::wstring name = widen(host);
     const std::wstring service = std::to_wstring(port);
     const int rc = ::GetAddrInfoW(name.c_str(), service.c_str(), &hints, &list.head);
-    if (rc != 0) return std::unexpected(IoError::from_code(rc));
+    if (rc != 0) return std::unexpected(io_error_from_code(rc));
     std::vector<SocketAddress> addresses;
     for (const ADDRINFOW* it = list.head; it; it = it->ai_next) {
         if (it->ai_addrlen > sizeof(SocketAddress::bytes)) continue;

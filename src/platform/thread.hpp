@@ -24,7 +24,7 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
-    static std::expected<Thread, IoError> start(std::move_only_function<void()> body,
+    static std::expected<Thread, error::IoError> start(std::move_only_function<void()> body,
                                                 std::size_t stack_size = kDefaultThreadStackSize);
 
     bool joinable() const { return state_ != nullptr; }

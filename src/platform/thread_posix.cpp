@@ -23,18 +23,18 @@ void* trampoline(void* arg) {
 
 }  // namespace
 
-std::expected<Thread, IoError> Thread::start(std::move_only_function<void()> body, std::size_t stack_size) {
+std::expected<Thread, error::IoError> Thread::start(std::move_only_function<void()> body, std::size_t stack_size) {
     auto state = std::make_shared<State>();
     state->body = std::move(body);
     pthread_attr_t attr;
-    if (int rc = pthread_attr_init(&attr); rc != 0) return std::unexpected(IoError::from_code(rc));
+    if (int rc = pthread_attr_init(&attr); rc != 0) return std::unexpected(io_error_from_code(rc));
     pthread_attr_setstacksize(&attr, stack_size);
     auto* arg = new std::shared_ptr<State>(state);
     const int rc = pthread_create(&state->handle, &attr, trampoline, arg);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
         delete arg;
-        return std::unexpected(IoError::from_code(rc));
+        return std::unexpected(io_error_from_code(rc));
     }
     Thread t;
     t.state_ = std::move(state);

@@ -25,7 +25,7 @@ unsigned __stdcall trampoline(void* arg) {
 
 }  // namespace
 
-std::expected<Thread, IoError> Thread::start(std::move_only_function<void()> body, std::size_t stack_size) {
+std::expected<Thread, error::IoError> Thread::start(std::move_only_function<void()> body, std::size_t stack_size) {
     auto state = std::make_shared<State>();
     state->body = std::move(body);
     // _beginthreadex (not CreateThread) so the C runtime sets the thread up. The size is
@@ -38,7 +38,7 @@ std::expected<Thread, IoError> Thread::start(std::move_only_function<void()> bod
         // CreateThread's failure, or none when the C runtime ran out of memory first.
         const DWORD error = ::GetLastError() != ERROR_SUCCESS ? ::GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
         delete arg;
-        return std::unexpected(IoError::from_code(static_cast<int>(error)));
+        return std::unexpected(io_error_from_code(static_cast<int>(error)));
     }
     state->handle = reinterpret_cast<HANDLE>(handle);
     Thread t;

@@ -2,6 +2,8 @@
 
 #include "json/record_check.hpp"
 
+namespace session {
+
 static_assert(json::lists_every_member<TextContent>());
 static_assert(json::lists_every_member<ThinkingContent>());
 static_assert(json::lists_every_member<ImageContent>());
@@ -36,16 +38,19 @@ std::string_view ContentBlock::type_name() const {
     return json::TaggedUnion<Variant>::variants[index()];
 }
 
-std::expected<ContentBlock, json::Error> json::Codec<ContentBlock>::read(json::ValueRef v) {
-    auto r = json::read_tagged<ContentBlock::Variant>(v);
+}  // namespace session
+
+std::expected<session::ContentBlock, json::Error> json::Codec<session::ContentBlock>::read(json::ValueRef v) {
+    auto r = json::read_tagged<session::ContentBlock::Variant>(v);
     if (!r) return std::unexpected(std::move(r.error()));
-    return ContentBlock(std::move(*r));
+    return session::ContentBlock(std::move(*r));
 }
 
-void json::Codec<ContentBlock>::write(json::Writer& w, const ContentBlock& block) {
+void json::Codec<session::ContentBlock>::write(json::Writer& w, const session::ContentBlock& block) {
     json::write_tagged(w, block.variant());
 }
 
+namespace session {
 std::expected<std::vector<ContentBlock>, json::Error> ContentBlock::deserialize_list(json::ValueRef v) {
     return json::Codec<std::vector<ContentBlock>>::read(v);
 }
@@ -71,7 +76,9 @@ std::expected<UserContent, json::Error> UserContent::deserialize(json::ValueRef 
     return std::unexpected(v.error(json::msg::untagged_mismatch("UserContent")));
 }
 
-void json::Codec<UserContent>::write(json::Writer& w, const UserContent& content) {
+}  // namespace session
+
+void json::Codec<session::UserContent>::write(json::Writer& w, const session::UserContent& content) {
     if (const auto* text = std::get_if<std::string>(&content)) w.string(*text);
-    else json::Codec<std::vector<ContentBlock>>::write(w, std::get<std::vector<ContentBlock>>(content));
+    else json::Codec<std::vector<session::ContentBlock>>::write(w, std::get<std::vector<session::ContentBlock>>(content));
 }

@@ -13,6 +13,8 @@
 
 #include "json/record.hpp"
 
+namespace session {
+
 struct TextContent {
     std::string text;
     std::optional<std::string> text_signature;
@@ -87,42 +89,44 @@ struct UserContent : std::variant<std::string, std::vector<ContentBlock>> {
     static std::expected<UserContent, json::Error> deserialize(json::ValueRef v);
 };
 
+}  // namespace session
+
 template <>
-struct json::Record<TextContent> {
+struct json::Record<session::TextContent> {
     static constexpr std::string_view name = "TextContent";
     static constexpr bool buffered = true;
-    static constexpr auto fields = std::make_tuple(json::field("text", &TextContent::text),
-                                                   json::field("textSignature", &TextContent::text_signature));
+    static constexpr auto fields = std::make_tuple(json::field("text", &session::TextContent::text),
+                                                   json::field("textSignature", &session::TextContent::text_signature));
 };
 
 template <>
-struct json::Record<ThinkingContent> {
+struct json::Record<session::ThinkingContent> {
     static constexpr std::string_view name = "ThinkingContent";
     static constexpr bool buffered = true;
     static constexpr auto fields =
-        std::make_tuple(json::field("thinking", &ThinkingContent::thinking),
-                        json::field("thinkingSignature", &ThinkingContent::thinking_signature));
+        std::make_tuple(json::field("thinking", &session::ThinkingContent::thinking),
+                        json::field("thinkingSignature", &session::ThinkingContent::thinking_signature));
 };
 
 template <>
-struct json::Record<ImageContent> {
+struct json::Record<session::ImageContent> {
     static constexpr std::string_view name = "ImageContent";
     static constexpr bool buffered = true;
-    static constexpr auto fields = std::make_tuple(json::field("data", &ImageContent::data),
-                                                   json::field("mimeType", &ImageContent::mime_type));
+    static constexpr auto fields = std::make_tuple(json::field("data", &session::ImageContent::data),
+                                                   json::field("mimeType", &session::ImageContent::mime_type));
 };
 
 template <>
-struct json::Record<ToolCall> {
+struct json::Record<session::ToolCall> {
     static constexpr std::string_view name = "ToolCall";
     static constexpr bool buffered = true;
     static constexpr auto fields = std::make_tuple(
-        json::field("id", &ToolCall::id), json::field("name", &ToolCall::name),
-        json::field("arguments", &ToolCall::arguments), json::field("thoughtSignature", &ToolCall::thought_signature));
+        json::field("id", &session::ToolCall::id), json::field("name", &session::ToolCall::name),
+        json::field("arguments", &session::ToolCall::arguments), json::field("thoughtSignature", &session::ToolCall::thought_signature));
 };
 
 template <>
-struct json::TaggedUnion<ContentBlock::Variant> {
+struct json::TaggedUnion<session::ContentBlock::Variant> {
     static constexpr std::string_view name = "ContentBlock";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 4> variants{"text", "thinking", "image", "toolCall"};
@@ -130,13 +134,13 @@ struct json::TaggedUnion<ContentBlock::Variant> {
 };
 
 template <>
-struct json::Codec<ContentBlock> {
-    static std::expected<ContentBlock, json::Error> read(json::ValueRef v);
-    static void write(json::Writer& w, const ContentBlock& block);
+struct json::Codec<session::ContentBlock> {
+    static std::expected<session::ContentBlock, json::Error> read(json::ValueRef v);
+    static void write(json::Writer& w, const session::ContentBlock& block);
 };
 
 template <>
-struct json::Codec<UserContent> {
-    static std::expected<UserContent, json::Error> read(json::ValueRef v) { return UserContent::deserialize(v); }
-    static void write(json::Writer& w, const UserContent& content);
+struct json::Codec<session::UserContent> {
+    static std::expected<session::UserContent, json::Error> read(json::ValueRef v) { return session::UserContent::deserialize(v); }
+    static void write(json::Writer& w, const session::UserContent& content);
 };

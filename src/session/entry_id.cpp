@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
@@ -39,8 +39,8 @@ std::string new_entry_id(const EntryIdSet& in_use) {
 }
 
 bool entry_id_cache_value_enabled(const char* value) {
-    if (value == nullptr || !json::is_valid_utf8(value)) return true;
-    std::string trimmed(json::trim_unicode_space(value));
+    if (value == nullptr || !text::is_valid_utf8(value)) return true;
+    std::string trimmed(text::trim_unicode_space(value));
     std::transform(trimmed.begin(), trimmed.end(), trimmed.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return trimmed == "1" || trimmed == "on" || trimmed == "yes" || trimmed == "true";

@@ -4,6 +4,8 @@
 #include <array>
 #include <unordered_map>
 
+namespace session {
+
 bool ExtraMembers::is_reserved(std::string_view key) {
     static constexpr std::array<std::string_view, 8> kOwn{"role",      "command",   "output",         "exitCode",
                                                           "cancelled", "truncated", "fullOutputPath", "timestamp"};
@@ -47,3 +49,5 @@ ExtraMembers ExtraMembers::from_document_order(std::vector<Member> members) {
     }
     return out;
 }
+
+}  // namespace session

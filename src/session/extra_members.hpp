@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace session {
+
 class ExtraMembers {
 public:
     using Member = std::pair<std::string, nlohmann::json>;
@@ -43,3 +45,5 @@ public:
 private:
     std::vector<Member> members_;
 };
+
+}  // namespace session

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "session/error.hpp"
+#include "error/error.hpp"
 #include "session/session.hpp"
 
 namespace session {
@@ -48,6 +48,6 @@ std::size_t jsonl_worker_count(std::size_t processors);
 // line. Lines that cannot be read or parsed are skipped and listed. Fails on an open
 // or read failure of the file itself, a blank first line ("Empty session file") or an
 // invalid header ("Invalid header: …").
-Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const JsonlLoadOptions& options = {});
+error::Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const JsonlLoadOptions& options = {});
 
 }  // namespace session

@@ -1,14 +1,18 @@
 #include "session/jsonl_writer.hpp"
 
-#include <random>
+#include <fmt/format.h>
 
+#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
+#include "platform/stale_temps.hpp"
 
 namespace session {
 
 namespace {
 
 constexpr std::size_t kWriteBuffer = 1024 * 1024;
+// A temporary file this old belongs to no live rewrite.
+constexpr std::chrono::seconds kStaleTempAge{60};
 
 std::string_view trim_json_space(std::string_view s) {
     auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -35,20 +39,6 @@ void append_without_token_space(std::string& out, std::string_view json_text) {
     }
 }
 
-std::expected<platform::TempFile, platform::IoError> create_rewrite_temp(const std::filesystem::path& dir) {
-    static constexpr char kAlnum[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device rd;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = ".tmp";
-        for (int i = 0; i < 6; ++i) name += kAlnum[rd() % (sizeof kAlnum - 1)];
-        auto path = dir / name;
-        auto file = platform::File::open(path, platform::OpenMode::CreateNew);
-        if (file) return platform::TempFile{std::move(*file), std::move(path)};
-        if (file.error().is_not_found() || attempt == 99) return std::unexpected(file.error());
-    }
-    return std::unexpected(platform::IoError::described("no free temporary name"));
-}
-
 }  // namespace
 
 std::expected<void, json::Error> append_entry_line(std::string& out, const SessionEntry& entry,
@@ -63,27 +53,78 @@ std::expected<void, json::Error> append_entry_line(std::string& out, const Sessi
     return {};
 }
 
-Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index) {
-    const auto dir = job.path.has_parent_path() ? job.path.parent_path() : std::filesystem::path(".");
-    auto temp = create_rewrite_temp(dir);
-    if (!temp) return fail(Error::io(temp.error()));
-    auto abandon = [&](Error e) -> Result<void> {
-        temp->file.close();
-        std::error_code ignored;
-        std::filesystem::remove(temp->path, ignored);
-        return fail(std::move(e));
-    };
+namespace {
 
+error::Error changed_on_disk(const std::filesystem::path& path) {
+    return error::Error::session(fmt::format(
+        "Session file {} was replaced or cut short by another writer since it was read; not overwriting it",
+        path.string()));
+}
+
+// Copies the bytes of `from` that `disk` does not hold (its foreign ranges and
+// everything past its length) to the end of `to`, each range ending with a line feed.
+error::Result<std::uint64_t> copy_foreign_bytes(platform::File& from, const DiskMark& disk, std::uint64_t size,
+                                                platform::AtomicFile& to) {
+    std::vector<ByteRange> ranges = disk.foreign;
+    if (size > disk.length) ranges.push_back(ByteRange{disk.length, size});
+    std::uint64_t copied = 0;
+    std::string chunk;
+    for (const auto& range : ranges) {
+        if (range.end > size || range.begin >= range.end) continue;
+        if (auto r = from.seek(range.begin); !r) return error::fail(error::Error::io(r.error()));
+        chunk.resize(static_cast<std::size_t>(range.end - range.begin));
+        std::size_t got = 0;
+        while (got < chunk.size()) {
+            auto n = from.read(chunk.data() + got, chunk.size() - got);
+            if (!n) return error::fail(error::Error::io(n.error()));
+            if (*n == 0) break;
+            got += *n;
+        }
+        chunk.resize(got);
+        if (!chunk.empty() && chunk.back() != '\n') chunk += '\n';
+        if (auto r = to.write(chunk); !r) return error::fail(error::Error::io(r.error()));
+        copied += chunk.size();
+    }
+    return copied;
+}
+
+// The session file locked for its replacement; none when there is no file yet.
+error::Result<std::optional<platform::File>> lock_for_rewrite(const JsonlRewrite& job) {
+    auto file = lock_session_file(job.path, job.lock);
+    if (file) return std::optional<platform::File>(std::move(*file));
+    if (file.error().io_error() && file.error().io_error()->is_not_found()) return std::optional<platform::File>();
+    return error::fail(file.error());
+}
+
+// Under the lock: after the rewritten entries go the bytes other writers appended
+// since the file was read. Gives how many were copied.
+error::Result<std::uint64_t> keep_foreign_bytes(const JsonlRewrite& job, platform::File& locked,
+                                                platform::AtomicFile& out) {
+    if (!job.disk) return 0;
+    auto id = locked.id();
+    if (!id) return error::fail(error::Error::io(id.error()));
+    auto size = locked.size();
+    if (!size) return error::fail(error::Error::io(size.error()));
+    if (*id != job.disk->file || *size < job.disk->length) return error::fail(changed_on_disk(job.path));
+    return copy_foreign_bytes(locked, *job.disk, *size, out);
+}
+
+}  // namespace
+
+error::Result<DiskMark> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index) {
+    // Copies a killed rewrite left beside the file, once no live writer can own them.
+    platform::remove_stale_temps(job.path, kStaleTempAge);
     // The new file takes the old one's permissions: a rewrite must not open an
     // owner-only session to other users.
-    std::error_code perm_ec;
-    if (const auto old = std::filesystem::status(job.path, perm_ec); !perm_ec && std::filesystem::is_regular_file(old))
-        std::filesystem::permissions(temp->path, old.permissions() & std::filesystem::perms::mask, perm_ec);
+    auto file = platform::AtomicFile::create(job.path, {.keep_target_permissions = true});
+    if (!file) return error::fail(error::Error::io(file.error()));
 
     std::string buffer;
     buffer.reserve(kWriteBuffer + 4096);
-    auto flush = [&]() -> std::expected<void, platform::IoError> {
-        auto r = temp->file.write_all(buffer);
+    std::uint64_t written = 0;
+    auto flush = [&]() -> std::expected<void, error::IoError> {
+        auto r = file->write(buffer);
+        written += buffer.size();
         buffer.clear();
         return r;
     };
@@ -94,29 +135,45 @@ Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& updat
     buffer += '\n';
     for (std::size_t i = 0; i < job.entries.size(); ++i) {
         const auto source = i < job.sources.size() ? std::string_view(job.sources[i]) : std::string_view{};
-        if (auto r = append_entry_line(buffer, job.entries[i], source); !r) return abandon(Error::json(r.error()));
+        if (auto r = append_entry_line(buffer, job.entries[i], source); !r) return error::fail(error::Error::json(r.error()));
         buffer += '\n';
         if (buffer.size() >= kWriteBuffer)
-            if (auto r = flush(); !r) return abandon(Error::json(json::Error(r.error().message())));
+            if (auto r = flush(); !r) return error::fail(error::Error::io(r.error()));
     }
-    if (auto r = flush(); !r) return abandon(Error::io(r.error()));
-    // Durability: the data reach the disk before the rename makes them the session.
-    if (auto r = temp->file.sync(); !r) return abandon(Error::io(r.error()));
-    if (auto r = platform::rename_replace(temp->path, job.path); !r) return abandon(Error::io(r.error()));
-    temp->file.close();
-    platform::sync_directory(dir);
+    if (auto r = flush(); !r) return error::fail(error::Error::io(r.error()));
+
+    // From here to the rename the session file is locked, so appenders wait, and what
+    // they appended since the file was read follows the rewritten entries.
+    auto locked = lock_for_rewrite(job);
+    if (!locked) return error::fail(locked.error());
+    const std::uint64_t own_bytes = written;
+    if (*locked) {
+        auto copied = keep_foreign_bytes(job, **locked, *file);
+        if (!copied) return error::fail(copied.error());
+        written += *copied;
+    }
+    auto temp = platform::File::open(file->temp_path(), platform::OpenMode::Read);
+    if (!temp) return error::fail(error::Error::io(temp.error()));
+    auto new_id = temp->id();
+    if (!new_id) return error::fail(error::Error::io(new_id.error()));
+    if (auto r = file->commit(); !r) return error::fail(error::Error::io(r.error().error));
+    locked->reset();
 
     if (update_index)
         update_index(IndexRowUpdate{job.sessions_dir, job.path, job.header, job.message_count, job.name});
-    return {};
+    // Bytes of other writers copied above stay theirs in the new file too.
+    DiskMark mark{*new_id, written, {}};
+    if (written > own_bytes) mark.foreign.push_back(ByteRange{own_bytes, written});
+    return mark;
 }
 
-Result<void> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
-                                   const AppendOptions& options) {
-    if (auto r = append_under_file_lock(job.path, job.bytes, options); !r) return r;
+error::Result<AppendedAt> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
+                                                const AppendOptions& options) {
+    auto at = append_under_file_lock(job.path, job.bytes, options);
+    if (!at) return at;
     if (update_index)
         update_index(IndexRowUpdate{job.sessions_dir, job.path, job.header, job.message_count, job.name});
-    return {};
+    return at;
 }
 
 }  // namespace session

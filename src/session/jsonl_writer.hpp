@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "session/error.hpp"
+#include "error/error.hpp"
 #include "session/session_entry.hpp"
 #include "session/session_file_lock.hpp"
 #include "session/session_header.hpp"
@@ -37,12 +37,19 @@ struct JsonlRewrite {
     std::filesystem::path sessions_dir;
     std::optional<std::string> name;
     std::uint64_t message_count = 0;
+    // What is known of the file being replaced; none for a new file (or when unknown).
+    std::optional<DiskMark> disk;
+    AppendOptions lock;
 };
 
 // Writes the header line and one line per entry into a new temporary file beside the
-// session file, flushes it to disk and renames it over the session file, then updates
-// the index. On failure the temporary file is removed and the session file is untouched.
-Result<void> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index);
+// session file; then, holding the session file's lock, copies after them every byte
+// that other writers appended since the file was read (by `disk`), flushes the file to
+// disk and renames it over the session file; then updates the index. A session file
+// that was replaced or cut short since it was read is not overwritten (Session error).
+// On failure the temporary file is removed and the session file is untouched. Gives
+// the mark of the new file.
+error::Result<DiskMark> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index);
 
 // Inputs of an append: the prepared entry lines.
 struct JsonlAppend {
@@ -55,8 +62,8 @@ struct JsonlAppend {
 };
 
 // Appends under the session file lock, then updates the index.
-Result<void> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
-                                   const AppendOptions& options = {});
+error::Result<AppendedAt> write_under_file_lock(const JsonlAppend& job, const IndexUpdater& update_index,
+                                                const AppendOptions& options = {});
 
 // Appends the text of one entry line (no line feed): its kept source, or the canonical
 // form. A kept source that spans lines (a SQLite row or store v2 payload written with

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace session {
 
-platform::IoError invalid_utf8_error() { return platform::IoError::described("stream did not contain valid UTF-8"); }
+error::IoError invalid_utf8_error() { return error::IoError::described("stream did not contain valid UTF-8"); }
 
 LineBuffer::LineBuffer(platform::File& file, std::size_t expected_bytes) : file_(file) {
     // Untouched pages of the buffer cost nothing, so rounding up is cheap.
     reserve(std::min(expected_bytes, kMaxInitialSize) + kReadSize);
 }
 
-std::expected<std::optional<LineBuffer::Span>, platform::IoError> LineBuffer::next() {
+std::expected<std::optional<LineBuffer::Span>, error::IoError> LineBuffer::next() {
     for (;;) {
         if (searched_ < size_) {
             const char* from = data_.get() + searched_;
@@ -22,6 +22,7 @@ std::expected<std::optional<LineBuffer::Span>, platform::IoError> LineBuffer::ne
             if (nl) {
                 const Span line{line_, static_cast<std::size_t>(nl - data_.get()) + 1};
                 line_ = searched_ = line.end;
+                consumed_ += line.end - line.begin;
                 return line;
             }
             searched_ = size_;
@@ -30,6 +31,8 @@ std::expected<std::optional<LineBuffer::Span>, platform::IoError> LineBuffer::ne
             if (line_ == size_) return std::nullopt;
             const Span line{line_, size_};
             line_ = size_;
+            consumed_ += line.end - line.begin;
+            unterminated_ = line.end - line.begin;
             return line;
         }
         reserve(size_ + kReadSize);
@@ -64,7 +67,7 @@ std::expected<LineReader::Status, LineReader::Failure> LineReader::next(std::str
     if (!r) return std::unexpected(Failure{r.error(), false});
     if (!*r) return Status::End;
     line.assign(lines_.text(**r));
-    if (check_utf8_ && !json::is_valid_utf8(line)) return std::unexpected(Failure{invalid_utf8_error(), true});
+    if (check_utf8_ && !text::is_valid_utf8(line)) return std::unexpected(Failure{invalid_utf8_error(), true});
     return Status::Line;
 }
 

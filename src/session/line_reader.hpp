@@ -12,7 +12,7 @@
 namespace session {
 
 // The error of a line that is not valid UTF-8.
-platform::IoError invalid_utf8_error();
+error::IoError invalid_utf8_error();
 
 // Reads a file 8 KiB at a time straight into one buffer and cuts it into lines there,
 // without copying them. A line is everything up to and including the next line feed,
@@ -34,13 +34,17 @@ public:
         std::size_t end = 0;
     };
     // The next line, or nothing at the end of the file. A failed read consumes nothing.
-    std::expected<std::optional<Span>, platform::IoError> next();
+    std::expected<std::optional<Span>, error::IoError> next();
     // The text of a line handed out since the last `release`.
     std::string_view text(Span s) const { return {data_.get() + s.begin, s.end - s.begin}; }
     // Drops every line handed out so far; their spans and texts become invalid.
     void release();
     // Bytes of the lines handed out since the last release.
     std::size_t handed_out() const { return line_; }
+    // Bytes of every line handed out so far, and the length of the last one when it
+    // ended without a line feed (0 otherwise).
+    std::uint64_t consumed() const { return consumed_; }
+    std::size_t unterminated_tail() const { return unterminated_; }
 
 private:
     void reserve(std::size_t size);
@@ -52,6 +56,8 @@ private:
     std::size_t line_ = 0;      // where the next line starts
     std::size_t searched_ = 0;  // [line_, searched_) holds no line feed
     bool eof_ = false;
+    std::uint64_t consumed_ = 0;
+    std::size_t unterminated_ = 0;
 };
 
 // One line at a time, as its own string.
@@ -64,7 +70,7 @@ public:
 
     enum class Status { Line, End };
     struct Failure {
-        platform::IoError error;
+        error::IoError error;
         // True when the failing line was consumed (it was not valid UTF-8) and reading
         // can go on; false when the read itself failed and consumed nothing.
         bool consumed;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+namespace session {
+
 namespace {
 
 constexpr std::string_view kBranchPrefix =
@@ -85,8 +87,6 @@ std::optional<ModelMessage> SessionMessage::to_model_message(const session::Wall
 std::optional<ModelMessage> SessionMessage::to_model_message() const {
     return to_model_message(session::WallClock(session::system_now_ms));
 }
-
-namespace session {
 
 std::string bash_execution_context_text(const BashExecutionMessage& m) {
     std::string text = fmt::format("Ran `{}`\n", m.command);

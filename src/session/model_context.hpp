@@ -18,6 +18,8 @@
 #include "session/session_message.hpp"
 #include "session/wall_clock.hpp"
 
+namespace session {
+
 struct ModelUserMessage {
     UserContent content;
     std::int64_t timestamp = 0;
@@ -61,8 +63,6 @@ struct ModelMessage : std::variant<ModelUserMessage, std::unique_ptr<AssistantMe
     const ModelToolResultMessage* tool_result() const;
     const ModelCustomMessage* custom() const { return std::get_if<ModelCustomMessage>(this); }
 };
-
-namespace session {
 
 // Appends what `entry` contributes to the model context: a message entry its converted
 // message (if any), a branch_summary entry its summary text, other kinds nothing.

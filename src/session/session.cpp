@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "session/unsigned_text.hpp"
 #include <fmt/format.h>
+
+namespace session {
 
 EntryIndex Session::rebuild_entry_index(std::vector<SessionEntry>& entries, std::vector<std::string>* sources) {
     EntryIndex index;
@@ -136,11 +138,9 @@ void Session::append_session_info(std::string new_name, const session::WallClock
     entry_ids.insert(std::move(id));
 }
 
-namespace session {
-
 std::uint64_t compaction_interval(const char* text) {
     constexpr std::uint64_t kDefault = 50;
-    if (text == nullptr || !json::is_valid_utf8(text)) return kDefault;
+    if (text == nullptr || !text::is_valid_utf8(text)) return kDefault;
     const auto value = parse_unsigned_decimal(text);
     return value && *value != 0 ? *value : kDefault;
 }

@@ -10,11 +10,14 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
+#include "session/disk_mark.hpp"
 #include "session/entry_id.hpp"
 #include "session/session_entry.hpp"
 #include "session/session_header.hpp"
 #include "session/v2_open_mode.hpp"
 #include "session/wall_clock.hpp"
+
+namespace session {
 
 // An entry whose parentId names no entry of its session.
 struct OrphanedLink {
@@ -59,6 +62,8 @@ struct Session {
     std::optional<std::filesystem::path> sessions_dir;
     std::optional<std::string> name;
     std::optional<std::filesystem::path> v2_store_dir;
+    // The JSONL file as this program last read or wrote it (none: unknown or new).
+    std::optional<DiskMark> disk;
     session::EntryIdSet entry_ids;
     boost::unordered_flat_map<std::string, std::uint64_t> entry_positions;
     PersistedCount persisted_count = std::make_shared<std::atomic<std::uint64_t>>(0);
@@ -106,11 +111,11 @@ struct LoadedSession {
     std::vector<OrphanedLink> orphaned_links;
 };
 
-namespace session {
 // Appends between full rewrites: the text as KIVO_SESSION_COMPACTION_INTERVAL gives it
 // (nullptr when unset), unsigned decimal with an optional "+"; 50 for anything else or 0.
 std::uint64_t compaction_interval(const char* text);
 
 // RFC 3339 UTC text with exactly three fraction digits and "Z".
 std::string rfc3339_millis(std::int64_t unix_ms);
+
 }  // namespace session

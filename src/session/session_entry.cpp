@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+namespace session {
+
 namespace {
 
 using Union = json::TaggedUnion<SessionEntry::Variant>;
@@ -148,3 +150,5 @@ std::string SessionEntry::to_json_string() const {
     write(w);
     return out;
 }
+
+}  // namespace session

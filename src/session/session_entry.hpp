@@ -17,6 +17,8 @@
 #include "json/record.hpp"
 #include "session/session_message.hpp"
 
+namespace session {
+
 struct SessionEntryBase {
     std::optional<std::string> id;
     std::optional<std::string> parent_id;
@@ -134,8 +136,10 @@ struct DecodedEntry {
     bool has_unknown_members = false;
 };
 
+}  // namespace session
+
 template <>
-struct json::TaggedUnion<SessionEntry::Variant> {
+struct json::TaggedUnion<session::SessionEntry::Variant> {
     static constexpr std::string_view name = "SessionEntry";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 8> variants{
@@ -145,9 +149,10 @@ struct json::TaggedUnion<SessionEntry::Variant> {
 };
 
 template <>
-struct json::Codec<SessionEntry> {
-    static std::expected<SessionEntry, json::Error> read(json::ValueRef v) { return SessionEntry::deserialize(v); }
-    static void write(json::Writer& w, const SessionEntry& e) { e.write(w); }
+struct json::Codec<session::SessionEntry> {
+    static std::expected<session::SessionEntry, json::Error> read(json::ValueRef v) { return session::SessionEntry::deserialize(v); }
+    static void write(json::Writer& w, const session::SessionEntry& e) { e.write(w); }
 };
+
 
 #include "session/session_entry_records.hpp"

@@ -6,76 +6,76 @@
 #include "session/session_entry.hpp"
 
 template <>
-struct json::Record<SessionEntryBase> {
+struct json::Record<session::SessionEntryBase> {
     static constexpr std::string_view name = "SessionEntryBase";
     static constexpr bool allow_array = false;
-    static constexpr auto fields = std::make_tuple(json::field("id", &SessionEntryBase::id),
-                                                   json::field("parentId", &SessionEntryBase::parent_id),
-                                                   json::field("timestamp", &SessionEntryBase::timestamp));
+    static constexpr auto fields = std::make_tuple(json::field("id", &session::SessionEntryBase::id),
+                                                   json::field("parentId", &session::SessionEntryBase::parent_id),
+                                                   json::field("timestamp", &session::SessionEntryBase::timestamp));
 };
 
 template <>
-struct json::Record<MessageEntry> {
+struct json::Record<session::MessageEntry> {
     static constexpr std::string_view name = "MessageEntry";
     static constexpr bool allow_array = false;
-    static constexpr auto fields = std::make_tuple(json::field("message", &MessageEntry::message));
+    static constexpr auto fields = std::make_tuple(json::field("message", &session::MessageEntry::message));
 };
 
 template <>
-struct json::Record<ModelChangeEntry> {
+struct json::Record<session::ModelChangeEntry> {
     static constexpr std::string_view name = "ModelChangeEntry";
     static constexpr bool allow_array = false;
-    static constexpr auto fields = std::make_tuple(json::field("provider", &ModelChangeEntry::provider),
-                                                   json::field("modelId", &ModelChangeEntry::model_id));
+    static constexpr auto fields = std::make_tuple(json::field("provider", &session::ModelChangeEntry::provider),
+                                                   json::field("modelId", &session::ModelChangeEntry::model_id));
 };
 
 template <>
-struct json::Record<ThinkingLevelChangeEntry> {
+struct json::Record<session::ThinkingLevelChangeEntry> {
     static constexpr std::string_view name = "ThinkingLevelChangeEntry";
     static constexpr bool allow_array = false;
     static constexpr auto fields =
-        std::make_tuple(json::field("thinkingLevel", &ThinkingLevelChangeEntry::thinking_level));
+        std::make_tuple(json::field("thinkingLevel", &session::ThinkingLevelChangeEntry::thinking_level));
 };
 
 template <>
-struct json::Record<CompactionEntry> {
+struct json::Record<session::CompactionEntry> {
     static constexpr std::string_view name = "CompactionEntry";
     static constexpr bool allow_array = false;
     static constexpr auto fields = std::make_tuple(
-        json::field("summary", &CompactionEntry::summary),
-        json::field("firstKeptEntryId", &CompactionEntry::first_kept_entry_id),
-        json::field("tokensBefore", &CompactionEntry::tokens_before), json::field("details", &CompactionEntry::details),
-        json::field("fromHook", &CompactionEntry::from_hook));
+        json::field("summary", &session::CompactionEntry::summary),
+        json::field("firstKeptEntryId", &session::CompactionEntry::first_kept_entry_id),
+        json::field("tokensBefore", &session::CompactionEntry::tokens_before), json::field("details", &session::CompactionEntry::details),
+        json::field("fromHook", &session::CompactionEntry::from_hook));
 };
 
 template <>
-struct json::Record<BranchSummaryEntry> {
+struct json::Record<session::BranchSummaryEntry> {
     static constexpr std::string_view name = "BranchSummaryEntry";
     static constexpr bool allow_array = false;
     static constexpr auto fields = std::make_tuple(
-        json::field("fromId", &BranchSummaryEntry::from_id), json::field("summary", &BranchSummaryEntry::summary),
-        json::field("details", &BranchSummaryEntry::details), json::field("fromHook", &BranchSummaryEntry::from_hook));
+        json::field("fromId", &session::BranchSummaryEntry::from_id), json::field("summary", &session::BranchSummaryEntry::summary),
+        json::field("details", &session::BranchSummaryEntry::details), json::field("fromHook", &session::BranchSummaryEntry::from_hook));
 };
 
 template <>
-struct json::Record<LabelEntry> {
+struct json::Record<session::LabelEntry> {
     static constexpr std::string_view name = "LabelEntry";
     static constexpr bool allow_array = false;
     static constexpr auto fields =
-        std::make_tuple(json::field("targetId", &LabelEntry::target_id), json::field("label", &LabelEntry::label));
+        std::make_tuple(json::field("targetId", &session::LabelEntry::target_id), json::field("label", &session::LabelEntry::label));
 };
 
 template <>
-struct json::Record<SessionInfoEntry> {
+struct json::Record<session::SessionInfoEntry> {
     static constexpr std::string_view name = "SessionInfoEntry";
     static constexpr bool allow_array = false;
-    static constexpr auto fields = std::make_tuple(json::field("name", &SessionInfoEntry::name));
+    static constexpr auto fields = std::make_tuple(json::field("name", &session::SessionInfoEntry::name));
 };
 
 template <>
-struct json::Record<CustomEntry> {
+struct json::Record<session::CustomEntry> {
     static constexpr std::string_view name = "CustomEntry";
     static constexpr bool allow_array = false;
-    static constexpr auto fields = std::make_tuple(json::field("customType", &CustomEntry::custom_type),
-                                                   json::field("data", &CustomEntry::data));
+    static constexpr auto fields = std::make_tuple(json::field("customType", &session::CustomEntry::custom_type),
+                                                   json::field("data", &session::CustomEntry::data));
 };

@@ -14,37 +14,52 @@ std::chrono::milliseconds lock_retry_pause(unsigned attempt, std::chrono::nanose
     return std::chrono::milliseconds(half + sub_second % (half + 1));
 }
 
-Result<void> append_under_file_lock(const std::filesystem::path& path, std::string_view bytes,
-                                    const AppendOptions& options) {
-    auto file = platform::File::open(path, platform::OpenMode::ReadWrite);
-    if (!file) return fail(Error::io(file.error()));
-
+error::Result<platform::File> lock_session_file(const std::filesystem::path& path, const AppendOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     unsigned attempt = 0;
     for (;;) {
-        auto locked = file->try_lock_exclusive();
-        if (!locked)
-            return fail(Error::session(fmt::format("Failed to lock session file {}: {}", path.string(),
-                                                   locked.error().message())));
-        if (*locked) break;
-        const auto elapsed = std::chrono::steady_clock::now() - start;
-        if (elapsed >= options.lock_limit)
-            return fail(Error::session(fmt::format("Timed out waiting for session file lock: {}", path.string())));
-        std::this_thread::sleep_for(lock_retry_pause(attempt, elapsed));
-        attempt = std::min(attempt + 1, 32u);
+        auto file = platform::File::open(path, platform::OpenMode::ReadWrite);
+        if (!file) return error::fail(error::Error::io(file.error()));
+        for (;;) {
+            auto locked = file->try_lock_exclusive();
+            if (!locked)
+                return error::fail(error::Error::session(
+                    fmt::format("Failed to lock session file {}: {}", path.string(), locked.error().message())));
+            if (*locked) break;
+            const auto elapsed = std::chrono::steady_clock::now() - start;
+            if (elapsed >= options.lock_limit)
+                return error::fail(
+                    error::Error::session(fmt::format("Timed out waiting for session file lock: {}", path.string())));
+            std::this_thread::sleep_for(lock_retry_pause(attempt, elapsed));
+            attempt = std::min(attempt + 1, 32u);
+        }
+        auto same = file->is_file_at(path);
+        if (!same) return error::fail(error::Error::io(same.error()));
+        if (*same) return std::move(*file);
+        // Replaced (or removed) while we waited: the lock guards a file nobody reads.
+        if (std::chrono::steady_clock::now() - start >= options.lock_limit)
+            return error::fail(
+                error::Error::session(fmt::format("Timed out waiting for session file lock: {}", path.string())));
     }
+}
 
+error::Result<AppendedAt> append_under_file_lock(const std::filesystem::path& path, std::string_view bytes,
+                                                 const AppendOptions& options) {
+    auto file = lock_session_file(path, options);
+    if (!file) return error::fail(file.error());
+    auto id = file->id();
+    if (!id) return error::fail(error::Error::io(id.error()));
     // Remember where the file ended so a failed write can be undone.
     auto length = file->size();
-    if (!length) return fail(Error::io(length.error()));
-    if (auto r = file->seek(*length); !r) return fail(Error::io(r.error()));
+    if (!length) return error::fail(error::Error::io(length.error()));
+    if (auto r = file->seek(*length); !r) return error::fail(error::Error::io(r.error()));
     if (auto r = file->write_all(bytes); !r) {
         (void)file->truncate(*length);
-        return fail(Error::io(r.error()));
+        return error::fail(error::Error::io(r.error()));
     }
     // The bytes are complete; if unlocking fails, closing releases the lock.
     (void)file->unlock();
-    return {};
+    return AppendedAt{*id, *length, *length + bytes.size()};
 }
 
 }  // namespace session

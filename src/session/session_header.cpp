@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace session {
+
 std::expected<SessionHeader, json::Error> SessionHeader::from_json_str(std::string_view text) {
     return json::from_json_str<SessionHeader>(text);
 }
@@ -18,3 +20,5 @@ void SessionHeader::serialize_version(std::string& buffer, std::uint8_t version,
     (void)ec;
     buffer.append(digits, end);
 }
+
+}  // namespace session

@@ -8,6 +8,8 @@
 
 #include "json/record.hpp"
 
+namespace session {
+
 // The first record of every stored session.
 struct SessionHeader {
     std::string type;
@@ -37,15 +39,17 @@ struct SessionHeader {
     static void serialize_version(std::string& buffer, std::uint8_t version, bool first_member);
 };
 
+}  // namespace session
+
 template <>
-struct json::Record<SessionHeader> {
+struct json::Record<session::SessionHeader> {
     static constexpr std::string_view name = "SessionHeader";
     static constexpr auto fields = std::make_tuple(
-        json::field("type", &SessionHeader::type), json::field("version", &SessionHeader::version),
-        json::field("id", &SessionHeader::id), json::field("timestamp", &SessionHeader::timestamp),
-        json::field("cwd", &SessionHeader::cwd), json::field("provider", &SessionHeader::provider),
-        json::field("modelId", &SessionHeader::model_id),
-        json::field("thinkingLevel", &SessionHeader::thinking_level),
-        json::field("agentProfile", &SessionHeader::agent_profile),
-        json::field("branchedFrom", &SessionHeader::branched_from).alias("parentSession"));
+        json::field("type", &session::SessionHeader::type), json::field("version", &session::SessionHeader::version),
+        json::field("id", &session::SessionHeader::id), json::field("timestamp", &session::SessionHeader::timestamp),
+        json::field("cwd", &session::SessionHeader::cwd), json::field("provider", &session::SessionHeader::provider),
+        json::field("modelId", &session::SessionHeader::model_id),
+        json::field("thinkingLevel", &session::SessionHeader::thinking_level),
+        json::field("agentProfile", &session::SessionHeader::agent_profile),
+        json::field("branchedFrom", &session::SessionHeader::branched_from).alias("parentSession"));
 };

@@ -19,6 +19,8 @@
 #include "session/usage.hpp"
 #include "session/wall_clock.hpp"
 
+namespace session {
+
 struct ModelMessage;
 
 struct UserMessage {
@@ -153,8 +155,6 @@ struct SessionMessage
     std::optional<ModelMessage> to_model_message() const;
 };
 
-namespace session {
-
 // Member writers for a message object open on `w` (a comma first unless it is the
 // object's first member). Each reports the writer's first sink failure.
 std::expected<void, json::Error> write_timestamp_field(json::Writer& w, std::int64_t timestamp);
@@ -165,7 +165,7 @@ std::expected<void, json::Error> write_exit_code_field(json::Writer& w, std::int
 }  // namespace session
 
 template <>
-struct json::TaggedUnion<SessionMessage::Variant> {
+struct json::TaggedUnion<session::SessionMessage::Variant> {
     static constexpr std::string_view name = "SessionMessage";
     static constexpr std::string_view tag = "role";
     static constexpr std::array<std::string_view, 7> variants{
@@ -174,82 +174,82 @@ struct json::TaggedUnion<SessionMessage::Variant> {
 };
 
 template <>
-struct json::Codec<SessionMessage> {
-    static std::expected<SessionMessage, json::Error> read(json::ValueRef v) { return SessionMessage::deserialize(v); }
-    static void write(json::Writer& w, const SessionMessage& m) { m.write(w); }
+struct json::Codec<session::SessionMessage> {
+    static std::expected<session::SessionMessage, json::Error> read(json::ValueRef v) { return session::SessionMessage::deserialize(v); }
+    static void write(json::Writer& w, const session::SessionMessage& m) { m.write(w); }
 };
 
 // Field lists of the forms; the names give the expectation texts of type and length
 // errors ("struct variant SessionMessage::User with 2 elements").
 template <>
-struct json::Record<UserMessage> {
+struct json::Record<session::UserMessage> {
     static constexpr std::string_view name = "variant SessionMessage::User";
     static constexpr bool buffered = true;
-    static constexpr auto fields = std::make_tuple(json::field("content", &UserMessage::content),
-                                                   json::field("timestamp", &UserMessage::timestamp));
+    static constexpr auto fields = std::make_tuple(json::field("content", &session::UserMessage::content),
+                                                   json::field("timestamp", &session::UserMessage::timestamp));
 };
 
 template <>
-struct json::Record<AssistantMessage> {
+struct json::Record<session::AssistantMessage> {
     static constexpr std::string_view name = "variant SessionMessage::Assistant";
     static constexpr bool allow_array = false;
     static constexpr auto fields = std::make_tuple(
-        json::field("content", &AssistantMessage::content), json::field("api", &AssistantMessage::api),
-        json::field("provider", &AssistantMessage::provider), json::field("model", &AssistantMessage::model),
-        json::field("usage", &AssistantMessage::usage), json::field("stopReason", &AssistantMessage::stop_reason),
-        json::field("errorMessage", &AssistantMessage::error_message),
-        json::field("timestamp", &AssistantMessage::timestamp));
+        json::field("content", &session::AssistantMessage::content), json::field("api", &session::AssistantMessage::api),
+        json::field("provider", &session::AssistantMessage::provider), json::field("model", &session::AssistantMessage::model),
+        json::field("usage", &session::AssistantMessage::usage), json::field("stopReason", &session::AssistantMessage::stop_reason),
+        json::field("errorMessage", &session::AssistantMessage::error_message),
+        json::field("timestamp", &session::AssistantMessage::timestamp));
 };
 
 template <>
-struct json::Record<ToolResultMessage> {
+struct json::Record<session::ToolResultMessage> {
     static constexpr std::string_view name = "variant SessionMessage::ToolResult";
     static constexpr bool buffered = true;
     static constexpr auto fields = std::make_tuple(
-        json::field("toolCallId", &ToolResultMessage::tool_call_id),
-        json::field("toolName", &ToolResultMessage::tool_name), json::field("content", &ToolResultMessage::content),
-        json::field("details", &ToolResultMessage::details),
-        json::field("isError", &ToolResultMessage::is_error).defaulted_in_object(),
-        json::field("timestamp", &ToolResultMessage::timestamp));
+        json::field("toolCallId", &session::ToolResultMessage::tool_call_id),
+        json::field("toolName", &session::ToolResultMessage::tool_name), json::field("content", &session::ToolResultMessage::content),
+        json::field("details", &session::ToolResultMessage::details),
+        json::field("isError", &session::ToolResultMessage::is_error).defaulted_in_object(),
+        json::field("timestamp", &session::ToolResultMessage::timestamp));
 };
 
 template <>
-struct json::Record<CustomMessage> {
+struct json::Record<session::CustomMessage> {
     static constexpr std::string_view name = "variant SessionMessage::Custom";
     static constexpr bool buffered = true;
     static constexpr auto fields = std::make_tuple(
-        json::field("customType", &CustomMessage::custom_type), json::field("content", &CustomMessage::content),
-        json::field("display", &CustomMessage::display).defaulted_in_object(),
-        json::field("details", &CustomMessage::details), json::field("timestamp", &CustomMessage::timestamp));
+        json::field("customType", &session::CustomMessage::custom_type), json::field("content", &session::CustomMessage::content),
+        json::field("display", &session::CustomMessage::display).defaulted_in_object(),
+        json::field("details", &session::CustomMessage::details), json::field("timestamp", &session::CustomMessage::timestamp));
 };
 
 // `extra` is not listed: the reader gathers it and the writer appends it.
 template <>
-struct json::Record<BashExecutionMessage> {
+struct json::Record<session::BashExecutionMessage> {
     static constexpr std::string_view name = "variant SessionMessage::BashExecution";
     static constexpr bool allow_array = false;
     static constexpr auto fields = std::make_tuple(
-        json::field("command", &BashExecutionMessage::command), json::field("output", &BashExecutionMessage::output),
-        json::field("exitCode", &BashExecutionMessage::exit_code),
-        json::field("cancelled", &BashExecutionMessage::cancelled),
-        json::field("truncated", &BashExecutionMessage::truncated),
-        json::field("fullOutputPath", &BashExecutionMessage::full_output_path),
-        json::field("timestamp", &BashExecutionMessage::timestamp));
+        json::field("command", &session::BashExecutionMessage::command), json::field("output", &session::BashExecutionMessage::output),
+        json::field("exitCode", &session::BashExecutionMessage::exit_code),
+        json::field("cancelled", &session::BashExecutionMessage::cancelled),
+        json::field("truncated", &session::BashExecutionMessage::truncated),
+        json::field("fullOutputPath", &session::BashExecutionMessage::full_output_path),
+        json::field("timestamp", &session::BashExecutionMessage::timestamp));
 };
 
 template <>
-struct json::Record<BranchSummaryMessage> {
+struct json::Record<session::BranchSummaryMessage> {
     static constexpr std::string_view name = "variant SessionMessage::BranchSummary";
     static constexpr bool buffered = true;
-    static constexpr auto fields = std::make_tuple(json::field("summary", &BranchSummaryMessage::summary),
-                                                   json::field("fromId", &BranchSummaryMessage::from_id));
+    static constexpr auto fields = std::make_tuple(json::field("summary", &session::BranchSummaryMessage::summary),
+                                                   json::field("fromId", &session::BranchSummaryMessage::from_id));
 };
 
 template <>
-struct json::Record<CompactionSummaryMessage> {
+struct json::Record<session::CompactionSummaryMessage> {
     static constexpr std::string_view name = "variant SessionMessage::CompactionSummary";
     static constexpr bool buffered = true;
     static constexpr auto fields =
-        std::make_tuple(json::field("summary", &CompactionSummaryMessage::summary),
-                        json::field("tokensBefore", &CompactionSummaryMessage::tokens_before));
+        std::make_tuple(json::field("summary", &session::CompactionSummaryMessage::summary),
+                        json::field("tokensBefore", &session::CompactionSummaryMessage::tokens_before));
 };

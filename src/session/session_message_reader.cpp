@@ -5,6 +5,8 @@
 
 #include "session/session_message.hpp"
 
+namespace session {
+
 namespace {
 
 using Union = json::TaggedUnion<SessionMessage::Variant>;
@@ -145,3 +147,5 @@ std::optional<std::size_t> SessionMessage::compaction_summary_field_from_str(std
     static constexpr std::array<std::string_view, 2> kKeys{"summary", "tokensBefore"};
     return index_of(kKeys, key);
 }
+
+}  // namespace session

@@ -3,6 +3,8 @@
 #include "json/record_check.hpp"
 #include "session/session_message.hpp"
 
+namespace session {
+
 static_assert(json::lists_every_member<UserMessage>());
 static_assert(json::lists_every_member<AssistantMessage>());
 static_assert(json::lists_every_member<ToolResultMessage>());
@@ -55,8 +57,6 @@ void SessionMessage::serialize_timestamp_entry(std::string& buffer, std::int64_t
     (void)ec;
     buffer.append(digits, end);
 }
-
-namespace session {
 
 std::expected<void, json::Error> write_timestamp_field(json::Writer& w, std::int64_t timestamp) {
     w.key("timestamp");

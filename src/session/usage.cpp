@@ -2,14 +2,14 @@
 
 #include "json/record_check.hpp"
 
+namespace session {
+
 static_assert(json::lists_every_member<Cost>());
 static_assert(json::lists_every_member<Usage>());
 
 std::expected<Cost, json::Error> Cost::deserialize(json::ValueRef v) { return json::read_record<Cost>(v); }
 
 std::expected<Usage, json::Error> Usage::deserialize(json::ValueRef v) { return json::read_record<Usage>(v); }
-
-namespace session {
 
 std::string_view stop_reason_text(StopReason reason) { return json::enum_name(reason); }
 

@@ -10,6 +10,8 @@
 
 #include "json/record.hpp"
 
+namespace session {
+
 struct Cost {
     double input = 0;
     double output = 0;
@@ -35,8 +37,6 @@ struct Usage {
 
 enum class StopReason { Stop, Length, ToolUse, Error, Aborted };
 
-namespace session {
-
 // "stop", "length", "toolUse", "error" or "aborted".
 std::string_view stop_reason_text(StopReason reason);
 
@@ -53,34 +53,34 @@ std::expected<void, json::Error> write_stop_reason_field(json::Writer& w, StopRe
 }  // namespace session
 
 template <>
-struct json::Record<Cost> {
+struct json::Record<session::Cost> {
     static constexpr std::string_view name = "Cost";
     static constexpr bool buffered = true;
     static constexpr auto fields = std::make_tuple(
-        json::field("input", &Cost::input), json::field("output", &Cost::output),
-        json::field("cacheRead", &Cost::cache_read), json::field("cacheWrite", &Cost::cache_write),
-        json::field("total", &Cost::total));
+        json::field("input", &session::Cost::input), json::field("output", &session::Cost::output),
+        json::field("cacheRead", &session::Cost::cache_read), json::field("cacheWrite", &session::Cost::cache_write),
+        json::field("total", &session::Cost::total));
 };
 
 template <>
-struct json::Record<Usage> {
+struct json::Record<session::Usage> {
     static constexpr std::string_view name = "Usage";
     static constexpr bool buffered = true;
     static constexpr auto fields = std::make_tuple(
-        json::field("input", &Usage::input), json::field("output", &Usage::output),
-        json::field("cacheRead", &Usage::cache_read), json::field("cacheWrite", &Usage::cache_write),
-        json::field("totalTokens", &Usage::total_tokens), json::field("cost", &Usage::cost));
+        json::field("input", &session::Usage::input), json::field("output", &session::Usage::output),
+        json::field("cacheRead", &session::Usage::cache_read), json::field("cacheWrite", &session::Usage::cache_write),
+        json::field("totalTokens", &session::Usage::total_tokens), json::field("cost", &session::Usage::cost));
 };
 
 template <>
-struct json::EnumNames<StopReason> {
+struct json::EnumNames<session::StopReason> {
     static constexpr std::array<std::string_view, 5> names{"stop", "length", "toolUse", "error", "aborted"};
 };
 
 // Unlike the generic enum codec, the one-member object form also takes {} as its value
 // and names the expectation "unit".
 template <>
-struct json::Codec<StopReason> {
-    static std::expected<StopReason, json::Error> read(json::ValueRef v) { return session::deserialize_stop_reason(v); }
-    static void write(json::Writer& w, StopReason reason) { w.string(session::stop_reason_text(reason)); }
+struct json::Codec<session::StopReason> {
+    static std::expected<session::StopReason, json::Error> read(json::ValueRef v) { return session::deserialize_stop_reason(v); }
+    static void write(json::Writer& w, session::StopReason reason) { w.string(session::stop_reason_text(reason)); }
 };

@@ -3,12 +3,13 @@
 #include <charconv>
 #include <string>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "session/unsigned_text.hpp"
 
+namespace session {
 
 std::optional<V2OpenMode> V2OpenMode::parse(std::string_view text) {
-    const auto trimmed = json::trim_unicode_space(text);
+    const auto trimmed = text::trim_unicode_space(text);
     if (trimmed.empty()) return std::nullopt;
     std::string lower(trimmed);
     for (auto& c : lower)
@@ -22,3 +23,5 @@ std::optional<V2OpenMode> V2OpenMode::parse(std::string_view text) {
     }
     return std::nullopt;
 }
+
+}  // namespace session

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+namespace session {
+
 // How a segmented (v2) session store is loaded: every frame, the active path from the
 // newest entry back to the root, or the last `tail_count` index lines.
 struct V2OpenMode {
@@ -25,3 +27,5 @@ struct V2OpenMode {
 
     bool operator==(const V2OpenMode&) const = default;
 };
+
+}  // namespace session

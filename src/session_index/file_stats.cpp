@@ -5,6 +5,7 @@
 #include "session_index/index_rows.hpp"
 
 namespace session_index {
+
 namespace {
 
 using FileTime = std::filesystem::file_time_type;
@@ -47,15 +48,15 @@ bool has_extension(const std::filesystem::path& path, std::string_view ext) {
     return std::string_view(name).substr(dot + 1) == ext;
 }
 
-Result<FileStats> own_file_stats(const std::filesystem::path& path) {
+error::Result<FileStats> own_file_stats(const std::filesystem::path& path) {
     auto own = metadata(path);
-    if (!own) return fail(Error::io(platform::IoError::from_code(own.error().value())));
+    if (!own) return error::fail(error::from_error_code(own.error(), path));
     return FileStats{epoch_ms(own->modified), own->size};
 }
 
-Result<FileStats> session_file_stats(const std::filesystem::path& path) {
+error::Result<FileStats> session_file_stats(const std::filesystem::path& path) {
     auto own = metadata(path);
-    if (!own) return fail(Error::io(platform::IoError::from_code(own.error().value())));
+    if (!own) return error::fail(error::from_error_code(own.error(), path));
     std::uint64_t size = own->size;
     FileTime latest = own->modified;
     if (has_extension(path, "sqlite")) {

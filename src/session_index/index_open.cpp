@@ -9,19 +9,20 @@
 #include "session_index/index_sql.hpp"
 
 namespace session_index {
+
 namespace {
 
 constexpr std::uint32_t kBusyTimeoutMs = 5000;
 
-Error step_error(std::string_view step, const sql::SqlError& e) {
-    return Error::session(fmt::format("{}: {}", step, e.display()));
+error::Error step_error(std::string_view step, const error::SqlError& e) {
+    return error::Error::session(fmt::format("{}: {}", step, e.display()));
 }
 
-Result<void> create_sessions_dir(const std::filesystem::path& dir) {
+error::Result<void> create_sessions_dir(const std::filesystem::path& dir) {
     if (dir.empty()) return {};
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));
+    if (ec) return error::fail(error::from_error_code(ec, dir));
     return {};
 }
 
@@ -31,41 +32,42 @@ IndexLock::~IndexLock() {
     if (file_.is_open()) (void)file_.unlock();
 }
 
-Result<IndexLock> lock_index_file(platform::File file, LockWait wait) {
+error::Result<IndexLock> lock_index_file(platform::File file, LockWait wait) {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         auto locked = file.try_lock_exclusive();
         if (locked && *locked) return IndexLock(std::move(file));
         if (std::chrono::steady_clock::now() - start >= wait.limit) {
-            return fail(Error::session("Timed out waiting for session index lock"));
+            return error::fail(error::Error::session("Timed out waiting for session index lock"));
         }
         std::this_thread::sleep_for(wait.poll);
     }
 }
 
-Error pragma_journal_mode_error(const sql::SqlError& e) { return step_error("PRAGMA journal_mode", e); }
-Error pragma_synchronous_error(const sql::SqlError& e) { return step_error("PRAGMA synchronous", e); }
-Error pragma_wal_autocheckpoint_error(const sql::SqlError& e) { return step_error("PRAGMA wal_autocheckpoint", e); }
-Error pragma_foreign_keys_error(const sql::SqlError& e) { return step_error("PRAGMA foreign_keys", e); }
+error::Error pragma_journal_mode_error(const error::SqlError& e) { return step_error("PRAGMA journal_mode", e); }
+error::Error pragma_synchronous_error(const error::SqlError& e) { return step_error("PRAGMA synchronous", e); }
+error::Error pragma_wal_autocheckpoint_error(const error::SqlError& e) { return step_error("PRAGMA wal_autocheckpoint", e); }
+error::Error pragma_foreign_keys_error(const error::SqlError& e) { return step_error("PRAGMA foreign_keys", e); }
 
-Result<OpenIndex> open_index(const SessionIndex& index) {
-    if (auto made = create_sessions_dir(index.sessions_dir()); !made) return fail(made.error());
+error::Result<OpenIndex> open_index(const SessionIndex& index) {
+    if (auto made = create_sessions_dir(index.sessions_dir()); !made) return error::fail(made.error());
     auto file = platform::File::open(index.lock_path, platform::OpenMode::CreateOrOpen);
-    if (!file) return fail(Error::io(file.error()));
+    if (!file) return error::fail(error::Error::io(file.error()));
     auto lock = lock_index_file(std::move(*file), index.lock_wait);
-    if (!lock) return fail(lock.error());
+    if (!lock) return error::fail(lock.error());
 
+    if (auto r = platform::check_regular_or_absent(index.db_path); !r) return error::fail(error::Error::io(r.error()));
     sql::SqlConnectOptions options;
     options.path = index.db_path.string();
     options.read_write = true;
     options.create = true;
     options.busy_timeout_ms = kBusyTimeoutMs;
     auto connection = sql::SqlConnection::open(options);
-    if (!connection) return fail(step_error("SQLite open", connection.error()));
+    if (!connection) return error::fail(step_error("SQLite open", connection.error()));
 
     struct Pragma {
         std::string_view sql;
-        Error (*error)(const sql::SqlError&);
+        error::Error (*error)(const error::SqlError&);
     };
     static constexpr Pragma kPragmas[] = {
         {sql_text::kPragmaJournalMode, pragma_journal_mode_error},
@@ -74,17 +76,17 @@ Result<OpenIndex> open_index(const SessionIndex& index) {
         {sql_text::kPragmaForeignKeys, pragma_foreign_keys_error},
     };
     for (const auto& pragma : kPragmas) {
-        if (auto done = connection->execute(pragma.sql); !done) return fail(pragma.error(done.error()));
+        if (auto done = connection->execute(pragma.sql); !done) return error::fail(pragma.error(done.error()));
     }
     return OpenIndex{std::move(*lock), std::move(*connection)};
 }
 
-Result<void> ensure_schema(sql::SqlConnection& connection) {
+error::Result<void> ensure_schema(sql::SqlConnection& connection) {
     if (auto made = connection.execute(sql_text::kCreateSessions); !made) {
-        return fail(step_error("Create sessions table", made.error()));
+        return error::fail(step_error("Create sessions table", made.error()));
     }
     if (auto made = connection.execute(sql_text::kCreateMeta); !made) {
-        return fail(step_error("Create meta table", made.error()));
+        return error::fail(step_error("Create meta table", made.error()));
     }
     return {};
 }

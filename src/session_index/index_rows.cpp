@@ -10,26 +10,27 @@
 #include "sql/sql_transaction.hpp"
 
 namespace session_index {
+
 namespace {
 
 using sql::SqlValue;
 
-Error step_error(std::string_view step, const sql::SqlError& e) {
-    return Error::session(fmt::format("{}: {}", step, e.display()));
+error::Error step_error(std::string_view step, const error::SqlError& e) {
+    return error::Error::session(fmt::format("{}: {}", step, e.display()));
 }
 
-Result<std::int64_t> to_sqlite_integer(std::string_view field, std::uint64_t value) {
+error::Result<std::int64_t> to_sqlite_integer(std::string_view field, std::uint64_t value) {
     if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        return fail(Error::session(fmt::format("{} exceeds SQLite INTEGER range: {}", field, value)));
+        return error::fail(error::Error::session(fmt::format("{} exceeds SQLite INTEGER range: {}", field, value)));
     }
     return static_cast<std::int64_t>(value);
 }
 
-Result<std::vector<SqlValue>> row_params(const SessionIndexRow& row) {
+error::Result<std::vector<SqlValue>> row_params(const SessionIndexRow& row) {
     auto count = to_sqlite_integer("message_count", row.message_count);
-    if (!count) return fail(count.error());
+    if (!count) return error::fail(count.error());
     auto size = to_sqlite_integer("size_bytes", row.size_bytes);
-    if (!size) return fail(size.error());
+    if (!size) return error::fail(size.error());
     return std::vector<SqlValue>{
         SqlValue::text(row.path),
         SqlValue::text(row.id),
@@ -42,55 +43,55 @@ Result<std::vector<SqlValue>> row_params(const SessionIndexRow& row) {
     };
 }
 
-Result<void> set_last_sync(sql::SqlConnection& connection) {
+error::Result<void> set_last_sync(sql::SqlConnection& connection) {
     auto done = connection.execute_with_params(sql_text::kSetLastSync,
                                                {SqlValue::text(fmt::format("{}", now_epoch_ms()))});
-    if (!done) return fail(step_error("Meta update failed", done.error()));
+    if (!done) return error::fail(step_error("Meta update failed", done.error()));
     return {};
 }
 
-Result<void> commit(sql::SqlTransaction& tx) {
-    if (auto done = tx.commit(); !done) return fail(step_error("COMMIT failed", done.error()));
+error::Result<void> commit(sql::SqlTransaction& tx) {
+    if (auto done = tx.commit(); !done) return error::fail(step_error("COMMIT failed", done.error()));
     return {};
 }
 
-Result<sql::SqlTransaction> begin(sql::SqlConnection& connection) {
+error::Result<sql::SqlTransaction> begin(sql::SqlConnection& connection) {
     auto tx = sql::SqlTransaction::begin_immediate(connection);
-    if (!tx) return fail(step_error("BEGIN failed", tx.error()));
+    if (!tx) return error::fail(step_error("BEGIN failed", tx.error()));
     return std::move(*tx);
 }
 
 template <class T>
-Result<T> read_column(std::expected<T, sql::SqlError> value, std::string_view column) {
-    if (!value) return fail(step_error(fmt::format("get {}", column), value.error()));
+error::Result<T> read_column(std::expected<T, error::SqlError> value, std::string_view column) {
+    if (!value) return error::fail(step_error(fmt::format("get {}", column), value.error()));
     return std::move(*value);
 }
 
-Result<std::uint64_t> non_negative(std::string_view field, std::int64_t value) {
-    if (value < 0) return fail(Error::session(fmt::format("{} must be non-negative in session index: {}", field, value)));
+error::Result<std::uint64_t> non_negative(std::string_view field, std::int64_t value) {
+    if (value < 0) return error::fail(error::Error::session(fmt::format("{} must be non-negative in session index: {}", field, value)));
     return static_cast<std::uint64_t>(value);
 }
 
-Result<SessionIndexRow> read_row(const sql::SqlRow& r) {
+error::Result<SessionIndexRow> read_row(const sql::SqlRow& r) {
     auto count = read_column(r.get_integer("message_count"), "message_count");
-    if (!count) return fail(count.error());
+    if (!count) return error::fail(count.error());
     auto size = read_column(r.get_integer("size_bytes"), "size_bytes");
-    if (!size) return fail(size.error());
+    if (!size) return error::fail(size.error());
     SessionIndexRow row;
     for (auto [column, target] : {std::pair{"path", &row.path}, std::pair{"id", &row.id}, std::pair{"cwd", &row.cwd},
                                   std::pair{"timestamp", &row.timestamp}}) {
         auto text = read_column(r.get_text(column), column);
-        if (!text) return fail(text.error());
+        if (!text) return error::fail(text.error());
         *target = std::move(*text);
     }
     auto checked_count = non_negative("message_count", *count);
-    if (!checked_count) return fail(checked_count.error());
+    if (!checked_count) return error::fail(checked_count.error());
     auto modified = read_column(r.get_integer("last_modified_ms"), "last_modified_ms");
-    if (!modified) return fail(modified.error());
+    if (!modified) return error::fail(modified.error());
     auto checked_size = non_negative("size_bytes", *size);
-    if (!checked_size) return fail(checked_size.error());
+    if (!checked_size) return error::fail(checked_size.error());
     auto name = read_column(r.get_optional_text("name"), "name");
-    if (!name) return fail(name.error());
+    if (!name) return error::fail(name.error());
     row.message_count = *checked_count;
     row.last_modified_ms = *modified;
     row.size_bytes = *checked_size;
@@ -110,58 +111,58 @@ std::optional<std::int64_t> parse_signed(std::string_view text) {
 
 }  // namespace
 
-Result<void> upsert_row(const SessionIndexRow& row, sql::SqlConnection& connection) {
+error::Result<void> upsert_row(const SessionIndexRow& row, sql::SqlConnection& connection) {
     if (auto schema = ensure_schema(connection); !schema) return schema;
     auto tx = begin(connection);
-    if (!tx) return fail(tx.error());
+    if (!tx) return error::fail(tx.error());
     auto params = row_params(row);
-    if (!params) return fail(params.error());  // the transaction rolls back as it goes
+    if (!params) return error::fail(params.error());  // the transaction rolls back as it goes
     if (auto done = connection.execute_with_params(sql_text::kUpsertSession, *params); !done) {
-        return fail(step_error("Insert failed", done.error()));
+        return error::fail(step_error("Insert failed", done.error()));
     }
     if (auto done = set_last_sync(connection); !done) return done;
     return commit(*tx);
 }
 
-Result<void> replace_all_rows(const std::vector<SessionIndexRow>& rows, sql::SqlConnection& connection) {
+error::Result<void> replace_all_rows(const std::vector<SessionIndexRow>& rows, sql::SqlConnection& connection) {
     if (auto schema = ensure_schema(connection); !schema) return schema;
     auto tx = begin(connection);
-    if (!tx) return fail(tx.error());
+    if (!tx) return error::fail(tx.error());
     if (auto done = connection.execute_with_params(sql_text::kDeleteAll, {}); !done) {
-        return fail(step_error("Delete failed", done.error()));
+        return error::fail(step_error("Delete failed", done.error()));
     }
     // One prepared insert for all rows: the rebuild writes thousands.
     auto insert = connection.prepare(sql_text::kInsertSession);
-    if (!insert) return fail(step_error("Insert failed", insert.error()));
+    if (!insert) return error::fail(step_error("Insert failed", insert.error()));
     for (const auto& row : rows) {
         auto params = row_params(row);
-        if (!params) return fail(params.error());
-        if (auto done = insert->execute(*params); !done) return fail(step_error("Insert failed", done.error()));
+        if (!params) return error::fail(params.error());
+        if (auto done = insert->execute(*params); !done) return error::fail(step_error("Insert failed", done.error()));
     }
     if (auto done = set_last_sync(connection); !done) return done;
     return commit(*tx);
 }
 
-Result<std::vector<SessionIndexRow>> query_rows(sql::SqlConnection& connection) {
-    if (auto schema = ensure_schema(connection); !schema) return fail(schema.error());
+error::Result<std::vector<SessionIndexRow>> query_rows(sql::SqlConnection& connection) {
+    if (auto schema = ensure_schema(connection); !schema) return error::fail(schema.error());
     auto result = connection.query(sql_text::kListSessions);
-    if (!result) return fail(step_error("Query failed", result.error()));
+    if (!result) return error::fail(step_error("Query failed", result.error()));
     std::vector<SessionIndexRow> rows;
     rows.reserve(result->size());
     for (const auto& r : *result) {
         auto row = read_row(r);
-        if (!row) return fail(row.error());
+        if (!row) return error::fail(row.error());
         rows.push_back(std::move(*row));
     }
     return rows;
 }
 
-Result<std::optional<std::int64_t>> read_last_sync_epoch_ms(sql::SqlConnection& connection) {
+error::Result<std::optional<std::int64_t>> read_last_sync_epoch_ms(sql::SqlConnection& connection) {
     auto result = connection.query(sql_text::kReadLastSync);
-    if (!result) return fail(step_error("Query meta failed", result.error()));
+    if (!result) return error::fail(step_error("Query meta failed", result.error()));
     if (result->empty()) return std::optional<std::int64_t>{};
     auto text = (*result)[0].get_text("value");
-    if (!text) return fail(step_error("get meta value", text.error()));
+    if (!text) return error::fail(step_error("get meta value", text.error()));
     return parse_signed(*text);
 }
 

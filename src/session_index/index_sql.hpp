@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+namespace session_index {
+
 // The statements of session-index.sqlite. Values are always bound, never spliced in.
-namespace session_index::sql_text {
+namespace sql_text {
 
 inline constexpr std::string_view kPragmaJournalMode = "PRAGMA journal_mode = WAL";
 inline constexpr std::string_view kPragmaSynchronous = "PRAGMA synchronous = NORMAL";
@@ -56,4 +58,6 @@ inline constexpr std::string_view kInsertSession =
     "INSERT INTO sessions (path,id,cwd,timestamp,message_count,last_modified_ms,size_bytes,name)\n"
     "                         VALUES (?1,?2,?3,?4,?5,?6,?7,?8)";
 
-}  // namespace session_index::sql_text
+}  // namespace sql_text
+
+}  // namespace session_index

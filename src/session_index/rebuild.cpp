@@ -7,6 +7,7 @@
 #include "session_index/summarize.hpp"
 
 namespace session_index {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,7 +71,7 @@ std::vector<SessionIndexRow> summarize_files(const std::vector<fs::path>& files)
     return rows;
 }
 
-Result<void> reindex_all(const SessionIndex& index) {
+error::Result<void> reindex_all(const SessionIndex& index) {
     fs::path dir = index.db_path.parent_path();
     if (dir.empty()) dir = ".";
     std::error_code ec;
@@ -79,7 +80,7 @@ Result<void> reindex_all(const SessionIndex& index) {
 
     auto rows = summarize_files(collect_session_files(dir));
     auto opened = open_index(index);
-    if (!opened) return fail(opened.error());
+    if (!opened) return error::fail(opened.error());
     return replace_all_rows(rows, opened->connection);
 }
 

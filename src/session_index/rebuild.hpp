@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "session/error.hpp"
+#include "error/error.hpp"
 #include "session_index/session_index.hpp"
 
 namespace session_index {
@@ -14,7 +14,7 @@ namespace session_index {
 // read, parsed or measured is skipped silently; a missing sessions directory is success
 // with nothing done. Fails only on opening the index or on the replacement, leaving
 // the previous rows in place.
-Result<void> reindex_all(const SessionIndex& index);
+error::Result<void> reindex_all(const SessionIndex& index);
 
 // Candidate session files below `sessions_dir`: regular files (or links to them) named
 // *.jsonl or *.sqlite (case-sensitive), except names starting with "session-index.".

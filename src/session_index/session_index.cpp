@@ -2,19 +2,17 @@
 
 #include <system_error>
 
-#include "config/paths.hpp"
 #include "session_index/index_open.hpp"
 #include "session_index/index_rows.hpp"
+
+namespace session_index {
 
 SessionIndex SessionIndex::in_dir(const std::filesystem::path& sessions_dir) {
     return SessionIndex{sessions_dir / "session-index.sqlite", sessions_dir / "session-index.lock"};
 }
 
-SessionIndex SessionIndex::standard() { return in_dir(config::sessions_dir()); }
-
 std::filesystem::path SessionIndex::sessions_dir() const { return db_path.parent_path(); }
 
-namespace session_index {
 namespace {
 
 constexpr std::int64_t kStaleAfterMs = 30'000;
@@ -26,37 +24,37 @@ std::int64_t now_epoch_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-Result<void> try_upsert_session(const SessionIndex& index, const std::filesystem::path& session_file,
-                                const SessionHeader& header, std::uint64_t message_count,
+error::Result<void> try_upsert_session(const SessionIndex& index, const std::filesystem::path& session_file,
+                                const session::SessionHeader& header, std::uint64_t message_count,
                                 const std::optional<std::string>& name) {
     auto stats = session_file_stats(session_file);
-    if (!stats) return fail(stats.error());
+    if (!stats) return error::fail(stats.error());
     SessionIndexRow row{session_file.string(), header.id,          header.cwd,        header.timestamp,
                         message_count,         stats->last_modified_ms, stats->size_bytes, name};
     auto opened = open_index(index);
-    if (!opened) return fail(opened.error());
+    if (!opened) return error::fail(opened.error());
     return upsert_row(row, opened->connection);
 }
 
 void upsert_session(const std::filesystem::path& sessions_dir, const std::filesystem::path& session_file,
-                    const SessionHeader& header, std::uint64_t message_count, const std::optional<std::string>& name,
+                    const session::SessionHeader& header, std::uint64_t message_count, const std::optional<std::string>& name,
                     LockWait wait) {
     SessionIndex index = SessionIndex::in_dir(sessions_dir);
     index.lock_wait = wait;
     (void)try_upsert_session(index, session_file, header, message_count, name);
 }
 
-Result<std::vector<SessionIndexRow>> list_sessions(const SessionIndex& index) {
+error::Result<std::vector<SessionIndexRow>> list_sessions(const SessionIndex& index) {
     auto opened = open_index(index);
-    if (!opened) return fail(opened.error());
+    if (!opened) return error::fail(opened.error());
     return query_rows(opened->connection);
 }
 
-Result<std::optional<std::int64_t>> last_sync_epoch_ms(const SessionIndex& index) {
+error::Result<std::optional<std::int64_t>> last_sync_epoch_ms(const SessionIndex& index) {
     std::error_code ec;
     if (!std::filesystem::exists(index.db_path, ec)) return std::optional<std::int64_t>{};
     auto opened = open_index(index);
-    if (!opened) return fail(opened.error());
+    if (!opened) return error::fail(opened.error());
     return read_last_sync_epoch_ms(opened->connection);
 }
 

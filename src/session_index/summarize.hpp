@@ -6,7 +6,7 @@
 #include <string>
 
 #include "json/record.hpp"
-#include "session/error.hpp"
+#include "error/error.hpp"
 #include "session/session_header.hpp"
 #include "session_index/session_index.hpp"
 
@@ -24,10 +24,10 @@ struct PartialEntry {
 // "name", empty lines) are skipped. Fails when the file cannot be opened or read, is
 // empty, or its first line is not a session header (Session kind), or when its
 // metadata cannot be read (Io kind).
-Result<SessionIndexRow> summarize_jsonl(const std::filesystem::path& path);
+error::Result<SessionIndexRow> summarize_jsonl(const std::filesystem::path& path);
 
 struct SqliteSummary {
-    SessionHeader header;
+    session::SessionHeader header;
     std::uint64_t message_count = 0;
     std::optional<std::string> name;
 };
@@ -36,7 +36,7 @@ struct SqliteSummary {
 // hold a count, else by decoding every entry. The file is never created. Fails with
 // "Session not found: {}" when its metadata cannot be read, "SQLite session missing
 // header row", "SQLite row read failed: {}", "SQLite session error: {}" or a JSON error.
-Result<SqliteSummary> summarize_sqlite(const std::filesystem::path& path);
+error::Result<SqliteSummary> summarize_sqlite(const std::filesystem::path& path);
 
 }  // namespace session_index
 

@@ -6,6 +6,7 @@
 #include "session_index/summarize.hpp"
 
 namespace session_index {
+
 namespace {
 
 // Reads lines as raw bytes through an 8 KiB buffer. Bytes are not checked here: a line
@@ -15,7 +16,7 @@ public:
     explicit ByteLineReader(platform::File& file) : file_(file) {}
 
     // Next line without its "\n" (and then one "\r"); false at the end of the file.
-    std::expected<bool, platform::IoError> next(std::string& line) {
+    std::expected<bool, error::IoError> next(std::string& line) {
         line.clear();
         for (;;) {
             if (begin_ < end_) {
@@ -74,19 +75,19 @@ void tally_line(std::string_view line, json::Document& doc, EntryTally& tally) {
 
 }  // namespace
 
-Result<SessionIndexRow> summarize_jsonl(const std::filesystem::path& path) {
+error::Result<SessionIndexRow> summarize_jsonl(const std::filesystem::path& path) {
     const std::string shown = path.string();
     auto file = platform::File::open(path, platform::OpenMode::Read);
-    if (!file) return fail(Error::session(fmt::format("Read session file {}: {}", shown, file.error().message())));
+    if (!file) return error::fail(error::Error::session(fmt::format("Read session file {}: {}", shown, file.error().message())));
 
     ByteLineReader reader(*file);
     std::string line;
     auto first = reader.next(line);
-    if (!first) return fail(Error::session(fmt::format("Read session header {}: {}", shown, first.error().message())));
-    if (!*first) return fail(Error::session(fmt::format("Empty session file {}", shown)));
-    auto header = SessionHeader::from_json_str(line);
+    if (!first) return error::fail(error::Error::session(fmt::format("Read session header {}: {}", shown, first.error().message())));
+    if (!*first) return error::fail(error::Error::session(fmt::format("Empty session file {}", shown)));
+    auto header = session::SessionHeader::from_json_str(line);
     if (!header) {
-        return fail(Error::session(fmt::format("Parse session header {}: {}", shown, header.error().to_string())));
+        return error::fail(error::Error::session(fmt::format("Parse session header {}: {}", shown, header.error().to_string())));
     }
 
     json::Document doc;
@@ -94,7 +95,7 @@ Result<SessionIndexRow> summarize_jsonl(const std::filesystem::path& path) {
     for (std::uint64_t number = 2;; ++number) {
         auto more = reader.next(line);
         if (!more) {
-            return fail(Error::session(fmt::format("Read session entry line {}: {}", number, more.error().message())));
+            return error::fail(error::Error::session(fmt::format("Read session entry line {}: {}", number, more.error().message())));
         }
         if (!*more) break;
         tally_line(line, doc, tally);
@@ -102,7 +103,7 @@ Result<SessionIndexRow> summarize_jsonl(const std::filesystem::path& path) {
     file->close();
 
     auto stats = own_file_stats(path);
-    if (!stats) return fail(stats.error());
+    if (!stats) return error::fail(stats.error());
     return SessionIndexRow{shown,          header->id,         header->cwd,
                            header->timestamp, tally.messages, stats->last_modified_ms,
                            stats->size_bytes, std::move(tally.name)};

@@ -1,8 +1,12 @@
 #include "session_sqlite/session_file_connection.hpp"
 
+#include "platform/file.hpp"
+
 namespace session_sqlite {
 
-Result<sql::SqlConnection> open_session_file(const std::filesystem::path& path, FileOpen mode) {
+error::Result<sql::SqlConnection> open_session_file(const std::filesystem::path& path, FileOpen mode) {
+    // SQLite would block reading a FIFO: only a regular file (or none, to create) is opened.
+    if (auto r = platform::check_regular_or_absent(path); !r) return error::fail(error::Error::io(r.error()));
     sql::SqlConnectOptions options;
     options.path = path.string();
     options.read_write = true;

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "session/error.hpp"
+#include "error/error.hpp"
 #include "session/session_header.hpp"
 #include "sql/sql_connection.hpp"
 
@@ -22,8 +22,8 @@ inline constexpr std::uint32_t kBusyTimeoutMs = 5000;
 // The calls run synchronously on the caller's thread, so no cancelled or faulted outcome
 // exists here.
 template <class T>
-Result<T> map_outcome(std::expected<T, sql::SqlError> outcome) {
-    if (!outcome) return fail(Error::session(fmt::format("SQLite session error: {}", outcome.error().display())));
+error::Result<T> map_outcome(std::expected<T, error::SqlError> outcome) {
+    if (!outcome) return error::fail(error::Error::session(fmt::format("SQLite session error: {}", outcome.error().display())));
     if constexpr (std::is_void_v<T>) {
         return {};
     } else {
@@ -39,13 +39,13 @@ enum class FileOpen {
 // Opens a session file read-write with the busy time-out. With ExistingOnly a vanished
 // file fails ("SQLite session error: Connection error: Failed to open database: …")
 // instead of coming back as an empty database.
-Result<sql::SqlConnection> open_session_file(const std::filesystem::path& path, FileOpen mode);
+error::Result<sql::SqlConnection> open_session_file(const std::filesystem::path& path, FileOpen mode);
 
 // The `json` column of a row as text; "SQLite row read failed: {}" otherwise.
-Result<std::string> json_column(const sql::SqlRow& row);
+error::Result<std::string> json_column(const sql::SqlRow& row);
 
 // The header row of an open session file: "SQLite session missing header row" when
 // there is none, the JSON kind when its text does not parse.
-Result<SessionHeader> read_header(sql::SqlConnection& db);
+error::Result<session::SessionHeader> read_header(sql::SqlConnection& db);
 
 }  // namespace session_sqlite

@@ -2,8 +2,10 @@
 
 #include <string_view>
 
+namespace session_sqlite {
+
 // The statements of a SQLite session file. Values are always bound, never spliced in.
-namespace session_sqlite::sql_text {
+namespace sql_text {
 
 // Run by every writer before its transaction; readers never run it.
 inline constexpr std::string_view kSchemaBatch =
@@ -44,4 +46,6 @@ inline constexpr std::string_view kCountHeader = "SELECT count(*) AS n FROM kivo
 inline constexpr std::string_view kCountEntries =
     "SELECT count(*) AS n, coalesce(max(seq), 0) AS last FROM kivo_session_entries";
 
-}  // namespace session_sqlite::sql_text
+}  // namespace sql_text
+
+}  // namespace session_sqlite

@@ -10,6 +10,7 @@
 #include "sql/sql_transaction.hpp"
 
 namespace session_sqlite {
+
 namespace {
 
 using sql::SqlValue;
@@ -21,11 +22,11 @@ struct Summary {
     std::optional<std::string> name;
 };
 
-Summary summarize(const std::vector<SessionEntry>& entries) {
+Summary summarize(const std::vector<session::SessionEntry>& entries) {
     Summary s;
     for (const auto& entry : entries) {
-        if (std::holds_alternative<MessageEntry>(entry.variant())) ++s.message_count;
-        if (const auto* info = std::get_if<SessionInfoEntry>(&entry.variant()); info && info->name) s.name = info->name;
+        if (std::holds_alternative<session::MessageEntry>(entry.variant())) ++s.message_count;
+        if (const auto* info = std::get_if<session::SessionInfoEntry>(&entry.variant()); info && info->name) s.name = info->name;
     }
     return s;
 }
@@ -57,7 +58,7 @@ void append_compact(std::string& out, std::string_view json_text) {
 
 // One text per entry, each built in its own buffer: the kept source text in compact
 // form (so members this program does not know survive), else the canonical form.
-Result<std::vector<std::string>> entry_texts(std::span<const SessionEntry> entries, std::span<const std::string> sources) {
+error::Result<std::vector<std::string>> entry_texts(std::span<const session::SessionEntry> entries, std::span<const std::string> sources) {
     std::vector<std::string> texts;
     texts.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -70,7 +71,7 @@ Result<std::vector<std::string>> entry_texts(std::span<const SessionEntry> entri
             continue;
         }
         text.reserve(kInitialTextCapacity);
-        if (auto written = entries[i].serialize(text); !written) return fail(Error::json(written.error()));
+        if (auto written = entries[i].serialize(text); !written) return error::fail(error::Error::json(written.error()));
         texts.push_back(std::move(text));
     }
     return texts;
@@ -83,29 +84,29 @@ std::int64_t saturated_seq(std::uint64_t stored, std::size_t i) {
     return static_cast<std::int64_t>(seq);
 }
 
-Result<void> run(sql::SqlConnection& db, std::string_view statement, std::vector<SqlValue> params) {
+error::Result<void> run(sql::SqlConnection& db, std::string_view statement, std::vector<SqlValue> params) {
     auto changed = map_outcome(db.execute_with_params(statement, params));
-    if (!changed) return fail(changed.error());
+    if (!changed) return error::fail(changed.error());
     return {};
 }
 
 // One prepared insert for all entries; each text is moved into its parameter.
-Result<void> insert_entries(sql::SqlConnection& db, std::vector<std::string> texts, std::uint64_t stored) {
+error::Result<void> insert_entries(sql::SqlConnection& db, std::vector<std::string> texts, std::uint64_t stored) {
     if (texts.empty()) return {};
     auto insert = map_outcome(db.prepare(sql_text::kInsertEntry));
-    if (!insert) return fail(insert.error());
+    if (!insert) return error::fail(insert.error());
     std::vector<SqlValue> params;
     params.reserve(2);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         params.clear();
         params.push_back(SqlValue::big_int(saturated_seq(stored, i)));
         params.push_back(SqlValue::text(std::move(texts[i])));
-        if (auto done = map_outcome(insert->execute(params)); !done) return fail(done.error());
+        if (auto done = map_outcome(insert->execute(params)); !done) return error::fail(done.error());
     }
     return {};
 }
 
-Result<void> write_meta(sql::SqlConnection& db, std::string_view statement, std::uint64_t count,
+error::Result<void> write_meta(sql::SqlConnection& db, std::string_view statement, std::uint64_t count,
                         const std::optional<std::string>& name) {
     if (auto done = run(db, statement, {SqlValue::text("message_count"), SqlValue::text(fmt::format("{}", count))});
         !done) {
@@ -114,18 +115,18 @@ Result<void> write_meta(sql::SqlConnection& db, std::string_view statement, std:
     return run(db, statement, {SqlValue::text("name"), SqlValue::text(name.value_or(""))});
 }
 
-Result<sql::SqlTransaction> begin(sql::SqlConnection& db) {
+error::Result<sql::SqlTransaction> begin(sql::SqlConnection& db) {
     auto tx = map_outcome(sql::SqlTransaction::begin_immediate(db));
-    if (!tx) return fail(tx.error());
+    if (!tx) return error::fail(tx.error());
     return std::move(*tx);
 }
 
-Result<void> create_parent(const std::filesystem::path& path) {
+error::Result<void> create_parent(const std::filesystem::path& path) {
     auto parent = path.parent_path();
     if (parent.empty()) return {};
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);
-    if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));
+    if (ec) return error::fail(error::from_error_code(ec, parent));
     return {};
 }
 
@@ -136,30 +137,30 @@ struct StoredShape {
     std::int64_t last_seq = 0;
 };
 
-Result<StoredShape> read_shape(sql::SqlConnection& db) {
+error::Result<StoredShape> read_shape(sql::SqlConnection& db) {
     auto headers = map_outcome(db.query(sql_text::kCountHeader));
-    if (!headers) return fail(headers.error());
+    if (!headers) return error::fail(headers.error());
     auto entries = map_outcome(db.query(sql_text::kCountEntries));
-    if (!entries) return fail(entries.error());
+    if (!entries) return error::fail(entries.error());
     auto n = map_outcome((*headers)[0].get_integer("n"));
     auto rows = map_outcome((*entries)[0].get_integer("n"));
     auto last = map_outcome((*entries)[0].get_integer("last"));
-    if (!n) return fail(n.error());
-    if (!rows) return fail(rows.error());
-    if (!last) return fail(last.error());
+    if (!n) return error::fail(n.error());
+    if (!rows) return error::fail(rows.error());
+    if (!last) return error::fail(last.error());
     return StoredShape{*n, *rows, *last};
 }
 
 struct AppendFailure {
     bool mismatch = false;  // the file exists but does not hold what the session expects
-    Error error;
+    error::Error error;
 };
 
 std::expected<void, AppendFailure> try_append(const std::filesystem::path& path,
-                                              std::span<const SessionEntry> new_entries, std::uint64_t stored,
+                                              std::span<const session::SessionEntry> new_entries, std::uint64_t stored,
                                               std::uint64_t message_count, const std::optional<std::string>& name,
                                               std::span<const std::string> new_sources) {
-    auto failed = [](Error e) { return std::unexpected(AppendFailure{false, std::move(e)}); };
+    auto failed = [](error::Error e) { return std::unexpected(AppendFailure{false, std::move(e)}); };
     auto db = open_session_file(path, FileOpen::ExistingOnly);
     if (!db) return failed(db.error());
     if (auto schema = map_outcome(db->execute(sql_text::kSchemaBatch)); !schema) return failed(schema.error());
@@ -171,7 +172,7 @@ std::expected<void, AppendFailure> try_append(const std::filesystem::path& path,
     auto expected = static_cast<std::int64_t>(std::min<std::uint64_t>(stored, std::numeric_limits<std::int64_t>::max()));
     if (shape->header_rows != 1 || shape->entry_rows != expected || shape->last_seq != expected) {
         return std::unexpected(AppendFailure{
-            true, Error::session(fmt::format("SQLite session file does not match the session: {} header rows and {} "
+            true, error::Error::session(fmt::format("SQLite session file does not match the session: {} header rows and {} "
                                              "entry rows (last seq {}), expected 1 header row and {} entry rows",
                                              shape->header_rows, shape->entry_rows, shape->last_seq, stored))});
     }
@@ -186,14 +187,14 @@ std::expected<void, AppendFailure> try_append(const std::filesystem::path& path,
 
 }  // namespace
 
-Result<void> save_full(const std::filesystem::path& path, const SessionHeader& header,
-                       const std::vector<SessionEntry>& entries, const std::vector<std::string>& sources) {
+error::Result<void> save_full(const std::filesystem::path& path, const session::SessionHeader& header,
+                       const std::vector<session::SessionEntry>& entries, const std::vector<std::string>& sources) {
     if (auto made = create_parent(path); !made) return made;
     auto db = open_session_file(path, FileOpen::CreateIfMissing);
-    if (!db) return fail(db.error());
+    if (!db) return error::fail(db.error());
     if (auto schema = map_outcome(db->execute(sql_text::kSchemaBatch)); !schema) return schema;
     auto tx = begin(*db);
-    if (!tx) return fail(tx.error());
+    if (!tx) return error::fail(tx.error());
     for (auto statement : {sql_text::kDeleteEntries, sql_text::kDeleteHeader, sql_text::kDeleteMeta}) {
         if (auto done = run(*db, statement, {}); !done) return done;
     }
@@ -202,7 +203,7 @@ Result<void> save_full(const std::filesystem::path& path, const SessionHeader& h
     header_text.reserve(kInitialTextCapacity);
     header_text += header.to_json_string();
     auto texts = entry_texts(entries, sources);
-    if (!texts) return fail(texts.error());
+    if (!texts) return error::fail(texts.error());
 
     if (auto done = run(*db, sql_text::kInsertHeader, {SqlValue::text(header.id), SqlValue::text(header_text)}); !done) {
         return done;
@@ -213,28 +214,28 @@ Result<void> save_full(const std::filesystem::path& path, const SessionHeader& h
     return map_outcome(tx->commit());
 }
 
-Result<void> append_entries(const std::filesystem::path& path, std::span<const SessionEntry> new_entries,
+error::Result<void> append_entries(const std::filesystem::path& path, std::span<const session::SessionEntry> new_entries,
                             std::uint64_t stored, std::uint64_t message_count, const std::optional<std::string>& name,
                             std::span<const std::string> new_sources) {
     auto appended = try_append(path, new_entries, stored, message_count, name, new_sources);
-    if (!appended) return fail(std::move(appended.error().error));
+    if (!appended) return error::fail(std::move(appended.error().error));
     return {};
 }
 
-Result<WriteKind> append_or_rewrite(const std::filesystem::path& path, const SessionHeader& header,
-                                    const std::vector<SessionEntry>& entries, const std::vector<std::string>& sources,
+error::Result<WriteKind> append_or_rewrite(const std::filesystem::path& path, const session::SessionHeader& header,
+                                    const std::vector<session::SessionEntry>& entries, const std::vector<std::string>& sources,
                                     std::uint64_t stored, std::uint64_t message_count,
                                     const std::optional<std::string>& name) {
     std::size_t first_new = std::min<std::uint64_t>(stored, entries.size());
-    std::span<const SessionEntry> fresh(entries.begin() + static_cast<std::ptrdiff_t>(first_new), entries.end());
+    std::span<const session::SessionEntry> fresh(entries.begin() + static_cast<std::ptrdiff_t>(first_new), entries.end());
     std::span<const std::string> fresh_sources;
     if (sources.size() > first_new) {
         fresh_sources = std::span<const std::string>(sources.begin() + static_cast<std::ptrdiff_t>(first_new), sources.end());
     }
     auto appended = try_append(path, fresh, stored, message_count, name, fresh_sources);
     if (appended) return WriteKind::Appended;
-    if (!appended.error().mismatch) return fail(std::move(appended.error().error));
-    if (auto rewritten = save_full(path, header, entries, sources); !rewritten) return fail(rewritten.error());
+    if (!appended.error().mismatch) return error::fail(std::move(appended.error().error));
+    if (auto rewritten = save_full(path, header, entries, sources); !rewritten) return error::fail(rewritten.error());
     return WriteKind::Rewritten;
 }
 

@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "session_store_v2/line_reader.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
+
+namespace session_store_v2 {
 
 using session_store_v2::BufferedReader;
 
@@ -20,28 +22,28 @@ std::string_view strip_line_end(std::string_view line) {
 
 }  // namespace
 
-Result<std::vector<OffsetIndexEntry>> SessionStoreV2::load_offset_index(const std::filesystem::path& root) {
+error::Result<std::vector<OffsetIndexEntry>> SessionStoreV2::load_offset_index(const std::filesystem::path& root) {
     const auto path = session_store_v2::offsets_path(root);
     std::vector<OffsetIndexEntry> entries;
     if (!session_store_v2::exists_with_metadata(path)) return entries;
     auto file = platform::File::open(path, platform::OpenMode::Read);
-    if (!file) return fail(Error::io(file.error()));
+    if (!file) return error::fail(error::Error::io(file.error()));
     BufferedReader reader(*file);
     std::string line;
     for (;;) {
         line.clear();
         auto n = session_store_v2::read_line_limited(reader, line);
-        if (!n) return fail(Error::io(n.error()));
+        if (!n) return error::fail(error::Error::io(n.error()));
         if (*n == 0) break;
-        if (json::is_blank(line)) continue;
+        if (text::is_blank(line)) continue;
         auto entry = OffsetIndexEntry::from_json_str(strip_line_end(line));
-        if (!entry) return fail(Error::json(entry.error()));
+        if (!entry) return error::fail(error::Error::json(entry.error()));
         entries.push_back(std::move(*entry));
     }
     return entries;
 }
 
-Result<std::optional<SegmentFrame>> SessionStoreV2::read_frame(SegmentHandleCache& cache,
+error::Result<std::optional<SegmentFrame>> SessionStoreV2::read_frame(SegmentHandleCache& cache,
                                                                 const OffsetIndexEntry& entry) const {
     const auto path = session_store_v2::segment_path(cache.root_, entry.segment_seq);
     if (cache.segment_ != entry.segment_seq) {
@@ -53,28 +55,30 @@ Result<std::optional<SegmentFrame>> SessionStoreV2::read_frame(SegmentHandleCach
             auto length = file ? file->size() : std::unexpected(file.error());
             if (!length) {
                 cache.segment_.reset();
-                return fail(Error::io(length.error()));
+                return error::fail(error::Error::io(length.error()));
             }
             cache.handle_ = std::move(*file);
             cache.length_ = *length;
         }
     }
     if (!cache.handle_) return std::optional<SegmentFrame>{};
-    if (entry.byte_offset > UINT64_MAX - entry.byte_length) return fail(Error::session("index byte range overflow"));
+    if (entry.byte_offset > UINT64_MAX - entry.byte_length) return error::fail(error::Error::damaged_session("index byte range overflow"));
     const std::uint64_t end = entry.byte_offset + entry.byte_length;
     if (end > cache.length_)
-        return fail(Error::session(
+        return error::fail(error::Error::damaged_session(
             fmt::format("index out of bounds for segment {}: end={} len={}", path.string(), end, cache.length_)));
-    if (auto r = cache.handle_->seek(entry.byte_offset); !r) return fail(Error::io(r.error()));
+    if (auto r = cache.handle_->seek(entry.byte_offset); !r) return error::fail(error::Error::io(r.error()));
     const std::uint64_t limit = std::max(session_store_v2::kMaxLineBytes, cache.limit_);
     if (entry.byte_length > limit)
-        return fail(Error::session(fmt::format("frame byte length {} exceeds limit", entry.byte_length)));
+        return error::fail(error::Error::session(fmt::format("frame byte length {} exceeds limit", entry.byte_length)));
     cache.buffer_.assign(static_cast<std::size_t>(entry.byte_length), '\0');
     if (auto r = session_store_v2::read_exact(*cache.handle_, cache.buffer_.data(), cache.buffer_.size()); !r)
-        return fail(Error::io(r.error()));
+        return error::fail(error::Error::io(r.error()));
     std::string_view bytes = cache.buffer_;
     if (!bytes.empty() && bytes.back() == '\n') bytes.remove_suffix(1);
     auto frame = SegmentFrame::from_json_str(bytes, cache.doc_);
-    if (!frame) return fail(Error::json(frame.error()));
+    if (!frame) return error::fail(error::Error::json(frame.error()));
     return std::optional<SegmentFrame>(std::move(*frame));
 }
+
+}  // namespace session_store_v2

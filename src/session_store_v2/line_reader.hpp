@@ -21,13 +21,13 @@ public:
     BufferedReader& operator=(const BufferedReader&) = delete;
 
     // Whether any byte remains: buffered, or delivered by one more read of the file.
-    std::expected<bool, platform::IoError> has_bytes_left();
+    std::expected<bool, error::IoError> has_bytes_left();
 
 private:
-    friend std::expected<std::size_t, platform::IoError> read_line_limited(BufferedReader&, std::string&,
+    friend std::expected<std::size_t, error::IoError> read_line_limited(BufferedReader&, std::string&,
                                                                           std::uint64_t);
     // Refills an empty buffer; false at end of input (a broken pipe counts as the end).
-    std::expected<bool, platform::IoError> fill();
+    std::expected<bool, error::IoError> fill();
 
     platform::File& file_;
     char buffer_[kBufferSize];
@@ -40,11 +40,11 @@ private:
 // "stream did not contain valid UTF-8" (the text is then cut back to its old length)
 // or "Line length exceeds limit of {limit} bytes" when the line is longer; a read
 // failure is returned as it is, keeping the bytes already taken when they are UTF-8.
-std::expected<std::size_t, platform::IoError> read_line_limited(BufferedReader& reader, std::string& text,
+std::expected<std::size_t, error::IoError> read_line_limited(BufferedReader& reader, std::string& text,
                                                                std::uint64_t limit = kMaxLineBytes);
 
 // Reads exactly `size` bytes into `buffer`; an early end of the file is an
 // unexpected-end error "failed to fill whole buffer".
-std::expected<void, platform::IoError> read_exact(platform::File& file, char* buffer, std::size_t size);
+std::expected<void, error::IoError> read_exact(platform::File& file, char* buffer, std::size_t size);
 
 }  // namespace session_store_v2

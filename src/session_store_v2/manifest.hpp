@@ -7,6 +7,8 @@
 
 #include "json/record.hpp"
 
+namespace session_store_v2 {
+
 // manifest.json of a store, written by the agent. The desktop only reads
 // counters.messagesTotal (tail loads); every other value is kept as read.
 struct StoreHead {
@@ -71,65 +73,67 @@ struct Manifest {
     static std::optional<Manifest> read_optional(const std::filesystem::path& store_root);
 };
 
+}  // namespace session_store_v2
+
 template <>
-struct json::Record<StoreHead> {
+struct json::Record<session_store_v2::StoreHead> {
     static constexpr std::string_view name = "StoreHead";
     static constexpr auto fields =
-        std::make_tuple(json::field("segmentSeq", &StoreHead::segment_seq),
-                        json::field("entrySeq", &StoreHead::entry_seq), json::field("entryId", &StoreHead::entry_id));
+        std::make_tuple(json::field("segmentSeq", &session_store_v2::StoreHead::segment_seq),
+                        json::field("entrySeq", &session_store_v2::StoreHead::entry_seq), json::field("entryId", &session_store_v2::StoreHead::entry_id));
 };
 
 template <>
-struct json::Record<ManifestCounters> {
+struct json::Record<session_store_v2::ManifestCounters> {
     static constexpr std::string_view name = "ManifestCounters";
-    static constexpr auto fields = std::make_tuple(json::field("entriesTotal", &ManifestCounters::entries_total),
-                                                   json::field("messagesTotal", &ManifestCounters::messages_total),
-                                                   json::field("branchesTotal", &ManifestCounters::branches_total),
+    static constexpr auto fields = std::make_tuple(json::field("entriesTotal", &session_store_v2::ManifestCounters::entries_total),
+                                                   json::field("messagesTotal", &session_store_v2::ManifestCounters::messages_total),
+                                                   json::field("branchesTotal", &session_store_v2::ManifestCounters::branches_total),
                                                    json::field("compactionsTotal",
-                                                               &ManifestCounters::compactions_total),
-                                                   json::field("bytesTotal", &ManifestCounters::bytes_total));
+                                                               &session_store_v2::ManifestCounters::compactions_total),
+                                                   json::field("bytesTotal", &session_store_v2::ManifestCounters::bytes_total));
 };
 
 template <>
-struct json::Record<ManifestFiles> {
+struct json::Record<session_store_v2::ManifestFiles> {
     static constexpr std::string_view name = "ManifestFiles";
     static constexpr auto fields = std::make_tuple(
-        json::field("segmentDir", &ManifestFiles::segment_dir),
-        json::field("segmentCount", &ManifestFiles::segment_count),
-        json::field("indexPath", &ManifestFiles::index_path),
-        json::field("checkpointDir", &ManifestFiles::checkpoint_dir),
-        json::field("migrationLedgerPath", &ManifestFiles::migration_ledger_path));
+        json::field("segmentDir", &session_store_v2::ManifestFiles::segment_dir),
+        json::field("segmentCount", &session_store_v2::ManifestFiles::segment_count),
+        json::field("indexPath", &session_store_v2::ManifestFiles::index_path),
+        json::field("checkpointDir", &session_store_v2::ManifestFiles::checkpoint_dir),
+        json::field("migrationLedgerPath", &session_store_v2::ManifestFiles::migration_ledger_path));
 };
 
 template <>
-struct json::Record<ManifestIntegrity> {
+struct json::Record<session_store_v2::ManifestIntegrity> {
     static constexpr std::string_view name = "ManifestIntegrity";
-    static constexpr auto fields = std::make_tuple(json::field("chainHash", &ManifestIntegrity::chain_hash),
-                                                   json::field("manifestHash", &ManifestIntegrity::manifest_hash),
-                                                   json::field("lastCrc32c", &ManifestIntegrity::last_crc32c));
+    static constexpr auto fields = std::make_tuple(json::field("chainHash", &session_store_v2::ManifestIntegrity::chain_hash),
+                                                   json::field("manifestHash", &session_store_v2::ManifestIntegrity::manifest_hash),
+                                                   json::field("lastCrc32c", &session_store_v2::ManifestIntegrity::last_crc32c));
 };
 
 template <>
-struct json::Record<ManifestInvariants> {
+struct json::Record<session_store_v2::ManifestInvariants> {
     static constexpr std::string_view name = "ManifestInvariants";
     static constexpr auto fields = std::make_tuple(
-        json::field("parentLinksClosed", &ManifestInvariants::parent_links_closed),
-        json::field("monotonicEntrySeq", &ManifestInvariants::monotonic_entry_seq),
-        json::field("monotonicSegmentSeq", &ManifestInvariants::monotonic_segment_seq),
-        json::field("indexWithinSegmentBounds", &ManifestInvariants::index_within_segment_bounds),
-        json::field("branchHeadsIndexed", &ManifestInvariants::branch_heads_indexed),
-        json::field("checkpointsMonotonic", &ManifestInvariants::checkpoints_monotonic),
-        json::field("hashChainValid", &ManifestInvariants::hash_chain_valid));
+        json::field("parentLinksClosed", &session_store_v2::ManifestInvariants::parent_links_closed),
+        json::field("monotonicEntrySeq", &session_store_v2::ManifestInvariants::monotonic_entry_seq),
+        json::field("monotonicSegmentSeq", &session_store_v2::ManifestInvariants::monotonic_segment_seq),
+        json::field("indexWithinSegmentBounds", &session_store_v2::ManifestInvariants::index_within_segment_bounds),
+        json::field("branchHeadsIndexed", &session_store_v2::ManifestInvariants::branch_heads_indexed),
+        json::field("checkpointsMonotonic", &session_store_v2::ManifestInvariants::checkpoints_monotonic),
+        json::field("hashChainValid", &session_store_v2::ManifestInvariants::hash_chain_valid));
 };
 
 template <>
-struct json::Record<Manifest> {
+struct json::Record<session_store_v2::Manifest> {
     static constexpr std::string_view name = "Manifest";
     static constexpr auto fields = std::make_tuple(
-        json::field("schema", &Manifest::schema), json::field("storeVersion", &Manifest::store_version),
-        json::field("sessionId", &Manifest::session_id), json::field("sourceFormat", &Manifest::source_format),
-        json::field("createdAt", &Manifest::created_at), json::field("updatedAt", &Manifest::updated_at),
-        json::field("head", &Manifest::head), json::field("counters", &Manifest::counters),
-        json::field("files", &Manifest::files), json::field("integrity", &Manifest::integrity),
-        json::field("invariants", &Manifest::invariants));
+        json::field("schema", &session_store_v2::Manifest::schema), json::field("storeVersion", &session_store_v2::Manifest::store_version),
+        json::field("sessionId", &session_store_v2::Manifest::session_id), json::field("sourceFormat", &session_store_v2::Manifest::source_format),
+        json::field("createdAt", &session_store_v2::Manifest::created_at), json::field("updatedAt", &session_store_v2::Manifest::updated_at),
+        json::field("head", &session_store_v2::Manifest::head), json::field("counters", &session_store_v2::Manifest::counters),
+        json::field("files", &session_store_v2::Manifest::files), json::field("integrity", &session_store_v2::Manifest::integrity),
+        json::field("invariants", &session_store_v2::Manifest::invariants));
 };

@@ -7,6 +7,8 @@
 
 #include "json/record.hpp"
 
+namespace session_store_v2 {
+
 // One line of index/offsets.jsonl: where one frame lies and its checksum.
 struct OffsetIndexEntry {
     std::string schema;
@@ -32,15 +34,17 @@ struct OffsetIndexEntry {
     void serialize(json::Writer& w) const;
 };
 
+}  // namespace session_store_v2
+
 template <>
-struct json::Record<OffsetIndexEntry> {
+struct json::Record<session_store_v2::OffsetIndexEntry> {
     static constexpr std::string_view name = "OffsetIndexEntry";
     static constexpr auto fields = std::make_tuple(
-        json::field("schema", &OffsetIndexEntry::schema), json::field("entrySeq", &OffsetIndexEntry::entry_seq),
-        json::field("entryId", &OffsetIndexEntry::entry_id),
-        json::field("segmentSeq", &OffsetIndexEntry::segment_seq),
-        json::field("frameSeq", &OffsetIndexEntry::frame_seq),
-        json::field("byteOffset", &OffsetIndexEntry::byte_offset),
-        json::field("byteLength", &OffsetIndexEntry::byte_length),
-        json::field("crc32c", &OffsetIndexEntry::crc32c), json::field("state", &OffsetIndexEntry::state));
+        json::field("schema", &session_store_v2::OffsetIndexEntry::schema), json::field("entrySeq", &session_store_v2::OffsetIndexEntry::entry_seq),
+        json::field("entryId", &session_store_v2::OffsetIndexEntry::entry_id),
+        json::field("segmentSeq", &session_store_v2::OffsetIndexEntry::segment_seq),
+        json::field("frameSeq", &session_store_v2::OffsetIndexEntry::frame_seq),
+        json::field("byteOffset", &session_store_v2::OffsetIndexEntry::byte_offset),
+        json::field("byteLength", &session_store_v2::OffsetIndexEntry::byte_length),
+        json::field("crc32c", &session_store_v2::OffsetIndexEntry::crc32c), json::field("state", &session_store_v2::OffsetIndexEntry::state));
 };

@@ -1,5 +1,7 @@
 #include "session_store_v2/segment_frame.hpp"
 
+namespace session_store_v2 {
+
 std::expected<SegmentFrame, json::Error> SegmentFrame::from_json_str(std::string_view text, json::Document& doc) {
     auto root = doc.parse(text);
     if (!root) return std::unexpected(root.error());
@@ -10,3 +12,5 @@ std::expected<SegmentFrame, json::Error> SegmentFrame::from_json_str(std::string
     json::Document doc;
     return from_json_str(text, doc);
 }
+
+}  // namespace session_store_v2

@@ -8,6 +8,8 @@
 
 #include "json/record.hpp"
 
+namespace session_store_v2 {
+
 // One frame line of a segment file: an entry with its sequence numbers and digest.
 // The payload is kept as its exact JSON text, unparsed.
 struct SegmentFrame {
@@ -31,24 +33,24 @@ struct SegmentFrame {
     static std::expected<SegmentFrame, json::Error> from_json_str(std::string_view text);
 };
 
-namespace session_store_v2 {
 // Any JSON value, kept as the exact text it has in the document.
 struct RawJsonCodec {
     static std::expected<std::string, json::Error> read(json::ValueRef v) { return std::string(v.raw_text()); }
     static void write(json::Writer& w, const std::string& text) { w.raw(text); }
 };
+
 }  // namespace session_store_v2
 
 template <>
-struct json::Record<SegmentFrame> {
+struct json::Record<session_store_v2::SegmentFrame> {
     static constexpr std::string_view name = "SegmentFrame";
     static constexpr auto fields = std::make_tuple(
-        json::field("schema", &SegmentFrame::schema), json::field("segmentSeq", &SegmentFrame::segment_seq),
-        json::field("frameSeq", &SegmentFrame::frame_seq), json::field("entrySeq", &SegmentFrame::entry_seq),
-        json::field("entryId", &SegmentFrame::entry_id),
-        json::field("parentEntryId", &SegmentFrame::parent_entry_id),
-        json::field("entryType", &SegmentFrame::entry_type), json::field("timestamp", &SegmentFrame::timestamp),
-        json::field("payloadSha256", &SegmentFrame::payload_sha256),
-        json::field("payloadBytes", &SegmentFrame::payload_bytes),
-        json::field_with<session_store_v2::RawJsonCodec>("payload", &SegmentFrame::payload));
+        json::field("schema", &session_store_v2::SegmentFrame::schema), json::field("segmentSeq", &session_store_v2::SegmentFrame::segment_seq),
+        json::field("frameSeq", &session_store_v2::SegmentFrame::frame_seq), json::field("entrySeq", &session_store_v2::SegmentFrame::entry_seq),
+        json::field("entryId", &session_store_v2::SegmentFrame::entry_id),
+        json::field("parentEntryId", &session_store_v2::SegmentFrame::parent_entry_id),
+        json::field("entryType", &session_store_v2::SegmentFrame::entry_type), json::field("timestamp", &session_store_v2::SegmentFrame::timestamp),
+        json::field("payloadSha256", &session_store_v2::SegmentFrame::payload_sha256),
+        json::field("payloadBytes", &session_store_v2::SegmentFrame::payload_bytes),
+        json::field_with<session_store_v2::RawJsonCodec>("payload", &session_store_v2::SegmentFrame::payload));
 };

@@ -6,39 +6,11 @@
 #include <fmt/format.h>
 
 #include "platform/environment.hpp"
+#include "text/utf8.hpp"
 
 namespace session_store_v2 {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at `p`, or of its longest valid prefix as a
-// negative number (at least one byte is always consumed).
-int utf8_step(const unsigned char* p, const unsigned char* end) {
-    const unsigned char c = p[0];
-    if (c < 0x80) return 1;
-    int len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return -1;
-    }
-    for (int i = 1; i < len; ++i) {
-        if (p + i >= end) return -i;
-        const unsigned char b = p[i];
-        const unsigned char min = i == 1 ? lo : 0x80;
-        const unsigned char max = i == 1 ? hi : 0xBF;
-        if (b < min || b > max) return -i;
-    }
-    return len;
-}
 
 // Path components as a file-name rule sees them: "." dropped except at the start,
 // the empty name of a trailing separator dropped.
@@ -64,24 +36,6 @@ std::string stem_of(std::string_view name) {
 
 }  // namespace
 
-std::string lossy_utf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const int step = utf8_step(p, end);
-        if (step > 0) {
-            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(step));
-            p += step;
-        } else {
-            out += "\xEF\xBF\xBD";
-            p += -step;
-        }
-    }
-    return out;
-}
-
 std::filesystem::path store_dir_for(const std::filesystem::path& session_file) {
     const auto parts = components(session_file);
     std::string stem = "session";
@@ -91,7 +45,7 @@ std::filesystem::path store_dir_for(const std::filesystem::path& session_file) {
         const auto& last = parts.back();
         if (is_normal_name(last)) {
             const auto name = last.string();
-            stem = lossy_utf8(stem_of(name));
+            stem = text::lossy_utf8(stem_of(name));
         }
         // A lone root has no parent; anything else has one, possibly empty.
         has_parent = !(parts.size() == 1 && (last.has_root_directory() || last.has_root_name()));
@@ -111,10 +65,10 @@ std::filesystem::path offsets_path(const std::filesystem::path& store_root) {
     return store_root / kIndexDir / kOffsetsFile;
 }
 
-std::expected<void, platform::IoError> ensure_dir(const std::filesystem::path& dir) {
+std::expected<void, error::IoError> ensure_dir(const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return std::unexpected(platform::IoError::from_code(ec.value()));
+    if (ec) return std::unexpected(error::IoError::from_error_code(ec).at(dir));
     return {};
 }
 

@@ -34,10 +34,7 @@ std::filesystem::path segment_path(const std::filesystem::path& store_root, std:
 std::filesystem::path offsets_path(const std::filesystem::path& store_root);
 
 // Creates `dir` and its missing parents; success when it already exists.
-std::expected<void, platform::IoError> ensure_dir(const std::filesystem::path& dir);
-
-// Text of a file-name piece with invalid UTF-8 sequences replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
+std::expected<void, error::IoError> ensure_dir(const std::filesystem::path& dir);
 
 // Whether anything exists at `path` (its attributes can be read, links followed).
 bool exists_with_metadata(const std::filesystem::path& path);

@@ -35,10 +35,10 @@ Registry& registry() {
 
 StoreLock::StoreLock(std::shared_ptr<std::mutex> mutex) : mutex_(std::move(mutex)), guard_(*mutex_) {}
 
-Result<StoreLock> StoreLock::acquire(const std::filesystem::path& store_root) {
+error::Result<StoreLock> StoreLock::acquire(const std::filesystem::path& store_root) {
     std::error_code ec;
     auto key = std::filesystem::canonical(store_root, ec);
-    if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));
+    if (ec) return error::fail(error::from_error_code(ec, store_root));
     return StoreLock(registry().mutex_for(key));
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "session/error.hpp"
+#include "error/error.hpp"
 
 namespace session_store_v2 {
 
@@ -16,7 +16,7 @@ class StoreLock {
 public:
     // Blocks until the store's lock is free. Fails when the directory cannot be
     // canonicalised (it does not exist).
-    static Result<StoreLock> acquire(const std::filesystem::path& store_root);
+    static error::Result<StoreLock> acquire(const std::filesystem::path& store_root);
 
     StoreLock(StoreLock&&) noexcept = default;
     StoreLock& operator=(StoreLock&&) = delete;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace setup_registry {
+
 // One of the standing roles under which the agent runs a session.
 struct BuiltinAgentProfile {
     std::string id;
@@ -17,8 +19,6 @@ struct BuiltinAgentProfile {
 
     bool operator==(const BuiltinAgentProfile&) const = default;
 };
-
-namespace setup_registry {
 
 // The five built-in profiles, main first and operator last, built anew on every call;
 // the caller owns and may change the list.

@@ -6,7 +6,9 @@
 #include <boost/pfr/core.hpp>
 
 #include "config/provider_catalog.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
+
+namespace setup_registry {
 
 static_assert(boost::pfr::tuple_size_v<SetupPreset> ==
               std::tuple_size_v<std::decay_t<decltype(json::Record<SetupPreset>::fields)>>);
@@ -15,13 +17,11 @@ std::expected<std::vector<SetupPreset>, json::Error> SetupPreset::parse_list(std
     return json::from_json_str<std::vector<SetupPreset>>(text);
 }
 
-namespace setup_registry {
-
 namespace {
 
 // Trimmed of Unicode white space, ASCII letters lower-cased, other bytes unchanged.
 std::string normalized(std::string_view text) {
-    std::string out(json::trim_unicode_space(text));
+    std::string out(text::trim_unicode_space(text));
     for (auto& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
@@ -52,7 +52,7 @@ const std::vector<SetupPreset>& presets() {
 }
 
 const SetupPreset* find_setup_preset(std::string_view provider) {
-    const auto* entry = provider_catalog::lookup(provider);
+    const auto* entry = config::lookup(provider);
     const auto key = normalized(entry ? entry->id : provider);
     for (const auto& preset : presets())
         if (preset.first_wow && names_preset(preset, key)) return &preset;

@@ -7,6 +7,8 @@
 
 #include "json/record.hpp"
 
+namespace setup_registry {
+
 enum class SetupLane { OfficialApi, OpenAiCompatibleGateway, LocalModel, ConnectedAccount };
 
 enum class CliSetupKind { ApiKey, OAuthPkce, OAuthDeviceFlow, None };
@@ -39,8 +41,6 @@ struct SetupPreset {
     static std::expected<std::vector<SetupPreset>, json::Error> parse_list(std::string_view text);
 };
 
-namespace setup_registry {
-
 // The exact bytes of the built-in setup-presets.json.
 std::string_view setup_presets_document();
 
@@ -60,19 +60,19 @@ const SetupPreset* find_preset_by_id(std::string_view id);
 }  // namespace setup_registry
 
 template <>
-struct json::EnumNames<SetupLane> {
+struct json::EnumNames<setup_registry::SetupLane> {
     static constexpr std::array<std::string_view, 4> names{"official_api", "openai_compatible_gateway",
                                                            "local_model", "connected_account"};
 };
 
 template <>
-struct json::EnumNames<CliSetupKind> {
+struct json::EnumNames<setup_registry::CliSetupKind> {
     static constexpr std::array<std::string_view, 4> names{"api_key", "oauth_pkce", "oauth_device_flow", "none"};
 };
 
 template <>
-struct json::Record<SetupPreset> {
-    using T = SetupPreset;
+struct json::Record<setup_registry::SetupPreset> {
+    using T = setup_registry::SetupPreset;
     static constexpr std::string_view name = "SetupPreset";
     static constexpr auto fields = std::make_tuple(
         json::field("id", &T::id), json::field("runtimeProviderId", &T::runtime_provider_id),

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "sql/sql_error.hpp"
+#include "error/sql_error.hpp"
 
 namespace sql {
 
 // Folds a SQLite primary result code into the kind a query error carries.
-SqlQueryErrorKind fold_result_code(int code);
+error::SqlQueryErrorKind fold_result_code(int code);
 
 }  // namespace sql

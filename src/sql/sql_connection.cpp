@@ -5,24 +5,24 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "json/writer.hpp"
 #include "sql/result_code.hpp"
 #include "sql/sql_text.hpp"
 
 namespace sql {
 
-SqlQueryErrorKind fold_result_code(int code) {
+error::SqlQueryErrorKind fold_result_code(int code) {
     switch (code & 0xff) {
-        case SQLITE_CONSTRAINT: return SqlQueryErrorKind::ConstraintViolation;
-        case SQLITE_NOTFOUND: return SqlQueryErrorKind::NotFound;
+        case SQLITE_CONSTRAINT: return error::SqlQueryErrorKind::ConstraintViolation;
+        case SQLITE_NOTFOUND: return error::SqlQueryErrorKind::NotFound;
         case SQLITE_PERM:
-        case SQLITE_AUTH: return SqlQueryErrorKind::PermissionDenied;
-        case SQLITE_TOOBIG: return SqlQueryErrorKind::TooLarge;
+        case SQLITE_AUTH: return error::SqlQueryErrorKind::PermissionDenied;
+        case SQLITE_TOOBIG: return error::SqlQueryErrorKind::TooLarge;
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return SqlQueryErrorKind::Busy;
-        case SQLITE_INTERRUPT: return SqlQueryErrorKind::Interrupted;
-        default: return SqlQueryErrorKind::Other;
+        case SQLITE_LOCKED: return error::SqlQueryErrorKind::Busy;
+        case SQLITE_INTERRUPT: return error::SqlQueryErrorKind::Interrupted;
+        default: return error::SqlQueryErrorKind::Other;
     }
 }
 
@@ -51,22 +51,22 @@ bool has_nul(std::string_view s) { return s.find('\0') != std::string_view::npos
 
 std::string errstr_text(int code) {
     const char* text = sqlite3_errstr(code);
-    if (!text || !json::is_valid_utf8(text)) return "unknown error";
+    if (!text || !text::is_valid_utf8(text)) return "unknown error";
     return text;
 }
 
-SqlError from_connection(sqlite3* db, std::string_view sql_text) {
-    return SqlError::query(fold_result_code(sqlite3_errcode(db)), utf8_lossy(sqlite3_errmsg(db)),
+error::SqlError from_connection(sqlite3* db, std::string_view sql_text) {
+    return error::SqlError::query(fold_result_code(sqlite3_errcode(db)), text::lossy_utf8(sqlite3_errmsg(db)),
                            std::string(sql_text));
 }
 
-SqlError null_in_sql(std::string_view sql_text) {
-    return SqlError::query(SqlQueryErrorKind::InvalidStatement, "SQL contains null byte", std::string(sql_text));
+error::SqlError null_in_sql(std::string_view sql_text) {
+    return error::SqlError::query(error::SqlQueryErrorKind::InvalidStatement, "SQL contains null byte", std::string(sql_text));
 }
 
-SqlError closed_connection() { return SqlError::connection("connection is closed"); }
+error::SqlError closed_connection() { return error::SqlError::connection("connection is closed"); }
 
-std::expected<Statement, SqlError> prepare_statement(sqlite3* db, std::string_view sql_text) {
+std::expected<Statement, error::SqlError> prepare_statement(sqlite3* db, std::string_view sql_text) {
     if (has_nul(sql_text)) return std::unexpected(null_in_sql(sql_text));
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, sql_text.data(), static_cast<int>(sql_text.size()), &raw, nullptr);
@@ -111,14 +111,14 @@ int bind_value(sqlite3_stmt* s, int i, const SqlValue& v) {
     return sqlite3_bind_null(s, i);
 }
 
-std::expected<void, SqlError> bind_all(sqlite3* db, sqlite3_stmt* s, const std::vector<SqlValue>& params,
+std::expected<void, error::SqlError> bind_all(sqlite3* db, sqlite3_stmt* s, const std::vector<SqlValue>& params,
                                        std::string_view sql_text) {
     for (std::size_t k = 0; k < params.size(); ++k) {
         int position = static_cast<int>(k + 1);
         if (bind_value(s, position, params[k]) != SQLITE_OK) {
-            return std::unexpected(SqlError::query(SqlQueryErrorKind::Other,
+            return std::unexpected(error::SqlError::query(error::SqlQueryErrorKind::Other,
                                                    fmt::format("Failed to bind parameter {}: {}", position,
-                                                               utf8_lossy(sqlite3_errmsg(db))),
+                                                               text::lossy_utf8(sqlite3_errmsg(db))),
                                                    std::string(sql_text)));
         }
     }
@@ -131,7 +131,7 @@ std::shared_ptr<const SqlColumns> column_map(sqlite3_stmt* s) {
     names.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const char* name = sqlite3_column_name(s, i);
-        if (name && json::is_valid_utf8(name)) {
+        if (name && text::is_valid_utf8(name)) {
             names.emplace_back(name);
         } else {
             names.push_back(fmt::format("col{}", i));
@@ -152,7 +152,7 @@ SqlValue column_value(sqlite3_stmt* s, int i) {
             const unsigned char* text = sqlite3_column_text(s, i);
             if (!text) return SqlValue::null();
             auto size = static_cast<std::size_t>(sqlite3_column_bytes(s, i));
-            return SqlValue::text(utf8_lossy({reinterpret_cast<const char*>(text), size}));
+            return SqlValue::text(text::lossy_utf8({reinterpret_cast<const char*>(text), size}));
         }
         case SQLITE_BLOB: {
             const void* blob = sqlite3_column_blob(s, i);
@@ -182,14 +182,14 @@ SqlConnection::SqlConnection(SqlConnection&&) noexcept = default;
 SqlConnection& SqlConnection::operator=(SqlConnection&&) noexcept = default;
 SqlConnection::~SqlConnection() = default;
 
-std::expected<SqlConnection, SqlError> SqlConnection::open(const SqlConnectOptions& options) {
-    if (has_nul(options.path)) return std::unexpected(SqlError::connection("Invalid path: contains null byte"));
+std::expected<SqlConnection, error::SqlError> SqlConnection::open(const SqlConnectOptions& options) {
+    if (has_nul(options.path)) return std::unexpected(error::SqlError::connection("Invalid path: contains null byte"));
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(options.path.c_str(), &db, open_flags(options), nullptr);
     if (rc != SQLITE_OK) {
-        std::string message = db ? utf8_lossy(sqlite3_errmsg(db)) : errstr_text(rc);
+        std::string message = db ? text::lossy_utf8(sqlite3_errmsg(db)) : errstr_text(rc);
         if (db) sqlite3_close_v2(db);
-        return std::unexpected(SqlError::connection(fmt::format("Failed to open database: {}", message)));
+        return std::unexpected(error::SqlError::connection(fmt::format("Failed to open database: {}", message)));
     }
     if (options.busy_timeout_ms != 0) {
         auto ms = options.busy_timeout_ms > INT32_MAX ? INT32_MAX : static_cast<int>(options.busy_timeout_ms);
@@ -201,7 +201,7 @@ std::expected<SqlConnection, SqlError> SqlConnection::open(const SqlConnectOptio
     return SqlConnection(std::move(impl));
 }
 
-std::expected<void, SqlError> SqlConnection::execute(std::string_view sql_text) {
+std::expected<void, error::SqlError> SqlConnection::execute(std::string_view sql_text) {
     if (has_nul(sql_text)) return std::unexpected(null_in_sql(sql_text));
     if (!impl_) return std::unexpected(closed_connection());
     std::lock_guard lock(impl_->mutex);
@@ -210,12 +210,12 @@ std::expected<void, SqlError> SqlConnection::execute(std::string_view sql_text) 
     char* message = nullptr;
     int rc = sqlite3_exec(impl_->db, text.c_str(), nullptr, nullptr, &message);
     if (rc == SQLITE_OK) return {};
-    std::string detail = message ? utf8_lossy(message) : errstr_text(rc);
+    std::string detail = message ? text::lossy_utf8(message) : errstr_text(rc);
     sqlite3_free(message);
-    return std::unexpected(SqlError::query(fold_result_code(rc), std::move(detail), std::move(text)));
+    return std::unexpected(error::SqlError::query(fold_result_code(rc), std::move(detail), std::move(text)));
 }
 
-std::expected<std::uint64_t, SqlError> SqlConnection::execute_with_params(std::string_view sql_text,
+std::expected<std::uint64_t, error::SqlError> SqlConnection::execute_with_params(std::string_view sql_text,
                                                                          const std::vector<SqlValue>& params) {
     if (!impl_) return std::unexpected(closed_connection());
     std::lock_guard lock(impl_->mutex);
@@ -230,7 +230,7 @@ std::expected<std::uint64_t, SqlError> SqlConnection::execute_with_params(std::s
     return static_cast<std::uint64_t>(sqlite3_changes64(db));
 }
 
-std::expected<std::vector<SqlRow>, SqlError> SqlConnection::query(std::string_view sql_text,
+std::expected<std::vector<SqlRow>, error::SqlError> SqlConnection::query(std::string_view sql_text,
                                                                   const std::vector<SqlValue>& params) {
     if (!impl_) return std::unexpected(closed_connection());
     std::lock_guard lock(impl_->mutex);
@@ -260,13 +260,13 @@ struct SqlStatement::Handle {
     std::string sql;
 };
 
-std::expected<SqlStatement, SqlError> SqlConnection::prepare(std::string_view sql_text) {
+std::expected<SqlStatement, error::SqlError> SqlConnection::prepare(std::string_view sql_text) {
     if (!impl_) return std::unexpected(closed_connection());
     std::lock_guard lock(impl_->mutex);
     if (!impl_->db) return std::unexpected(closed_connection());
     auto stmt = prepare_statement(impl_->db, sql_text);
     if (!stmt) return std::unexpected(stmt.error());
-    if (!*stmt) return std::unexpected(SqlError::query(SqlQueryErrorKind::InvalidStatement, "SQL holds no statement",
+    if (!*stmt) return std::unexpected(error::SqlError::query(error::SqlQueryErrorKind::InvalidStatement, "SQL holds no statement",
                                                        std::string(sql_text)));
     auto handle = std::make_unique<SqlStatement::Handle>(std::move(*stmt), std::string(sql_text));
     return SqlStatement(impl_.get(), std::move(handle));
@@ -283,7 +283,7 @@ SqlStatement::~SqlStatement() {
     handle_.reset();
 }
 
-std::expected<std::uint64_t, SqlError> SqlStatement::execute(const std::vector<SqlValue>& params) {
+std::expected<std::uint64_t, error::SqlError> SqlStatement::execute(const std::vector<SqlValue>& params) {
     std::lock_guard lock(connection_->mutex);
     sqlite3* db = connection_->db;
     if (!db || !handle_) return std::unexpected(closed_connection());

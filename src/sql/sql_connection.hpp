@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sql/sql_error.hpp"
+#include "error/sql_error.hpp"
 #include "sql/sql_row.hpp"
 #include "sql/sql_value.hpp"
 
@@ -45,23 +45,23 @@ public:
 
     // Opens the file; Connection "Failed to open database: {}" when SQLite refuses, and
     // "Invalid path: contains null byte" without calling SQLite. No handle is left behind.
-    static std::expected<SqlConnection, SqlError> open(const SqlConnectOptions& options);
+    static std::expected<SqlConnection, error::SqlError> open(const SqlConnectOptions& options);
 
     // Runs every statement of `sql` without parameters or rows.
-    std::expected<void, SqlError> execute(std::string_view sql);
+    std::expected<void, error::SqlError> execute(std::string_view sql);
 
     // Runs the first statement of `sql` (the rest is ignored) with `params` bound at
     // ?1, ?2, … and gives the number of rows it changed. A statement always finalizes.
-    std::expected<std::uint64_t, SqlError> execute_with_params(std::string_view sql,
+    std::expected<std::uint64_t, error::SqlError> execute_with_params(std::string_view sql,
                                                               const std::vector<SqlValue>& params);
 
     // Runs the first statement of `sql` with `params` bound and gives every row in the
     // order SQLite produced them; on an error no row is returned.
-    std::expected<std::vector<SqlRow>, SqlError> query(std::string_view sql,
+    std::expected<std::vector<SqlRow>, error::SqlError> query(std::string_view sql,
                                                        const std::vector<SqlValue>& params = {});
 
     // Prepares the first statement of `sql` once, for repeated execution.
-    std::expected<SqlStatement, SqlError> prepare(std::string_view sql);
+    std::expected<SqlStatement, error::SqlError> prepare(std::string_view sql);
 
     // Closes the handle now (the result is not reported); later calls fail.
     void close();
@@ -87,7 +87,7 @@ public:
 
     // Binds `params` at ?1, ?2, … (the others NULL), steps once and gives the number of
     // rows changed; the statement is reset afterwards, success or failure.
-    std::expected<std::uint64_t, SqlError> execute(const std::vector<SqlValue>& params);
+    std::expected<std::uint64_t, error::SqlError> execute(const std::vector<SqlValue>& params);
 
 private:
     friend class SqlConnection;

@@ -5,8 +5,8 @@
 namespace sql {
 namespace {
 
-SqlError missing_column(std::string_view name, std::string_view expected) {
-    return SqlError::type_mismatch(std::string(expected), fmt::format("column '{}' not found", name), std::string(name));
+error::SqlError missing_column(std::string_view name, std::string_view expected) {
+    return error::SqlError::type_mismatch(std::string(expected), fmt::format("column '{}' not found", name), std::string(name));
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ const SqlValue* SqlRow::get(std::string_view name) const {
     return &values_[*position];
 }
 
-std::expected<std::int64_t, SqlError> SqlRow::get_integer(std::string_view name) const {
+std::expected<std::int64_t, error::SqlError> SqlRow::get_integer(std::string_view name) const {
     const SqlValue* v = get(name);
     if (!v) return std::unexpected(missing_column(name, "i64"));
     switch (v->kind()) {
@@ -38,11 +38,11 @@ std::expected<std::int64_t, SqlError> SqlRow::get_integer(std::string_view name)
         case SqlValue::Kind::Int:
         case SqlValue::Kind::BigInt: return v->as_int64();
         default:
-            return std::unexpected(SqlError::type_mismatch("i64", std::string(v->type_name()), std::string(name)));
+            return std::unexpected(error::SqlError::type_mismatch("i64", std::string(v->type_name()), std::string(name)));
     }
 }
 
-std::expected<std::string, SqlError> SqlRow::get_text(std::string_view name) const {
+std::expected<std::string, error::SqlError> SqlRow::get_text(std::string_view name) const {
     const SqlValue* v = get(name);
     if (!v) return std::unexpected(missing_column(name, "String"));
     auto text = v->to_text();
@@ -50,7 +50,7 @@ std::expected<std::string, SqlError> SqlRow::get_text(std::string_view name) con
     return text;
 }
 
-std::expected<std::optional<std::string>, SqlError> SqlRow::get_optional_text(std::string_view name) const {
+std::expected<std::optional<std::string>, error::SqlError> SqlRow::get_optional_text(std::string_view name) const {
     const SqlValue* v = get(name);
     if (!v) return std::unexpected(missing_column(name, "optional String"));
     if (v->is_null()) return std::optional<std::string>{};

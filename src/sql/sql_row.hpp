@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sql/sql_error.hpp"
+#include "error/sql_error.hpp"
 #include "sql/sql_value.hpp"
 
 namespace sql {
@@ -38,11 +38,11 @@ public:
 
     // Bool and the integer kinds widened to 64 bits. Any other kind (NULL included) or
     // a missing column is a Type error naming the column, expected "i64".
-    std::expected<std::int64_t, SqlError> get_integer(std::string_view name) const;
+    std::expected<std::int64_t, error::SqlError> get_integer(std::string_view name) const;
     // Text or Decimal; any other kind or a missing column is a Type error naming the column.
-    std::expected<std::string, SqlError> get_text(std::string_view name) const;
+    std::expected<std::string, error::SqlError> get_text(std::string_view name) const;
     // As get_text, but NULL gives none.
-    std::expected<std::optional<std::string>, SqlError> get_optional_text(std::string_view name) const;
+    std::expected<std::optional<std::string>, error::SqlError> get_optional_text(std::string_view name) const;
 
 private:
     std::vector<SqlValue> values_;

@@ -32,8 +32,4 @@ std::string base64_encode(std::span<const std::uint8_t> bytes);
 // Lower-case hexadecimal in groups 8-4-4-4-12.
 std::string uuid_text(const SqlValue::UuidBytes& bytes);
 
-// `bytes` with every ill-formed UTF-8 sequence replaced by U+FFFD (maximal subparts,
-// as the Unicode standard recommends).
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace sql

@@ -2,7 +2,7 @@
 
 namespace sql {
 
-std::expected<SqlTransaction, SqlError> SqlTransaction::begin_immediate(SqlConnection& connection) {
+std::expected<SqlTransaction, error::SqlError> SqlTransaction::begin_immediate(SqlConnection& connection) {
     if (auto begun = connection.execute("BEGIN IMMEDIATE"); !begun) return std::unexpected(begun.error());
     return SqlTransaction(connection);
 }
@@ -14,7 +14,7 @@ SqlTransaction::SqlTransaction(SqlTransaction&& other) noexcept
 
 SqlTransaction::~SqlTransaction() { rollback(); }
 
-std::expected<void, SqlError> SqlTransaction::commit() {
+std::expected<void, error::SqlError> SqlTransaction::commit() {
     finished_ = true;
     return connection_->execute("COMMIT");
 }

@@ -11,7 +11,7 @@ namespace sql {
 class SqlTransaction {
 public:
     // Sends "BEGIN IMMEDIATE", which takes the write lock at once.
-    static std::expected<SqlTransaction, SqlError> begin_immediate(SqlConnection& connection);
+    static std::expected<SqlTransaction, error::SqlError> begin_immediate(SqlConnection& connection);
 
     SqlTransaction(SqlTransaction&& other) noexcept;
     SqlTransaction& operator=(SqlTransaction&&) = delete;
@@ -20,7 +20,7 @@ public:
 
     // Marks the transaction finished, then sends "COMMIT". After a failed commit no
     // "ROLLBACK" follows: the open transaction is abandoned when the connection closes.
-    std::expected<void, SqlError> commit();
+    std::expected<void, error::SqlError> commit();
 
     // Sends "ROLLBACK" now (outcome ignored); nothing more happens at destruction.
     void rollback();

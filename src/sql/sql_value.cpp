@@ -36,9 +36,9 @@ std::int64_t SqlValue::as_int64() const {
     return std::get<std::int64_t>(payload_);
 }
 
-std::expected<std::string, SqlError> SqlValue::to_text() const {
+std::expected<std::string, error::SqlError> SqlValue::to_text() const {
     if (kind_ == Kind::Text || kind_ == Kind::Decimal) return as_string();
-    return std::unexpected(SqlError::type_mismatch("String", std::string(type_name())));
+    return std::unexpected(error::SqlError::type_mismatch("String", std::string(type_name())));
 }
 
 nlohmann::json SqlValue::to_json() const {

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sql/sql_error.hpp"
+#include "error/sql_error.hpp"
 
 namespace sql {
 
@@ -83,7 +83,7 @@ public:
 
     // Text and Decimal give their text; every other kind is a Type error
     // (expected "String", found the type keyword, no column).
-    std::expected<std::string, SqlError> to_text() const;
+    std::expected<std::string, error::SqlError> to_text() const;
 
     // The JSON form used inside ARRAY values (nested arrays stay arrays).
     nlohmann::json to_json() const;

@@ -267,7 +267,10 @@ struct Space {
     Space height(Length l) && { props.height = l; return std::move(*this); }
 };
 
-// One node of the tree: exactly one of the kinds above.
+// One node of the tree: exactly one of the kinds above, and an optional key. Among its siblings
+// a keyed element is matched to the widget that showed the same key before, wherever it moved;
+// unkeyed ones are matched by their place among the unkeyed siblings. Give a key to an element
+// whose siblings come and go before it while the user works in it (an input under notices).
 template <class M>
 class Element {
 public:
@@ -281,20 +284,33 @@ public:
     Element(K&& kind) : node_(std::forward<K>(kind)) {}
 
     Kind kind() const { return static_cast<Kind>(node_.index()); }
+    // Empty: unkeyed.
+    const std::string& key() const { return key_; }
+    Element keyed(std::string key) && {
+        key_ = std::move(key);
+        return std::move(*this);
+    }
     const Node& node() const { return node_; }
     Node& node() { return node_; }
 
     template <class K>
     const K* get_if() const { return std::get_if<K>(&node_); }
 
-    // Equal trees: same kinds, props, texts, messages and callbacks throughout.
-    friend bool operator==(const Element& a, const Element& b) { return a.node_ == b.node_; }
+    // Equal trees: same kinds, keys, props, texts, messages and callbacks throughout.
+    friend bool operator==(const Element& a, const Element& b) { return a.key_ == b.key_ && a.node_ == b.node_; }
     template <class K>
     K* get_if() { return std::get_if<K>(&node_); }
 
 private:
     Node node_;
+    std::string key_;
 };
+
+// `element` carrying `key`: ui::keyed<M>("composer", ui::text_input<M>(...)).
+template <class M>
+Element<M> keyed(std::string key, Element<M> element) {
+    return std::move(element).keyed(std::move(key));
+}
 
 // Builders.
 

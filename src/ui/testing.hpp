@@ -57,6 +57,18 @@ std::vector<std::string> texts(const Element<M>& root) {
     return out;
 }
 
+// The first element carrying `key`, or null.
+template <class M>
+const Element<M>* find_key(const Element<M>& root, std::string_view key) {
+    const Element<M>* found = nullptr;
+    for_each_element(root, [&](const Element<M>& e) {
+        if (found == nullptr && e.key() == key) {
+            found = &e;
+        }
+    });
+    return found;
+}
+
 // The first text element whose content equals `content`, or null.
 template <class M>
 const Text* find_text(const Element<M>& root, std::string_view content) {

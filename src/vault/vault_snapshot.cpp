@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "workspace/utf8_text.hpp"
+#include "text/utf8.hpp"
 
 namespace vault {
 
@@ -18,7 +18,7 @@ std::expected<VaultSnapshot, json::Error> VaultSnapshot::from_json_str(std::stri
 
 std::string VaultSnapshot::display_label() const {
     if (label) return *label;
-    return fmt::format("{} ({})", label_word(kind), workspace::drop_prefix_bytes(id, 8));
+    return fmt::format("{} ({})", label_word(kind), std::string_view(id).substr(text::boundary_at_or_after(id, 8)));
 }
 
 }  // namespace vault

@@ -38,7 +38,7 @@ struct VaultSnapshot {
     VaultSnapshotKind kind = VaultSnapshotKind::Baseline;
     std::optional<std::string> label;  // an empty text is a present label
     std::string created_at;            // never parsed; orders the list
-    SystemProfile system;              // missing keys take a default system built at reading
+    workspace::SystemProfile system;              // missing keys take a default system built at reading
     SnapshotScopes scopes;
 
     bool operator==(const VaultSnapshot&) const = default;

@@ -1,6 +1,6 @@
 #include "workspace/artifact.hpp"
 
-namespace artifacts {
+namespace workspace {
 
 void ArtifactEntry::serialize_list_field(json::Writer& w, std::string_view name,
                                          const std::vector<ArtifactEntry>& entries) {
@@ -14,4 +14,4 @@ std::expected<Artifact, json::Error> Artifact::deserialize(std::string_view text
 
 std::string Artifact::to_written_form() const { return json::to_json_string(*this, json::Style::Pretty); }
 
-}  // namespace artifacts
+}  // namespace workspace

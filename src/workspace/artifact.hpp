@@ -12,7 +12,7 @@
 
 #include "json/record.hpp"
 
-namespace artifacts {
+namespace workspace {
 
 enum class ArtifactStatus { Draft, ReadyForReview, Approved, ReadyToPublish, Published, Complete, Archived };
 
@@ -44,14 +44,14 @@ struct RunAutomation {
     std::string automation_id;
     bool operator==(const RunAutomation&) const = default;
 };
-struct Export {
+struct ArtifactExport {
     std::string destination;
-    bool operator==(const Export&) const = default;
+    bool operator==(const ArtifactExport&) const = default;
 };
 struct View {
     bool operator==(const View&) const = default;
 };
-using NextStepAction = std::variant<StartTask, RunAutomation, Export, View>;
+using NextStepAction = std::variant<StartTask, RunAutomation, ArtifactExport, View>;
 
 struct NextStep {
     std::string label;
@@ -90,24 +90,24 @@ struct Artifact {
     std::string to_written_form() const;
 };
 
-}  // namespace artifacts
+}  // namespace workspace
 
 template <>
-struct json::EnumNames<artifacts::ArtifactStatus> {
+struct json::EnumNames<workspace::ArtifactStatus> {
     static constexpr std::array<std::string_view, 7> names{
         "draft", "ready_for_review", "approved", "ready_to_publish", "published", "complete", "archived"};
 };
 
 template <>
-struct json::Record<artifacts::ArtifactEntry> {
+struct json::Record<workspace::ArtifactEntry> {
     static constexpr std::string_view name = "ArtifactEntry";
-    static constexpr auto fields = std::make_tuple(json::field("key", &artifacts::ArtifactEntry::key),
-                                                   json::field("value", &artifacts::ArtifactEntry::value));
+    static constexpr auto fields = std::make_tuple(json::field("key", &workspace::ArtifactEntry::key),
+                                                   json::field("value", &workspace::ArtifactEntry::value));
 };
 
 template <>
-struct json::Record<artifacts::Deliverable> {
-    using D = artifacts::Deliverable;
+struct json::Record<workspace::Deliverable> {
+    using D = workspace::Deliverable;
     static constexpr std::string_view name = "Deliverable";
     static constexpr bool write_null_optionals = true;
     static constexpr auto fields =
@@ -116,28 +116,28 @@ struct json::Record<artifacts::Deliverable> {
 };
 
 template <>
-struct json::Record<artifacts::StartTask> {
+struct json::Record<workspace::StartTask> {
     static constexpr std::string_view name = "StartTask";
-    static constexpr auto fields = std::make_tuple(json::field("prompt", &artifacts::StartTask::prompt));
+    static constexpr auto fields = std::make_tuple(json::field("prompt", &workspace::StartTask::prompt));
 };
 template <>
-struct json::Record<artifacts::RunAutomation> {
+struct json::Record<workspace::RunAutomation> {
     static constexpr std::string_view name = "RunAutomation";
     static constexpr auto fields =
-        std::make_tuple(json::field("automation_id", &artifacts::RunAutomation::automation_id));
+        std::make_tuple(json::field("automation_id", &workspace::RunAutomation::automation_id));
 };
 template <>
-struct json::Record<artifacts::Export> {
+struct json::Record<workspace::ArtifactExport> {
     static constexpr std::string_view name = "Export";
-    static constexpr auto fields = std::make_tuple(json::field("destination", &artifacts::Export::destination));
+    static constexpr auto fields = std::make_tuple(json::field("destination", &workspace::ArtifactExport::destination));
 };
 template <>
-struct json::Record<artifacts::View> {
+struct json::Record<workspace::View> {
     static constexpr std::string_view name = "View";
     static constexpr auto fields = std::make_tuple();
 };
 template <>
-struct json::TaggedUnion<artifacts::NextStepAction> {
+struct json::TaggedUnion<workspace::NextStepAction> {
     static constexpr std::string_view name = "NextStepAction";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 4> variants{"start_task", "run_automation", "export", "view"};
@@ -145,15 +145,15 @@ struct json::TaggedUnion<artifacts::NextStepAction> {
 };
 
 template <>
-struct json::Record<artifacts::NextStep> {
+struct json::Record<workspace::NextStep> {
     static constexpr std::string_view name = "NextStep";
-    static constexpr auto fields = std::make_tuple(json::field("label", &artifacts::NextStep::label),
-                                                   json::field("action", &artifacts::NextStep::action));
+    static constexpr auto fields = std::make_tuple(json::field("label", &workspace::NextStep::label),
+                                                   json::field("action", &workspace::NextStep::action));
 };
 
 template <>
-struct json::Record<artifacts::Artifact> {
-    using A = artifacts::Artifact;
+struct json::Record<workspace::Artifact> {
+    using A = workspace::Artifact;
     static constexpr std::string_view name = "Artifact";
     static constexpr bool write_null_optionals = true;
     static constexpr auto fields = std::make_tuple(

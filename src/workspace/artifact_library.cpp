@@ -6,10 +6,11 @@
 #include <system_error>
 
 #include "platform/environment.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
 #include "workspace/safe_path.hpp"
 
-namespace artifacts {
+namespace workspace {
 
 std::optional<Artifact> read_next_artifact(workspace::DirListing& listing) {
     while (auto path = listing.next()) {
@@ -21,13 +22,13 @@ std::optional<Artifact> read_next_artifact(workspace::DirListing& listing) {
     return std::nullopt;
 }
 
-Result<std::vector<Artifact>> list_artifacts(const std::filesystem::path& library, std::string_view system_id) {
+error::Result<std::vector<Artifact>> list_artifacts(const std::filesystem::path& library, std::string_view system_id) {
     std::vector<Artifact> out;
     auto folder = workspace::child_path(library, system_id);
     if (!folder) return out;
     if (!workspace::has_metadata(*folder)) return out;
     auto listing = workspace::DirListing::open(*folder);
-    if (!listing) return fail(Error::io(listing.error()));
+    if (!listing) return error::fail(error::Error::io(listing.error()));
     while (auto record = read_next_artifact(*listing)) out.push_back(std::move(*record));
     // std::string compares bytes as unsigned, a prefix sorting first.
     std::stable_sort(out.begin(), out.end(),
@@ -35,18 +36,18 @@ Result<std::vector<Artifact>> list_artifacts(const std::filesystem::path& librar
     return out;
 }
 
-Result<std::filesystem::path> write_artifact(const std::filesystem::path& library, const Artifact& record) {
+error::Result<std::filesystem::path> write_artifact(const std::filesystem::path& library, const Artifact& record) {
     auto folder = workspace::child_path(library, record.system_id);
     if (!folder || !workspace::is_plain_name(record.id))
-        return fail(Error::validation(fmt::format(
+        return error::fail(error::Error::validation(fmt::format(
             "save artifact {}: the system id `{}` or record id is not a plain name", record.id, record.system_id)));
     std::error_code ec;
     std::filesystem::create_directories(*folder, ec);
-    if (ec) return fail(Error::io(platform::IoError::from_code(ec.value())));
+    if (ec) return error::fail(error::from_error_code(ec, *folder));
     auto target = *folder / platform::path_from_utf8(record.id + ".json");
     if (auto written = platform::replace_file_atomically(target, record.to_written_form()); !written)
-        return fail(Error::io(written.error()));
+        return error::fail(error::Error::io(written.error()));
     return target;
 }
 
-}  // namespace artifacts
+}  // namespace workspace

@@ -1,6 +1,6 @@
 #include "workspace/automation.hpp"
 
-namespace automations {
+namespace workspace {
 
 std::expected<std::optional<AutomationRunStatus>, json::Error> RunStatusCodec::read(json::ValueRef v) {
     if (v.is_null()) return std::optional<AutomationRunStatus>{};
@@ -21,4 +21,4 @@ std::expected<Automation, json::Error> Automation::from_json_str(std::string_vie
     return json::from_json_str<Automation>(text);
 }
 
-}  // namespace automations
+}  // namespace workspace

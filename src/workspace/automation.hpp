@@ -12,7 +12,7 @@
 
 #include "json/record.hpp"
 
-namespace automations {
+namespace workspace {
 
 // Trigger variants, tagged by "type" in this order: schedule, artifact_saved,
 // inbound_message, task_completed, manual.
@@ -43,10 +43,10 @@ struct RunTask {
     std::string prompt_template;
     bool operator==(const RunTask&) const = default;
 };
-struct Export {
+struct AutomationExport {
     std::string destination;
     std::string format;
-    bool operator==(const Export&) const = default;
+    bool operator==(const AutomationExport&) const = default;
 };
 struct NotifyBinding {
     std::string binding_id;
@@ -57,7 +57,7 @@ struct Webhook {
     std::string url;
     bool operator==(const Webhook&) const = default;
 };
-using AutomationAction = std::variant<RunTask, Export, NotifyBinding, Webhook>;
+using AutomationAction = std::variant<RunTask, AutomationExport, NotifyBinding, Webhook>;
 
 enum class AutomationRunStatus { Queued, Running, Succeeded, Failed, Cancelled, Skipped };
 
@@ -89,43 +89,43 @@ struct RunStatusCodec {
     static void write(json::Writer& w, const std::optional<AutomationRunStatus>& status);
 };
 
-}  // namespace automations
+}  // namespace workspace
 
 template <>
-struct json::EnumNames<automations::AutomationRunStatus> {
+struct json::EnumNames<workspace::AutomationRunStatus> {
     static constexpr std::array<std::string_view, 6> names{"queued", "running",   "succeeded",
                                                            "failed", "cancelled", "skipped"};
 };
 
 template <>
-struct json::Record<automations::Schedule> {
+struct json::Record<workspace::Schedule> {
     static constexpr std::string_view name = "Schedule";
-    static constexpr auto fields = std::make_tuple(json::field("cron", &automations::Schedule::cron));
+    static constexpr auto fields = std::make_tuple(json::field("cron", &workspace::Schedule::cron));
 };
 template <>
-struct json::Record<automations::ArtifactSaved> {
+struct json::Record<workspace::ArtifactSaved> {
     static constexpr std::string_view name = "ArtifactSaved";
-    static constexpr auto fields = std::make_tuple(json::field("schema", &automations::ArtifactSaved::schema));
+    static constexpr auto fields = std::make_tuple(json::field("schema", &workspace::ArtifactSaved::schema));
 };
 template <>
-struct json::Record<automations::InboundMessage> {
+struct json::Record<workspace::InboundMessage> {
     static constexpr std::string_view name = "InboundMessage";
     static constexpr auto fields =
-        std::make_tuple(json::field("platform", &automations::InboundMessage::platform),
-                        json::field("keyword_pattern", &automations::InboundMessage::keyword_pattern));
+        std::make_tuple(json::field("platform", &workspace::InboundMessage::platform),
+                        json::field("keyword_pattern", &workspace::InboundMessage::keyword_pattern));
 };
 template <>
-struct json::Record<automations::TaskCompleted> {
+struct json::Record<workspace::TaskCompleted> {
     static constexpr std::string_view name = "TaskCompleted";
-    static constexpr auto fields = std::make_tuple(json::field("task_type", &automations::TaskCompleted::task_type));
+    static constexpr auto fields = std::make_tuple(json::field("task_type", &workspace::TaskCompleted::task_type));
 };
 template <>
-struct json::Record<automations::Manual> {
+struct json::Record<workspace::Manual> {
     static constexpr std::string_view name = "Manual";
     static constexpr auto fields = std::make_tuple();
 };
 template <>
-struct json::TaggedUnion<automations::AutomationTrigger> {
+struct json::TaggedUnion<workspace::AutomationTrigger> {
     static constexpr std::string_view name = "AutomationTrigger";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 5> variants{"schedule", "artifact_saved", "inbound_message",
@@ -134,30 +134,30 @@ struct json::TaggedUnion<automations::AutomationTrigger> {
 };
 
 template <>
-struct json::Record<automations::RunTask> {
+struct json::Record<workspace::RunTask> {
     static constexpr std::string_view name = "RunTask";
     static constexpr auto fields =
-        std::make_tuple(json::field("prompt_template", &automations::RunTask::prompt_template));
+        std::make_tuple(json::field("prompt_template", &workspace::RunTask::prompt_template));
 };
 template <>
-struct json::Record<automations::Export> {
+struct json::Record<workspace::AutomationExport> {
     static constexpr std::string_view name = "Export";
-    static constexpr auto fields = std::make_tuple(json::field("destination", &automations::Export::destination),
-                                                   json::field("format", &automations::Export::format));
+    static constexpr auto fields = std::make_tuple(json::field("destination", &workspace::AutomationExport::destination),
+                                                   json::field("format", &workspace::AutomationExport::format));
 };
 template <>
-struct json::Record<automations::NotifyBinding> {
+struct json::Record<workspace::NotifyBinding> {
     static constexpr std::string_view name = "NotifyBinding";
-    static constexpr auto fields = std::make_tuple(json::field("binding_id", &automations::NotifyBinding::binding_id),
-                                                   json::field("template", &automations::NotifyBinding::template_text));
+    static constexpr auto fields = std::make_tuple(json::field("binding_id", &workspace::NotifyBinding::binding_id),
+                                                   json::field("template", &workspace::NotifyBinding::template_text));
 };
 template <>
-struct json::Record<automations::Webhook> {
+struct json::Record<workspace::Webhook> {
     static constexpr std::string_view name = "Webhook";
-    static constexpr auto fields = std::make_tuple(json::field("url", &automations::Webhook::url));
+    static constexpr auto fields = std::make_tuple(json::field("url", &workspace::Webhook::url));
 };
 template <>
-struct json::TaggedUnion<automations::AutomationAction> {
+struct json::TaggedUnion<workspace::AutomationAction> {
     static constexpr std::string_view name = "AutomationAction";
     static constexpr std::string_view tag = "type";
     static constexpr std::array<std::string_view, 4> variants{"run_task", "export", "notify_binding", "webhook"};
@@ -165,8 +165,8 @@ struct json::TaggedUnion<automations::AutomationAction> {
 };
 
 template <>
-struct json::Record<automations::Automation> {
-    using A = automations::Automation;
+struct json::Record<workspace::Automation> {
+    using A = workspace::Automation;
     static constexpr std::string_view name = "Automation";
     static constexpr auto fields = std::make_tuple(
         json::field("id", &A::id), json::field("system_id", &A::system_id), json::field("name", &A::name),
@@ -175,6 +175,6 @@ struct json::Record<automations::Automation> {
         json::field("created_at", &A::created_at), json::field("updated_at", &A::updated_at),
         json::field("max_consecutive_failures", &A::max_consecutive_failures).defaulted(),
         json::field("last_run_at", &A::last_run_at).defaulted(),
-        json::field_with<automations::RunStatusCodec>("last_run_status", &A::last_run_status).defaulted(),
+        json::field_with<workspace::RunStatusCodec>("last_run_status", &A::last_run_status).defaulted(),
         json::field("consecutive_failures", &A::consecutive_failures));
 };

@@ -2,7 +2,7 @@
 
 #include "workspace/safe_path.hpp"
 
-namespace automations {
+namespace workspace {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::vector<Automation> list_system_automations(const std::filesystem::path& roo
     return list_automations(*folder);
 }
 
-}  // namespace automations
+}  // namespace workspace

@@ -8,7 +8,7 @@
 #include "workspace/automation.hpp"
 #include "workspace/record_folder.hpp"
 
-namespace automations {
+namespace workspace {
 
 // The next automation of `listing`: the next entry whose name is at least five bytes,
 // ends in ".json" and does not begin with ".", read whole and parsed. Entries that
@@ -24,4 +24,4 @@ std::vector<Automation> list_automations(const std::filesystem::path& folder);
 // an empty list and nothing is read.
 std::vector<Automation> list_system_automations(const std::filesystem::path& root, std::string_view system_id);
 
-}  // namespace automations
+}  // namespace workspace

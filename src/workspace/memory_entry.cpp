@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace memory {
+namespace workspace {
 
 std::string_view stored_form(MemoryEntryKind kind) { return json::enum_name(kind); }
 
@@ -26,4 +26,4 @@ std::expected<MemoryEntry, json::Error> MemoryEntry::from_json_str(std::string_v
     return json::from_json_str<MemoryEntry>(text);
 }
 
-}  // namespace memory
+}  // namespace workspace

@@ -10,7 +10,7 @@
 
 #include "json/record.hpp"
 
-namespace memory {
+namespace workspace {
 
 // The seven memory kinds, in partition order; the stored form is also the file stem.
 enum class MemoryEntryKind {
@@ -59,24 +59,24 @@ struct ConfidenceCodec {
     static void write(json::Writer& w, float value);
 };
 
-}  // namespace memory
+}  // namespace workspace
 
 template <>
-struct json::EnumNames<memory::MemoryEntryKind> {
+struct json::EnumNames<workspace::MemoryEntryKind> {
     static constexpr std::array<std::string_view, 7> names{"user_profile",   "project_context", "system_rules",
                                                            "tool_usage",     "result_history",  "brand_style",
                                                            "channel_context"};
 };
 
 template <>
-struct json::Record<memory::MemoryEntry> {
-    using M = memory::MemoryEntry;
+struct json::Record<workspace::MemoryEntry> {
+    using M = workspace::MemoryEntry;
     static constexpr std::string_view name = "MemoryEntry";
     static constexpr auto fields = std::make_tuple(
         json::field("id", &M::id), json::field("system_id", &M::system_id), json::field("partition", &M::partition),
         json::field("summary", &M::summary), json::field("value", &M::value), json::field("provenance", &M::provenance),
         json::field("source_id", &M::source_id),
-        json::field_with<memory::ConfidenceCodec>("confidence", &M::confidence).defaulted(),
+        json::field_with<workspace::ConfidenceCodec>("confidence", &M::confidence).defaulted(),
         json::field("created_at", &M::created_at), json::field("last_used_at", &M::last_used_at),
         json::field("frozen", &M::frozen).defaulted(), json::field("deleted", &M::deleted).defaulted());
 };

@@ -4,9 +4,9 @@
 
 #include "workspace/record_folder.hpp"
 #include "workspace/safe_path.hpp"
-#include "workspace/utf8_text.hpp"
+#include "workspace/text_lines.hpp"
 
-namespace memory {
+namespace workspace {
 
 std::optional<MemoryEntry> read_next_entry(EntryReader& reader) {
     if (reader.done_) return std::nullopt;
@@ -43,4 +43,4 @@ std::vector<MemoryEntry> read_partition(const std::filesystem::path& memory_root
     return read_memory_file(*folder / fmt::format("{}.jsonl", stored_form(kind)));
 }
 
-}  // namespace memory
+}  // namespace workspace

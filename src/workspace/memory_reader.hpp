@@ -8,7 +8,7 @@
 #include "json/document.hpp"
 #include "workspace/memory_entry.hpp"
 
-namespace memory {
+namespace workspace {
 
 // Reads the entries of one memory file's text, line by line. Borrows `text`, which must
 // outlive the reader. Not thread-safe.
@@ -41,4 +41,4 @@ std::optional<std::filesystem::path> store_folder(const std::filesystem::path& m
 std::vector<MemoryEntry> read_partition(const std::filesystem::path& memory_root, std::string_view system_id,
                                         MemoryEntryKind kind);
 
-}  // namespace memory
+}  // namespace workspace

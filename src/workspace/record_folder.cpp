@@ -2,15 +2,15 @@
 
 #include <system_error>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "platform/file.hpp"
 
 namespace workspace {
 
-std::expected<DirListing, platform::IoError> DirListing::open(const std::filesystem::path& folder) {
+std::expected<DirListing, error::IoError> DirListing::open(const std::filesystem::path& folder) {
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
-    if (ec) return std::unexpected(platform::IoError::from_code(ec.value()));
+    if (ec) return std::unexpected(error::IoError::from_error_code(ec).at(folder));
     return DirListing(std::move(it));
 }
 
@@ -41,7 +41,7 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
     auto bytes = platform::read_file(path);
-    if (!bytes || !json::is_valid_utf8(*bytes)) return std::nullopt;
+    if (!bytes || !text::is_valid_utf8(*bytes)) return std::nullopt;
     return std::move(*bytes);
 }
 

@@ -18,7 +18,7 @@ class DirListing {
 public:
     // Opens the listing; the platform's error when the folder cannot be listed (missing,
     // a plain file, access denied).
-    static std::expected<DirListing, platform::IoError> open(const std::filesystem::path& folder);
+    static std::expected<DirListing, error::IoError> open(const std::filesystem::path& folder);
 
     // The next entry's full path, or nullopt once the listing is exhausted. Entries the
     // platform fails to deliver end the listing early rather than being retried.

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "json/utf8.hpp"
 #include "workspace/record_folder.hpp"
 #include "workspace/skill_frontmatter.hpp"
 #include "workspace/skills.hpp"
-#include "workspace/utf8_text.hpp"
+#include "text/utf8.hpp"
 
-namespace skills {
+namespace workspace {
 
 namespace {
 
@@ -19,7 +18,7 @@ constexpr std::size_t kMaxNameChars = 64;
 // valid UTF-8.
 std::string folder_name(const std::filesystem::path& dir) {
     const auto name = dir.filename().string();
-    if (name == "." || name == ".." || !json::is_valid_utf8(name)) return {};
+    if (name == "." || name == ".." || !text::is_valid_utf8(name)) return {};
     return name;
 }
 
@@ -37,7 +36,7 @@ bool is_name_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '
 std::vector<std::string> name_findings(const std::string& name, const std::string& parent) {
     std::vector<std::string> out;
     if (name != parent) out.push_back(fmt::format("name \"{}\" does not match parent directory \"{}\"", name, parent));
-    if (const auto n = workspace::char_count(name); n > kMaxNameChars)
+    if (const auto n = text::char_count(name); n > kMaxNameChars)
         out.push_back(fmt::format("name exceeds {} characters ({})", kMaxNameChars, n));
     if (std::any_of(name.begin(), name.end(), [](char c) { return !is_name_char(c); }))
         out.push_back("name contains invalid characters (must be lowercase a-z, 0-9, hyphens only)");
@@ -64,11 +63,11 @@ SkillFileResult load_skill_file(const std::filesystem::path& path, std::string_v
     for (auto& message : unknown_frontmatter_fields(front_matter)) warn(std::move(message));
 
     const std::string* description = front_matter.find("description");
-    if (!description || json::is_blank(*description)) {
+    if (!description || text::is_blank(*description)) {
         warn("description is required");
         return out;
     }
-    if (const auto n = workspace::char_count(*description); n > kMaxDescriptionChars)
+    if (const auto n = text::char_count(*description); n > kMaxDescriptionChars)
         warn(fmt::format("description exceeds {} characters ({})", kMaxDescriptionChars, n));
 
     auto base_dir = path.parent_path();
@@ -85,4 +84,4 @@ SkillFileResult load_skill_file(const std::filesystem::path& path, std::string_v
     return out;
 }
 
-}  // namespace skills
+}  // namespace workspace

@@ -6,16 +6,15 @@
 #include <array>
 #include <optional>
 
-#include "json/utf8.hpp"
-#include "workspace/utf8_text.hpp"
+#include "text/utf8.hpp"
+#include "workspace/text_lines.hpp"
 
-namespace skills {
+namespace workspace {
 
 namespace {
 
 constexpr std::array<std::string_view, 7> kDefinedKeys{
     "name", "description", "license", "compatibility", "metadata", "allowed-tools", "disable-model-invocation"};
-
 
 std::string_view strip_all(std::string_view text, char c) {
     while (!text.empty() && text.front() == c) text.remove_prefix(1);
@@ -24,13 +23,13 @@ std::string_view strip_all(std::string_view text, char c) {
 }
 
 void read_line(std::string_view raw, FrontMatter& out) {
-    const auto line = json::trim_unicode_space(raw);
+    const auto line = text::trim_unicode_space(raw);
     if (line.empty() || line.starts_with('#')) return;
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return;
-    const auto key = json::trim_unicode_space(line.substr(0, colon));
+    const auto key = text::trim_unicode_space(line.substr(0, colon));
     if (key.empty()) return;
-    const auto value = strip_all(strip_all(json::trim_unicode_space(line.substr(colon + 1)), '"'), '\'');
+    const auto value = strip_all(strip_all(text::trim_unicode_space(line.substr(colon + 1)), '"'), '\'');
     out.set(std::string(key), std::string(value));
 }
 
@@ -53,12 +52,12 @@ const std::string* FrontMatter::find(std::string_view key) const {
 FrontMatter parse_front_matter(std::string_view text) {
     FrontMatter out;
     auto first = workspace::next_line(text);
-    if (!first || json::trim_unicode_space(*first) != "---") return out;
+    if (!first || text::trim_unicode_space(*first) != "---") return out;
     std::vector<std::string_view> lines;
     for (;;) {
         auto line = workspace::next_line(text);
         if (!line) return out;  // no closing line: no front matter at all
-        if (json::trim_unicode_space(*line) == "---") break;
+        if (text::trim_unicode_space(*line) == "---") break;
         lines.push_back(*line);
     }
     for (auto line : lines) read_line(line, out);
@@ -74,4 +73,4 @@ std::vector<std::string> unknown_frontmatter_fields(const FrontMatter& front_mat
     return out;
 }
 
-}  // namespace skills
+}  // namespace workspace

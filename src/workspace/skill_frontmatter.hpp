@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace skills {
+namespace workspace {
 
 // The key/value lines of a skill file's front matter. Keys are unique and kept in the
 // order of their first line; a later line with the same key replaces the value.
@@ -35,4 +35,4 @@ FrontMatter parse_front_matter(std::string_view text);
 // the front matter's key order.
 std::vector<std::string> unknown_frontmatter_fields(const FrontMatter& front_matter);
 
-}  // namespace skills
+}  // namespace workspace

@@ -4,7 +4,7 @@
 
 #include "workspace/skills.hpp"
 
-namespace skills {
+namespace workspace {
 
 namespace {
 
@@ -54,4 +54,4 @@ SkillCatalog finish_catalog(MergeState state) {
     return out;
 }
 
-}  // namespace skills
+}  // namespace workspace

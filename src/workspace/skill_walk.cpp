@@ -5,7 +5,7 @@
 #include "workspace/record_folder.hpp"
 #include "workspace/skills.hpp"
 
-namespace skills {
+namespace workspace {
 
 namespace {
 
@@ -83,4 +83,4 @@ SkillLoadResult load_skills_from_dir(const fs::path& root, std::string_view sour
     return out;
 }
 
-}  // namespace skills
+}  // namespace workspace

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace skills {
+namespace workspace {
 
 // One validated skill file.
 struct LoadedSkill {
@@ -91,4 +91,4 @@ struct SkillCatalog {
 };
 SkillCatalog finish_catalog(MergeState state);
 
-}  // namespace skills
+}  // namespace workspace

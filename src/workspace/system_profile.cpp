@@ -3,6 +3,8 @@
 #include "json/record_check.hpp"
 #include "json/tree_read.hpp"
 
+namespace workspace {
+
 static_assert(json::lists_every_member<AgentRole>());
 static_assert(json::lists_every_member<TeamBlueprint>());
 static_assert(json::lists_every_member<MemoryBucket>());
@@ -37,7 +39,7 @@ std::expected<std::size_t, json::Error> variant_position(const std::array<std::s
 // Places a positionless error after `v`.
 json::Error placed(json::ValueRef v, const json::Error& e) { return v.error(e.message()); }
 
-using Trigger = system_profile::AutomationTrigger;
+using Trigger = workspace::SystemAutomationTrigger;
 
 std::expected<Trigger, json::Error> trigger_of_kind(std::size_t which) {
     Trigger t;
@@ -95,11 +97,11 @@ std::expected<std::size_t, json::Error> MemoryBucketKind::deserialize_variant(st
     return variant_position(names, name);
 }
 
-std::expected<std::size_t, json::Error> system_profile::AutomationTrigger::variant_from_str(std::string_view name) {
+std::expected<std::size_t, json::Error> workspace::SystemAutomationTrigger::variant_from_str(std::string_view name) {
     return variant_position(names, name);
 }
 
-std::expected<Trigger, json::Error> system_profile::AutomationTrigger::from_content(json::ValueRef object) {
+std::expected<Trigger, json::Error> workspace::SystemAutomationTrigger::from_content(json::ValueRef object) {
     std::optional<std::string> cron;
     for (auto m : object.members()) {
         if (m.key != "cron") continue;
@@ -112,43 +114,46 @@ std::expected<Trigger, json::Error> system_profile::AutomationTrigger::from_cont
     return Trigger{Kind::Schedule, std::move(*cron)};
 }
 
-std::expected<Trigger, json::Error> json::Codec<Trigger>::read(json::ValueRef v) {
-    if (v.is_object()) return read_trigger_object(v);
-    if (v.is_array()) return read_trigger_array(v);
+}  // namespace workspace
+
+std::expected<workspace::Trigger, json::Error> json::Codec<workspace::Trigger>::read(json::ValueRef v) {
+    if (v.is_object()) return workspace::read_trigger_object(v);
+    if (v.is_array()) return workspace::read_trigger_array(v);
     return json::invalid_type(v, "internally tagged enum AutomationTrigger");
 }
 
-std::expected<MemoryBucketKind, json::Error> json::Codec<MemoryBucketKind>::read(json::ValueRef v) {
-    using Tag = MemoryBucketKind::Tag;
+std::expected<workspace::MemoryBucketKind, json::Error> json::Codec<workspace::MemoryBucketKind>::read(json::ValueRef v) {
+    using Tag = workspace::MemoryBucketKind::Tag;
     if (v.is_string()) {
-        auto which = MemoryBucketKind::deserialize_variant(v.as_string());
-        if (!which) return std::unexpected(placed(v, which.error()));
+        auto which = workspace::MemoryBucketKind::deserialize_variant(v.as_string());
+        if (!which) return std::unexpected(workspace::placed(v, which.error()));
         if (static_cast<Tag>(*which) == Tag::Custom)
             return std::unexpected(v.error(json::msg::invalid_type("unit variant", "newtype variant")));
-        return MemoryBucketKind{static_cast<Tag>(*which), {}};
+        return workspace::MemoryBucketKind{static_cast<Tag>(*which), {}};
     }
     if (v.is_object()) {
         if (v.size() != 1) return std::unexpected(v.error(json::msg::invalid_value("map", "map with a single key")));
         const auto m = *v.members().begin();
-        auto which = MemoryBucketKind::deserialize_variant(m.key);
-        if (!which) return std::unexpected(placed(m.key_ref, which.error()));
+        auto which = workspace::MemoryBucketKind::deserialize_variant(m.key);
+        if (!which) return std::unexpected(workspace::placed(m.key_ref, which.error()));
         if (static_cast<Tag>(*which) == Tag::Custom) {
             auto name = json::Codec<std::string>::read(m.value);
             if (!name) return std::unexpected(name.error());
-            return MemoryBucketKind{Tag::Custom, std::move(*name)};
+            return workspace::MemoryBucketKind{Tag::Custom, std::move(*name)};
         }
         if (!m.value.is_null()) return json::invalid_type(m.value, "unit variant");
-        return MemoryBucketKind{static_cast<Tag>(*which), {}};
+        return workspace::MemoryBucketKind{static_cast<Tag>(*which), {}};
     }
     return json::invalid_type(v, "string or map");
 }
 
-std::expected<SystemProfile, json::Error> json::Codec<SystemProfile>::read(json::ValueRef v) {
-    if (v.is_object()) return json::read_record_members(v, SystemProfile::make_default());
-    if (v.is_array()) return json::read_record_elements(v, SystemProfile::make_default());
+std::expected<workspace::SystemProfile, json::Error> json::Codec<workspace::SystemProfile>::read(json::ValueRef v) {
+    if (v.is_object()) return json::read_record_members(v, workspace::SystemProfile::make_default());
+    if (v.is_array()) return json::read_record_elements(v, workspace::SystemProfile::make_default());
     return json::invalid_type(v, "struct SystemProfile");
 }
 
+namespace workspace {
 std::expected<SystemProfile, json::Error> SystemProfile::from_json_value(const nlohmann::json& value) {
     return json::read_tree<SystemProfile>(value);
 }
@@ -160,3 +165,5 @@ std::expected<std::optional<std::vector<SystemProfile>>, json::Error> SystemProf
     if (!list) return std::unexpected(list.error());
     return std::optional<std::vector<SystemProfile>>(std::move(*list));
 }
+
+}  // namespace workspace

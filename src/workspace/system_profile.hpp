@@ -18,13 +18,18 @@
 
 #include "json/record.hpp"
 
+namespace workspace {
+
 enum class SystemStatus : std::uint8_t { Active, Archived, Draft };
 
+}  // namespace workspace
+
 template <>
-struct json::EnumNames<SystemStatus> {
+struct json::EnumNames<workspace::SystemStatus> {
     static constexpr std::array<std::string_view, 3> names{"active", "archived", "draft"};
 };
 
+namespace workspace {
 struct AgentRole {
     std::string id;
     std::string name;
@@ -99,23 +104,21 @@ struct PermissionPolicy {
     bool operator==(const PermissionPolicy&) const = default;
 };
 
-namespace system_profile {
-
 // What starts an automation attached to a system; tagged by "type". Not the trigger of
 // the automation records, which has other variants.
-struct AutomationTrigger {
+struct SystemAutomationTrigger {
     enum class Kind : std::uint8_t { TaskComplete, Schedule, Webhook, Manual };
     Kind kind = Kind::Manual;
     std::string cron;  // only for Kind::Schedule
 
-    bool operator==(const AutomationTrigger&) const = default;
+    bool operator==(const SystemAutomationTrigger&) const = default;
 
     static constexpr std::array<std::string_view, 4> names{"task_complete", "schedule", "webhook", "manual"};
     // The position (0 to 3) of a "type" value, or the unknown-variant error.
     static std::expected<std::size_t, json::Error> variant_from_str(std::string_view name);
     // The schedule variant from the members of a trigger object (all but "type"):
     // `cron` must be present once and a text; other members are ignored.
-    static std::expected<AutomationTrigger, json::Error> from_content(json::ValueRef object);
+    static std::expected<SystemAutomationTrigger, json::Error> from_content(json::ValueRef object);
 };
 
 // The system clock in milliseconds since the Unix epoch (negative before 1970).
@@ -127,12 +130,10 @@ std::string utc_text_at(std::int64_t unix_seconds);
 // "sys_" and the milliseconds since the Unix epoch; negative counts give "sys_0".
 std::string system_id_at(std::int64_t unix_millis);
 
-}  // namespace system_profile
-
 struct AutomationRef {
     std::string id;
     std::string name;
-    system_profile::AutomationTrigger trigger;
+    workspace::SystemAutomationTrigger trigger;
     bool enabled = true;
 
     bool operator==(const AutomationRef&) const = default;
@@ -183,102 +184,104 @@ struct SystemProfile {
     static std::optional<std::size_t> field_from_str(std::string_view key);
 };
 
+}  // namespace workspace
+
 template <>
-struct json::Record<AgentRole> {
+struct json::Record<workspace::AgentRole> {
     static constexpr std::string_view name = "AgentRole";
     static constexpr auto fields = std::make_tuple(
-        json::field("id", &AgentRole::id), json::field("name", &AgentRole::name),
-        json::field("description", &AgentRole::description), json::field("skills", &AgentRole::skills).defaulted(),
-        json::field("provider", &AgentRole::provider).defaulted(),
-        json::field("model", &AgentRole::model).defaulted());
+        json::field("id", &workspace::AgentRole::id), json::field("name", &workspace::AgentRole::name),
+        json::field("description", &workspace::AgentRole::description), json::field("skills", &workspace::AgentRole::skills).defaulted(),
+        json::field("provider", &workspace::AgentRole::provider).defaulted(),
+        json::field("model", &workspace::AgentRole::model).defaulted());
 };
 
 template <>
-struct json::Record<TeamBlueprint> {
+struct json::Record<workspace::TeamBlueprint> {
     static constexpr std::string_view name = "TeamBlueprint";
-    static constexpr auto fields = std::make_tuple(json::field("id", &TeamBlueprint::id).defaulted(),
-                                                   json::field("roles", &TeamBlueprint::roles).defaulted());
+    static constexpr auto fields = std::make_tuple(json::field("id", &workspace::TeamBlueprint::id).defaulted(),
+                                                   json::field("roles", &workspace::TeamBlueprint::roles).defaulted());
 };
 
 template <>
-struct json::Codec<MemoryBucketKind> {
-    static std::expected<MemoryBucketKind, json::Error> read(json::ValueRef v);
+struct json::Codec<workspace::MemoryBucketKind> {
+    static std::expected<workspace::MemoryBucketKind, json::Error> read(json::ValueRef v);
 };
 
 template <>
-struct json::Record<MemoryBucket> {
+struct json::Record<workspace::MemoryBucket> {
     static constexpr std::string_view name = "MemoryBucket";
     static constexpr auto fields =
-        std::make_tuple(json::field("kind", &MemoryBucket::kind), json::field("enabled", &MemoryBucket::enabled),
-                        json::field("max_tokens", &MemoryBucket::max_tokens).defaulted());
+        std::make_tuple(json::field("kind", &workspace::MemoryBucket::kind), json::field("enabled", &workspace::MemoryBucket::enabled),
+                        json::field("max_tokens", &workspace::MemoryBucket::max_tokens).defaulted());
 };
 
 template <>
-struct json::Record<MemoryStrategy> {
+struct json::Record<workspace::MemoryStrategy> {
     static constexpr std::string_view name = "MemoryStrategy";
-    static constexpr auto fields = std::make_tuple(json::field("buckets", &MemoryStrategy::buckets).defaulted());
+    static constexpr auto fields = std::make_tuple(json::field("buckets", &workspace::MemoryStrategy::buckets).defaulted());
 };
 
 template <>
-struct json::Record<RoutingPolicy> {
+struct json::Record<workspace::RoutingPolicy> {
     static constexpr std::string_view name = "RoutingPolicy";
     static constexpr auto fields =
-        std::make_tuple(json::field("default_role", &RoutingPolicy::default_role).defaulted(),
-                        json::field("task_role_map", &RoutingPolicy::task_role_map).defaulted());
+        std::make_tuple(json::field("default_role", &workspace::RoutingPolicy::default_role).defaulted(),
+                        json::field("task_role_map", &workspace::RoutingPolicy::task_role_map).defaulted());
 };
 
 template <>
-struct json::Record<PermissionPolicy> {
+struct json::Record<workspace::PermissionPolicy> {
     static constexpr std::string_view name = "PermissionPolicy";
     static constexpr auto fields =
-        std::make_tuple(json::field("allow_bash", &PermissionPolicy::allow_bash).defaulted(),
-                        json::field("allow_file_write", &PermissionPolicy::allow_file_write).defaulted(),
-                        json::field("allow_network", &PermissionPolicy::allow_network).defaulted(),
-                        json::field("allow_browser", &PermissionPolicy::allow_browser).defaulted());
+        std::make_tuple(json::field("allow_bash", &workspace::PermissionPolicy::allow_bash).defaulted(),
+                        json::field("allow_file_write", &workspace::PermissionPolicy::allow_file_write).defaulted(),
+                        json::field("allow_network", &workspace::PermissionPolicy::allow_network).defaulted(),
+                        json::field("allow_browser", &workspace::PermissionPolicy::allow_browser).defaulted());
 };
 
 template <>
-struct json::Codec<system_profile::AutomationTrigger> {
-    static std::expected<system_profile::AutomationTrigger, json::Error> read(json::ValueRef v);
+struct json::Codec<workspace::SystemAutomationTrigger> {
+    static std::expected<workspace::SystemAutomationTrigger, json::Error> read(json::ValueRef v);
 };
 
 template <>
-struct json::Record<AutomationRef> {
+struct json::Record<workspace::AutomationRef> {
     static constexpr std::string_view name = "AutomationRef";
     static constexpr auto fields =
-        std::make_tuple(json::field("id", &AutomationRef::id), json::field("name", &AutomationRef::name),
-                        json::field("trigger", &AutomationRef::trigger),
-                        json::field("enabled", &AutomationRef::enabled).defaulted());
+        std::make_tuple(json::field("id", &workspace::AutomationRef::id), json::field("name", &workspace::AutomationRef::name),
+                        json::field("trigger", &workspace::AutomationRef::trigger),
+                        json::field("enabled", &workspace::AutomationRef::enabled).defaulted());
 };
 
 template <>
-struct json::Record<SystemProfile> {
+struct json::Record<workspace::SystemProfile> {
     static constexpr std::string_view name = "SystemProfile";
     static constexpr auto fields = std::make_tuple(
-        json::field("id", &SystemProfile::id).defaulted(), json::field("name", &SystemProfile::name).defaulted(),
-        json::field("template_type", &SystemProfile::template_type).defaulted(),
-        json::field("status", &SystemProfile::status).defaulted(),
-        json::field("description", &SystemProfile::description).defaulted(),
-        json::field("created_at", &SystemProfile::created_at).defaulted(),
-        json::field("updated_at", &SystemProfile::updated_at).defaulted(),
-        json::field("baseline_snapshot_id", &SystemProfile::baseline_snapshot_id).defaulted(),
-        json::field("active_snapshot_id", &SystemProfile::active_snapshot_id).defaulted(),
-        json::field("current_branch_id", &SystemProfile::current_branch_id).defaulted(),
-        json::field("team_blueprint", &SystemProfile::team_blueprint).defaulted(),
-        json::field("memory_strategy", &SystemProfile::memory_strategy).defaulted(),
-        json::field("routing_policy", &SystemProfile::routing_policy).defaulted(),
-        json::field("permission_policy", &SystemProfile::permission_policy).defaulted(),
-        json::field("bindings", &SystemProfile::bindings).defaulted(),
-        json::field("automations", &SystemProfile::automations).defaulted(),
-        json::field("result_schema", &SystemProfile::result_schema).defaulted(),
-        json::field("provider", &SystemProfile::provider).defaulted(),
-        json::field("model", &SystemProfile::model).defaulted(),
-        json::field("skills", &SystemProfile::skills).defaulted(),
-        json::field("prompts", &SystemProfile::prompts).defaulted());
+        json::field("id", &workspace::SystemProfile::id).defaulted(), json::field("name", &workspace::SystemProfile::name).defaulted(),
+        json::field("template_type", &workspace::SystemProfile::template_type).defaulted(),
+        json::field("status", &workspace::SystemProfile::status).defaulted(),
+        json::field("description", &workspace::SystemProfile::description).defaulted(),
+        json::field("created_at", &workspace::SystemProfile::created_at).defaulted(),
+        json::field("updated_at", &workspace::SystemProfile::updated_at).defaulted(),
+        json::field("baseline_snapshot_id", &workspace::SystemProfile::baseline_snapshot_id).defaulted(),
+        json::field("active_snapshot_id", &workspace::SystemProfile::active_snapshot_id).defaulted(),
+        json::field("current_branch_id", &workspace::SystemProfile::current_branch_id).defaulted(),
+        json::field("team_blueprint", &workspace::SystemProfile::team_blueprint).defaulted(),
+        json::field("memory_strategy", &workspace::SystemProfile::memory_strategy).defaulted(),
+        json::field("routing_policy", &workspace::SystemProfile::routing_policy).defaulted(),
+        json::field("permission_policy", &workspace::SystemProfile::permission_policy).defaulted(),
+        json::field("bindings", &workspace::SystemProfile::bindings).defaulted(),
+        json::field("automations", &workspace::SystemProfile::automations).defaulted(),
+        json::field("result_schema", &workspace::SystemProfile::result_schema).defaulted(),
+        json::field("provider", &workspace::SystemProfile::provider).defaulted(),
+        json::field("model", &workspace::SystemProfile::model).defaulted(),
+        json::field("skills", &workspace::SystemProfile::skills).defaulted(),
+        json::field("prompts", &workspace::SystemProfile::prompts).defaulted());
 };
 
 // Read only. Objects and arrays start from SystemProfile::make_default() rather than T{}.
 template <>
-struct json::Codec<SystemProfile> {
-    static std::expected<SystemProfile, json::Error> read(json::ValueRef v);
+struct json::Codec<workspace::SystemProfile> {
+    static std::expected<workspace::SystemProfile, json::Error> read(json::ValueRef v);
 };

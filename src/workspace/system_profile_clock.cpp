@@ -4,7 +4,7 @@
 
 #include "workspace/system_profile.hpp"
 
-namespace system_profile {
+namespace workspace {
 
 namespace {
 
@@ -36,18 +36,16 @@ std::string utc_text_at(std::int64_t unix_seconds) {
 
 std::string utc_now_text() { return utc_text_at(clock_millis() / 1000); }
 
-}  // namespace system_profile
-
 SystemProfile SystemProfile::make_default() {
     using Tag = MemoryBucketKind::Tag;
     auto bucket = [](Tag tag, bool enabled) { return MemoryBucket{MemoryBucketKind{tag, {}}, enabled, std::nullopt}; };
     SystemProfile p;
-    p.id = system_profile::system_id_at(system_profile::clock_millis());
+    p.id = workspace::system_id_at(workspace::clock_millis());
     p.name = "New System";
     p.template_type = "custom";
     p.status = SystemStatus::Active;
-    p.created_at = system_profile::utc_now_text();
-    p.updated_at = system_profile::utc_now_text();
+    p.created_at = workspace::utc_now_text();
+    p.updated_at = workspace::utc_now_text();
     p.memory_strategy.buckets = {
         bucket(Tag::UserProfile, true),    bucket(Tag::ProjectMemory, true), bucket(Tag::SystemRules, true),
         bucket(Tag::ToolUsage, false),     bucket(Tag::ResultHistory, true), bucket(Tag::BrandStyle, false),
@@ -55,3 +53,5 @@ SystemProfile SystemProfile::make_default() {
     };
     return p;
 }
+
+}  // namespace workspace

@@ -4,6 +4,8 @@
 
 #include "config/auth_credential.hpp"
 
+using namespace config;
+
 namespace {
 
 using Cred = AuthCredential;

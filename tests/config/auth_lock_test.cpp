@@ -7,6 +7,8 @@
 #include "config/auth_storage.hpp"
 #include "config/auth_fixture.hpp"
 
+using namespace config;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,7 +29,7 @@ TEST(AuthLockFile, NameFollowsTheFileName) {
         {"/x/auth.\xff\xfe", "/x/auth.lock"},  // an extension that is not UTF-8 is replaced
         {"auth.json", "auth.json.lock"},
     };
-    for (const auto& c : cases) EXPECT_EQ(auth_store::lock_file_path(c.auth), c.lock) << c.auth;
+    for (const auto& c : cases) EXPECT_EQ(config::lock_file_path(c.auth), c.lock) << c.auth;
 }
 
 TEST(AuthLockFile, BackoffPauseStaysWithinItsDoublingBounds) {
@@ -39,20 +41,20 @@ TEST(AuthLockFile, BackoffPauseStaysWithinItsDoublingBounds) {
                           {6, 160, 320}, {4'000'000'000u, 160, 320}};
     for (const auto& c : cases) {
         for (std::int64_t ns : {0LL, 1LL, 7'000'000LL, 999'999'999LL, 1'234'567'891LL, -5LL}) {
-            const auto pause = auth_store::backoff_pause(c.refusals, std::chrono::nanoseconds(ns)).count();
+            const auto pause = config::backoff_pause(c.refusals, std::chrono::nanoseconds(ns)).count();
             EXPECT_GE(pause, c.low) << c.refusals << " " << ns;
             EXPECT_LE(pause, c.high) << c.refusals << " " << ns;
         }
     }
     // Both bounds are reached: s mod (d + 1) spans 0..d.
-    EXPECT_EQ(auth_store::backoff_pause(0, 0ns).count(), 5);
-    EXPECT_EQ(auth_store::backoff_pause(0, 5ns).count(), 10);
-    EXPECT_EQ(auth_store::backoff_pause(5, 160ns).count(), 320);
+    EXPECT_EQ(config::backoff_pause(0, 0ns).count(), 5);
+    EXPECT_EQ(config::backoff_pause(0, 5ns).count(), 10);
+    EXPECT_EQ(config::backoff_pause(5, 160ns).count(), 320);
 }
 
 TEST_F(AuthStoreTest, TwoHandlesInOneProcessExcludeEachOther) {
-    auto a = auth_store::open_lock_file(auth);
-    auto b = auth_store::open_lock_file(auth);
+    auto a = config::open_lock_file(auth);
+    auto b = config::open_lock_file(auth);
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(fs::exists(dir / "agent" / "auth.json.lock"));
 
@@ -72,7 +74,7 @@ TEST_F(AuthStoreTest, TwoHandlesInOneProcessExcludeEachOther) {
 TEST_F(AuthStoreTest, LockWaitTimesOutAtTheCallersLimit) {
     ASSERT_TRUE(AuthStorage::store_api_key(auth, "openai", "sk"));
     const auto before = read_file(auth);
-    auto holder = auth_store::open_lock_file(auth);
+    auto holder = config::open_lock_file(auth);
     ASSERT_TRUE(holder);
     ASSERT_EQ(holder->try_lock_exclusive(), true);
 
@@ -96,7 +98,7 @@ TEST_F(AuthStoreTest, LockWaitTimesOutAtTheCallersLimit) {
 }
 
 TEST_F(AuthStoreTest, SaveWaitsForReadersAndThenSucceeds) {
-    auto reader = auth_store::open_lock_file(auth);
+    auto reader = config::open_lock_file(auth);
     ASSERT_TRUE(reader);
     ASSERT_EQ(reader->try_lock_shared(), true);
     std::thread release([&] {
@@ -121,16 +123,16 @@ TEST_F(AuthStoreTest, ALoadHoldsNoLockAfterwards) {
     ASSERT_TRUE(AuthStorage::store_api_key(auth, "openai", "sk"));
     auto store = AuthStorage::load(auth);
     ASSERT_TRUE(store);
-    auto probe = auth_store::open_lock_file(auth);
+    auto probe = config::open_lock_file(auth);
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->try_lock_exclusive(), true);
 }
 
 TEST_F(AuthStoreTest, LockFileInAnUncreatableDirectoryIsAnIoError) {
     test_support::write_file(dir / "blocker", "x");
-    auto lock = auth_store::open_lock_file(dir / "blocker" / "sub" / "auth.json");
+    auto lock = config::open_lock_file(dir / "blocker" / "sub" / "auth.json");
     ASSERT_FALSE(lock);
-    EXPECT_EQ(lock.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(lock.error().kind(), error::Error::Kind::Io);
 }
 
 }  // namespace

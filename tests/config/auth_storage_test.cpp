@@ -3,6 +3,8 @@
 #include "config/auth_storage.hpp"
 #include "config/auth_fixture.hpp"
 
+using namespace config;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -132,7 +134,7 @@ TEST_F(AuthStoreTest, InvalidUtf8FailsTheLoadWithoutACopy) {
     write_file(auth, "{\"openai\":{\"type\":\"api_key\",\"key\":\"\xff\xfe\"}}");
     auto store = AuthStorage::load(auth);
     ASSERT_FALSE(store);
-    EXPECT_EQ(store.error().kind(), Error::Kind::Auth);
+    EXPECT_EQ(store.error().kind(), error::Error::Kind::Auth);
     EXPECT_EQ(store.error().display(), "Authentication error: auth.json: stream did not contain valid UTF-8");
     EXPECT_FALSE(fs::exists(dir / "agent" / "auth.json.corrupt"));
 }
@@ -141,7 +143,7 @@ TEST_F(AuthStoreTest, AnUnreadableFileIsAnErrorNotAnEmptyStore) {
     fs::create_directories(auth);  // a directory where auth.json should be
     auto store = AuthStorage::load(auth);
     ASSERT_FALSE(store);
-    EXPECT_EQ(store.error().kind(), Error::Kind::Auth);
+    EXPECT_EQ(store.error().kind(), error::Error::Kind::Auth);
     EXPECT_EQ(store.error().text().rfind("auth.json: ", 0), 0u) << store.error().text();
     auto stored = AuthStorage::store_api_key(auth, "openai", "sk-new");
     ASSERT_FALSE(stored);
@@ -156,7 +158,7 @@ TEST_F(AuthStoreTest, StoringOrForgettingAfterACorruptReadRefusesToSave) {
     auto stored = AuthStorage::store_api_key(auth, "anthropic", "sk-new-secret");
     ASSERT_FALSE(stored);
     const auto text = stored.error().display();
-    EXPECT_EQ(stored.error().kind(), Error::Kind::Auth);
+    EXPECT_EQ(stored.error().kind(), error::Error::Kind::Auth);
     EXPECT_NE(text.find("auth.json.corrupt"), std::string::npos) << text;
     EXPECT_EQ(text.find("secret"), std::string::npos) << "no secret in the error text";
     EXPECT_EQ(read_file(auth), garbage);
@@ -192,7 +194,7 @@ TEST_F(AuthStoreTest, TextsThatAreNotUtf8AreRefusedAndNothingIsWritten) {
 
     auto bad_key = AuthStorage::store_api_key(auth, "groq", "gsk-secret\xff");
     ASSERT_FALSE(bad_key);
-    EXPECT_EQ(bad_key.error().kind(), Error::Kind::Json);
+    EXPECT_EQ(bad_key.error().kind(), error::Error::Kind::Json);
     EXPECT_EQ(bad_key.error().display().find("secret"), std::string::npos);
 
     auto store = AuthStorage::load(auth);
@@ -200,7 +202,7 @@ TEST_F(AuthStoreTest, TextsThatAreNotUtf8AreRefusedAndNothingIsWritten) {
     store->credentials.insert_or_assign("bad\xc0\xaf", api_key("k"));
     auto saved = store->save();
     ASSERT_FALSE(saved);
-    EXPECT_EQ(saved.error().kind(), Error::Kind::Json);
+    EXPECT_EQ(saved.error().kind(), error::Error::Kind::Json);
 
     EXPECT_EQ(read_file(auth), before);
     auto again = AuthStorage::load(auth);
@@ -227,8 +229,8 @@ TEST_F(AuthStoreTest, ForgettingRemovesExactIdsAndReportsIt) {
 }
 
 TEST_F(AuthStoreTest, DefaultPathLiesInTheAgentDirectory) {
-    EXPECT_EQ(auth_store::default_auth_path(), auth);
-    ASSERT_TRUE(AuthStorage::store_api_key(auth_store::default_auth_path(), "openai", "sk"));
+    EXPECT_EQ(config::default_auth_path(), auth);
+    ASSERT_TRUE(AuthStorage::store_api_key(config::default_auth_path(), "openai", "sk"));
     EXPECT_TRUE(fs::exists(auth));
 }
 
@@ -293,9 +295,9 @@ TEST(AuthStorageLookup, RemoveIsExactOnly) {
 }
 
 TEST(AuthStorageLookup, CorruptCopyNameReplacesTheExtension) {
-    EXPECT_EQ(auth_store::corrupt_path("/a/auth.json"), fs::path("/a/auth.json.corrupt"));
-    EXPECT_EQ(auth_store::corrupt_path("/a/creds"), fs::path("/a/creds.json.corrupt"));
-    EXPECT_EQ(auth_store::corrupt_path("/a/creds.txt"), fs::path("/a/creds.json.corrupt"));
+    EXPECT_EQ(config::corrupt_path("/a/auth.json"), fs::path("/a/auth.json.corrupt"));
+    EXPECT_EQ(config::corrupt_path("/a/creds"), fs::path("/a/creds.json.corrupt"));
+    EXPECT_EQ(config::corrupt_path("/a/creds.txt"), fs::path("/a/creds.json.corrupt"));
 }
 
 }  // namespace

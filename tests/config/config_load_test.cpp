@@ -5,6 +5,8 @@
 #include "json/tree.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace config;
+
 namespace {
 
 using test_support::TempDir;
@@ -12,7 +14,7 @@ using test_support::write_file;
 
 class ConfigLoad : public ::testing::Test {
 protected:
-    Result<Config> load_text(std::string_view text) {
+    error::Result<Config> load_text(std::string_view text) {
         write_file(path_, text);
         return Config::load(path_);
     }
@@ -26,7 +28,7 @@ protected:
         auto r = load_text(text);
         EXPECT_FALSE(r) << text;
         if (r) return {};
-        EXPECT_EQ(r.error().kind(), Error::Kind::Config);
+        EXPECT_EQ(r.error().kind(), error::Error::Kind::Config);
         const std::string prefix = "Failed to parse settings file " + path_.string() + ": ";
         const auto& message = r.error().text();
         EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
@@ -53,10 +55,10 @@ TEST_F(ConfigLoad, EmptyInputsGiveAnUnsetConfig) {
 TEST_F(ConfigLoad, FailuresToReadAreIoErrors) {
     auto directory = Config::load(dir_.path());
     ASSERT_FALSE(directory);
-    EXPECT_EQ(directory.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(directory.error().kind(), error::Error::Kind::Io);
     auto bad_utf8 = load_text("{\"theme\":\"\xff\"}");
     ASSERT_FALSE(bad_utf8);
-    EXPECT_EQ(bad_utf8.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(bad_utf8.error().kind(), error::Error::Kind::Io);
 }
 
 TEST_F(ConfigLoad, SyntaxErrorsNameThePathAndPosition) {

@@ -4,6 +4,8 @@
 
 #include "json/tree.hpp"
 
+using namespace config;
+
 namespace {
 
 nlohmann::json tree(std::string_view text) {

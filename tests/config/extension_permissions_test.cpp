@@ -3,6 +3,8 @@
 #include "config/extension_permissions.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace config;
+
 namespace {
 
 std::string error_of(std::string_view text) {

@@ -14,7 +14,7 @@ nlohmann::json tree(std::string_view text) {
 
 nlohmann::json folded(std::string_view text) {
     auto doc = tree(text);
-    settings::fold_settings_document(doc);
+    config::fold_settings_document(doc);
     return doc;
 }
 
@@ -35,7 +35,7 @@ TEST(KeyFolding, FoldOneKeyRules) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto doc = tree(c.input);
-        settings::fold_key_aliases(doc, "steering_mode", {"steeringMode", "queueMode"});
+        config::fold_key_aliases(doc, "steering_mode", {"steeringMode", "queueMode"});
         EXPECT_EQ(doc, tree(c.output));
     }
 }
@@ -95,7 +95,7 @@ TEST(KeyFolding, EveryTopLevelCamelCaseFormFolds) {
     };
     for (const auto& [camel, snake] : pairs) {
         nlohmann::json doc = {{camel, 1}};
-        settings::fold_settings_document(doc);
+        config::fold_settings_document(doc);
         EXPECT_EQ(doc, (nlohmann::json{{snake, 1}})) << camel;
     }
 }

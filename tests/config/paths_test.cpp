@@ -1,5 +1,5 @@
 #include "config/paths.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,15 +55,15 @@ TEST(DirectoriesTest, SeeEnvironmentChangesOnTheNextCall) {
 }
 
 TEST(Utf8Test, AcceptsWellFormedAndRejectsMalformedText) {
-    EXPECT_TRUE(json::is_valid_utf8(""));
-    EXPECT_TRUE(json::is_valid_utf8("plain"));
-    EXPECT_TRUE(json::is_valid_utf8("\xe4\xb8\xad\xe6\x96\x87"));  // 中文
-    EXPECT_TRUE(json::is_valid_utf8("\xf0\x9f\x98\x80"));          // U+1F600
-    EXPECT_FALSE(json::is_valid_utf8("\xc0\xaf"));                 // overlong '/'
-    EXPECT_FALSE(json::is_valid_utf8("\xed\xa0\x80"));             // surrogate
-    EXPECT_FALSE(json::is_valid_utf8("\xf4\x90\x80\x80"));         // above U+10FFFF
-    EXPECT_FALSE(json::is_valid_utf8("\xe4\xb8"));                 // truncated
-    EXPECT_FALSE(json::is_valid_utf8("\x80"));                     // lone continuation
+    EXPECT_TRUE(text::is_valid_utf8(""));
+    EXPECT_TRUE(text::is_valid_utf8("plain"));
+    EXPECT_TRUE(text::is_valid_utf8("\xe4\xb8\xad\xe6\x96\x87"));  // 中文
+    EXPECT_TRUE(text::is_valid_utf8("\xf0\x9f\x98\x80"));          // U+1F600
+    EXPECT_FALSE(text::is_valid_utf8("\xc0\xaf"));                 // overlong '/'
+    EXPECT_FALSE(text::is_valid_utf8("\xed\xa0\x80"));             // surrogate
+    EXPECT_FALSE(text::is_valid_utf8("\xf4\x90\x80\x80"));         // above U+10FFFF
+    EXPECT_FALSE(text::is_valid_utf8("\xe4\xb8"));                 // truncated
+    EXPECT_FALSE(text::is_valid_utf8("\x80"));                     // lone continuation
 }
 
 }  // namespace

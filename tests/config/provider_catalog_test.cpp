@@ -7,6 +7,8 @@
 
 #include "config/provider_catalog.hpp"
 
+using namespace config;
+
 namespace {
 
 std::string lower(std::string_view s) {
@@ -16,7 +18,7 @@ std::string lower(std::string_view s) {
 }
 
 std::string found_id(std::string_view name) {
-    const auto* entry = provider_catalog::lookup(name);
+    const auto* entry = config::lookup(name);
     return entry ? std::string(entry->id) : std::string("<none>");
 }
 
@@ -58,14 +60,14 @@ TEST(ProviderCatalog, LookupResolvesIdsAliasesCaseBlanksAndUnderscores) {
 }
 
 TEST(ProviderCatalog, FindEntryDoesNotTrimOrRetryUnderscores) {
-    EXPECT_EQ(provider_catalog::find_entry(" openai"), nullptr);
-    EXPECT_EQ(provider_catalog::find_entry("azure_openai"), nullptr);
-    ASSERT_NE(provider_catalog::find_entry("Azure"), nullptr);
-    EXPECT_EQ(provider_catalog::find_entry("Azure")->id, "azure-openai");
+    EXPECT_EQ(config::find_entry(" openai"), nullptr);
+    EXPECT_EQ(config::find_entry("azure_openai"), nullptr);
+    ASSERT_NE(config::find_entry("Azure"), nullptr);
+    EXPECT_EQ(config::find_entry("Azure")->id, "azure-openai");
 }
 
 TEST(ProviderCatalog, TableHoldsNinetyRowsWithDistinctNames) {
-    const auto rows = provider_catalog::entries();
+    const auto rows = config::entries();
     ASSERT_EQ(rows.size(), 90u);
     EXPECT_EQ(rows.front().id, "anthropic");
     EXPECT_EQ(rows.back().id, "gitlab");
@@ -82,8 +84,8 @@ TEST(ProviderCatalog, TableHoldsNinetyRowsWithDistinctNames) {
             EXPECT_TRUE(names.insert(lower(alias)).second) << alias;
         }
         // Every id and alias finds its own row.
-        EXPECT_EQ(provider_catalog::lookup(row.id), &row);
-        for (auto alias : row.aliases) EXPECT_EQ(provider_catalog::lookup(alias), &row);
+        EXPECT_EQ(config::lookup(row.id), &row);
+        for (auto alias : row.aliases) EXPECT_EQ(config::lookup(alias), &row);
     }
     // The listed rows with aliases (29 of them), each list in order.
     const std::map<std::string, std::vector<std::string_view>> expected{
@@ -152,7 +154,7 @@ TEST(ProviderCatalog, RowsComeInTableOrderWithTheirDisplayNames) {
         {"gitlab", "GitLab Duo"},
     };
     std::vector<std::pair<std::string_view, std::string_view>> rows;
-    for (const auto& row : provider_catalog::entries()) rows.emplace_back(row.id, row.display_name);
+    for (const auto& row : config::entries()) rows.emplace_back(row.id, row.display_name);
     EXPECT_EQ(rows, expected);
 }
 
@@ -160,7 +162,7 @@ TEST(ProviderCatalog, KindsAndProtocolsHaveTheTableCounts) {
     std::map<ProviderKind, std::set<std::string>> kinds;
     std::map<std::string, int> protocols;
     int without_route = 0;
-    for (const auto& row : provider_catalog::entries()) {
+    for (const auto& row : config::entries()) {
         kinds[row.kind].insert(std::string(row.id));
         if (row.route) ++protocols[std::string(row.route->api_protocol)];
         else ++without_route;
@@ -179,13 +181,13 @@ TEST(ProviderCatalog, KindsAndProtocolsHaveTheTableCounts) {
 }
 
 TEST(ProviderCatalog, AdapterRowsMayStillHaveARoute) {
-    const auto* bedrock = provider_catalog::lookup("amazon-bedrock");
+    const auto* bedrock = config::lookup("amazon-bedrock");
     ASSERT_NE(bedrock, nullptr);
     EXPECT_EQ(bedrock->kind, ProviderKind::AdapterRequired);
     ASSERT_TRUE(bedrock->route);
     EXPECT_EQ(bedrock->route->api_protocol, "bedrock-converse-stream");
     EXPECT_EQ(bedrock->route->base_url, "");
-    const auto* azure = provider_catalog::lookup("azure-openai");
+    const auto* azure = config::lookup("azure-openai");
     ASSERT_NE(azure, nullptr);
     EXPECT_FALSE(azure->route);
 }
@@ -233,7 +235,7 @@ TEST(ProviderCatalog, KeyVariablesFollowTheIdUnlessListed) {
         {"gitlab", {"GITLAB_TOKEN", "GITLAB_API_KEY"}},
     };
     ASSERT_EQ(listed.size(), 35u);
-    for (const auto& row : provider_catalog::entries()) {
+    for (const auto& row : config::entries()) {
         const std::vector<std::string_view> keys(row.auth_env_keys.begin(), row.auth_env_keys.end());
         if (auto it = listed.find(std::string(row.id)); it != listed.end()) {
             EXPECT_EQ(keys, it->second) << row.id;
@@ -283,7 +285,7 @@ TEST(ProviderCatalog, RoutesDifferFromTheCommonRouteOnlyWhereListed) {
     const RouteShape common{"openai-completions", false, 128000, 16384, true};
     const std::set<std::string> no_route{"openai-codex", "google-gemini-cli", "google-antigravity", "sap-ai-core",
                                          "v0",           "azure-openai",      "github-copilot",     "gitlab"};
-    for (const auto& row : provider_catalog::entries()) {
+    for (const auto& row : config::entries()) {
         const std::string id(row.id);
         if (no_route.contains(id)) {
             EXPECT_FALSE(row.route) << id;
@@ -358,7 +360,7 @@ TEST(ProviderCatalog, BaseUrlsUseTheStatedSchemePortAndPath) {
     const std::map<std::string, std::string> local{
         {"privatemode-ai", "8080"}, {"lmstudio", "1234"}, {"ollama", "11434"}};
 
-    for (const auto& row : provider_catalog::entries()) {
+    for (const auto& row : config::entries()) {
         if (!row.route) continue;
         const std::string id(row.id);
         const auto url = row.route->base_url;
@@ -382,12 +384,12 @@ TEST(ProviderCatalog, BaseUrlsUseTheStatedSchemePortAndPath) {
 }
 
 TEST(ProviderCatalog, KindLabelsInBothLanguages) {
-    EXPECT_EQ(provider_catalog::kind_label(ProviderKind::BuiltInNative, false), "Built-in native");
-    EXPECT_EQ(provider_catalog::kind_label(ProviderKind::BuiltInNative, true), "原生内建");
-    EXPECT_EQ(provider_catalog::kind_label(ProviderKind::OpenAiCompatible, false), "OpenAI-compatible");
-    EXPECT_EQ(provider_catalog::kind_label(ProviderKind::OpenAiCompatible, true), "OpenAI 兼容");
-    EXPECT_EQ(provider_catalog::kind_label(ProviderKind::AdapterRequired, false), "Adapter required");
-    EXPECT_EQ(provider_catalog::kind_label(ProviderKind::AdapterRequired, true), "需要适配器");
+    EXPECT_EQ(config::kind_label(ProviderKind::BuiltInNative, false), "Built-in native");
+    EXPECT_EQ(config::kind_label(ProviderKind::BuiltInNative, true), "原生内建");
+    EXPECT_EQ(config::kind_label(ProviderKind::OpenAiCompatible, false), "OpenAI-compatible");
+    EXPECT_EQ(config::kind_label(ProviderKind::OpenAiCompatible, true), "OpenAI 兼容");
+    EXPECT_EQ(config::kind_label(ProviderKind::AdapterRequired, false), "Adapter required");
+    EXPECT_EQ(config::kind_label(ProviderKind::AdapterRequired, true), "需要适配器");
 }
 
 }  // namespace

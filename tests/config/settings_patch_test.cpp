@@ -9,7 +9,7 @@
 
 namespace {
 
-using settings::SettingsScope;
+using config::SettingsScope;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
@@ -29,9 +29,8 @@ std::vector<std::string> names_in(const std::filesystem::path& dir) {
 
 class SettingsPatch : public ::testing::Test {
 protected:
-    Result<std::filesystem::path> persist(std::string_view patch, const settings::PatchFileOps& ops =
-                                                                      settings::PatchFileOps::platform_ops()) {
-        return settings::persist_settings_patch(SettingsScope::Global, agent_, dir_ / "work", tree(patch), ops);
+    error::Result<std::filesystem::path> persist(std::string_view patch, const platform::AtomicSeam& seam = {}) {
+        return config::persist_settings_patch(SettingsScope::Global, agent_, dir_ / "work", tree(patch), seam);
     }
     // Writes `before`, applies `patch` and returns the file's bytes.
     std::string patched(std::string_view before, std::string_view patch) {
@@ -48,7 +47,7 @@ protected:
 
 TEST_F(SettingsPatch, CreatesTheDirectoryChainAndFile) {
     const auto agent = dir_ / "a" / "b" / "agent";
-    auto r = settings::persist_settings_patch(SettingsScope::Global, agent, dir_ / "unused", tree(R"({"theme":"dark"})"));
+    auto r = config::persist_settings_patch(SettingsScope::Global, agent, dir_ / "unused", tree(R"({"theme":"dark"})"));
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(*r, agent / "settings.json");
     EXPECT_EQ(read_file(*r), "{\n  \"theme\": \"dark\"\n}\n");
@@ -58,7 +57,7 @@ TEST_F(SettingsPatch, CreatesTheDirectoryChainAndFile) {
 TEST_F(SettingsPatch, ProjectScopeWritesUnderDotKivo) {
     const auto work = dir_ / "work";
     std::filesystem::create_directories(work);
-    auto r = settings::persist_settings_patch(SettingsScope::Project, dir_ / "unused", work, tree(R"({"x":1})"));
+    auto r = config::persist_settings_patch(SettingsScope::Project, dir_ / "unused", work, tree(R"({"x":1})"));
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(*r, work / ".kivo" / "settings.json");
     EXPECT_EQ(read_file(*r), "{\n  \"x\": 1\n}\n");
@@ -108,21 +107,21 @@ TEST_F(SettingsPatch, RejectedInputsLeaveTheFileUntouched) {
         const char* name;
         const char* before;
         const char* patch;
-        Error::Kind kind;
+        error::Error::Kind kind;
         std::string display;  // empty: only the kind is checked
     };
     const Case cases[] = {
-        {"array file", "[]", R"({"a":1})", Error::Kind::Config,
+        {"array file", "[]", R"({"a":1})", error::Error::Kind::Config,
          "Configuration error: Settings file is not a JSON object: " + file_.string()},
-        {"null file", "null", R"({"a":1})", Error::Kind::Config,
+        {"null file", "null", R"({"a":1})", error::Error::Kind::Config,
          "Configuration error: Settings file is not a JSON object: " + file_.string()},
-        {"array patch", "{}", "[1]", Error::Kind::Validation, "Validation error: Settings patch must be a JSON object"},
-        {"text patch", "{}", R"("x")", Error::Kind::Validation,
+        {"array patch", "{}", "[1]", error::Error::Kind::Validation, "Validation error: Settings patch must be a JSON object"},
+        {"text patch", "{}", R"("x")", error::Error::Kind::Validation,
          "Validation error: Settings patch must be a JSON object"},
-        {"null patch", "{}", "null", Error::Kind::Validation, "Validation error: Settings patch must be a JSON object"},
-        {"file checks come first", "{", "[1]", Error::Kind::Json, ""},
-        {"byte-order mark is not blank", "\xef\xbb\xbf{}", "{}", Error::Kind::Json, ""},
-        {"not UTF-8", "{\"a\":\"\xfe\"}", "{}", Error::Kind::Io, ""},
+        {"null patch", "{}", "null", error::Error::Kind::Validation, "Validation error: Settings patch must be a JSON object"},
+        {"file checks come first", "{", "[1]", error::Error::Kind::Json, ""},
+        {"byte-order mark is not blank", "\xef\xbb\xbf{}", "{}", error::Error::Kind::Json, ""},
+        {"not UTF-8", "{\"a\":\"\xfe\"}", "{}", error::Error::Kind::Io, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,9 +147,9 @@ TEST_F(SettingsPatch, TextsThatAreNotUtf8AreRefusedBeforeWriting) {
     };
     for (const auto& patch : patches) {
         write_file(file_, before);
-        auto r = settings::persist_settings_patch(SettingsScope::Global, agent_, dir_.path(), patch);
+        auto r = config::persist_settings_patch(SettingsScope::Global, agent_, dir_.path(), patch);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().kind(), Error::Kind::Json);
+        EXPECT_EQ(r.error().kind(), error::Error::Kind::Json);
         EXPECT_EQ(read_file(file_), before);
         EXPECT_EQ(names_in(agent_), std::vector<std::string>{"settings.json"});
     }
@@ -172,7 +171,7 @@ TEST_F(SettingsPatch, UnreadableExistingFileIsAnErrorNotAnEmptyObject) {
     write_file(file_ / "keep", "x");
     auto r = persist(R"({"a":1})");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
     EXPECT_TRUE(std::filesystem::is_directory(file_));
     EXPECT_EQ(names_in(agent_), std::vector<std::string>{"settings.json"});
 }
@@ -180,12 +179,11 @@ TEST_F(SettingsPatch, UnreadableExistingFileIsAnErrorNotAnEmptyObject) {
 TEST_F(SettingsPatch, FailedRenameNamesThePathAndLeavesNoTempFile) {
     std::filesystem::create_directories(agent_);
     write_file(file_, R"({"a":1})");
-    auto ops = settings::PatchFileOps::platform_ops();
-    ops.rename = [](const std::filesystem::path&, const std::filesystem::path&) {
-        return std::expected<void, platform::IoError>(
-            std::unexpected(platform::IoError::described("Access is denied. (os error 5)")));
+    auto seam = [](platform::AtomicStep step) -> std::expected<void, error::IoError> {
+        if (step != platform::AtomicStep::Replace) return {};
+        return std::unexpected(error::IoError::described("Access is denied. (os error 5)"));
     };
-    auto r = persist(R"({"b":2})", ops);
+    auto r = persist(R"({"b":2})", seam);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "Configuration error: Failed to persist settings file to " + file_.string() +
                                        ": Access is denied. (os error 5)");
@@ -196,12 +194,12 @@ TEST_F(SettingsPatch, FailedRenameNamesThePathAndLeavesNoTempFile) {
 TEST_F(SettingsPatch, FailedWriteIsAnIoErrorAndLeavesNoTempFile) {
     std::filesystem::create_directories(agent_);
     write_file(file_, R"({"a":1})");
-    auto ops = settings::PatchFileOps::platform_ops();
-    ops.write_and_sync = [](platform::File& file, std::string_view bytes) -> std::expected<void, platform::IoError> {
-        (void)file.write_all(bytes.substr(0, 3));  // a partial write, then the disk is full
-        return std::unexpected(platform::IoError::described("No space left on device (os error 28)"));
+    // The bytes are in the temporary file, then the disk is full.
+    auto seam = [](platform::AtomicStep step) -> std::expected<void, error::IoError> {
+        if (step != platform::AtomicStep::Write) return {};
+        return std::unexpected(error::IoError::described("No space left on device (os error 28)"));
     };
-    auto r = persist(R"({"b":2})", ops);
+    auto r = persist(R"({"b":2})", seam);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "IO error: No space left on device (os error 28)");
     EXPECT_EQ(read_file(file_), R"({"a":1})");
@@ -210,10 +208,10 @@ TEST_F(SettingsPatch, FailedWriteIsAnIoErrorAndLeavesNoTempFile) {
 
 TEST_F(SettingsPatch, DirectoryThatCannotBeCreatedIsAnIoError) {
     write_file(dir_ / "blocker", "");
-    auto r = settings::persist_settings_patch(SettingsScope::Global, dir_ / "blocker" / "agent", dir_.path(),
+    auto r = config::persist_settings_patch(SettingsScope::Global, dir_ / "blocker" / "agent", dir_.path(),
                                               tree(R"({"a":1})"));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
 }
 
 TEST_F(SettingsPatch, ConcurrentPatchesKeepEachOthersChanges) {
@@ -221,7 +219,7 @@ TEST_F(SettingsPatch, ConcurrentPatchesKeepEachOthersChanges) {
     auto writer = [&](std::string prefix) {
         for (int i = 0; i < kRounds; ++i) {
             nlohmann::json patch = {{prefix + std::to_string(i), i}};
-            auto r = settings::persist_settings_patch(SettingsScope::Global, agent_, dir_.path(), patch);
+            auto r = config::persist_settings_patch(SettingsScope::Global, agent_, dir_.path(), patch);
             ASSERT_TRUE(r) << r.error().display();
         }
     };
@@ -236,10 +234,10 @@ TEST_F(SettingsPatch, ConcurrentPatchesKeepEachOthersChanges) {
 
 TEST(MergeJsonPatch, ChecksThePatchFirstThenTheSettings) {
     nlohmann::json not_object = nlohmann::json::array();
-    auto both_bad = settings::merge_json_patch(not_object, nlohmann::json::array());
+    auto both_bad = config::merge_json_patch(not_object, nlohmann::json::array());
     ASSERT_FALSE(both_bad);
     EXPECT_EQ(both_bad.error().display(), "Validation error: Settings patch must be a JSON object");
-    auto settings_bad = settings::merge_json_patch(not_object, nlohmann::json::object());
+    auto settings_bad = config::merge_json_patch(not_object, nlohmann::json::object());
     ASSERT_FALSE(settings_bad);
     EXPECT_EQ(settings_bad.error().display(),
               "Configuration error: Internal error: settings root unexpectedly not a JSON object");
@@ -247,7 +245,7 @@ TEST(MergeJsonPatch, ChecksThePatchFirstThenTheSettings) {
 
 TEST(MergeJsonPatch, MergesRecursively) {
     auto settings = tree(R"({"a":{"b":{"c":1,"d":2},"e":3},"f":[1]})");
-    ASSERT_TRUE(settings::merge_json_patch(settings, tree(R"({"a":{"b":{"c":null,"x":{"y":null}}},"f":{"g":1}})")));
+    ASSERT_TRUE(config::merge_json_patch(settings, tree(R"({"a":{"b":{"c":null,"x":{"y":null}}},"f":{"g":1}})")));
     EXPECT_EQ(settings, tree(R"({"a":{"b":{"d":2,"x":{"y":null}},"e":3},"f":{"g":1}})"));
 }
 

@@ -187,17 +187,17 @@ TEST(RenameReplace, AnOpenFileCanBeRenamedAndRemoved) {
 }
 
 TEST(IoError, NotFoundCodesAndMessages) {
-    const auto missing = platform::IoError::from_code(2);  // ENOENT, ERROR_FILE_NOT_FOUND
+    const auto missing = platform::io_error_from_code(2);  // ENOENT, ERROR_FILE_NOT_FOUND
     EXPECT_TRUE(missing.is_not_found());
     EXPECT_EQ(missing.code(), 2);
     EXPECT_TRUE(missing.message().ends_with(" (os error 2)")) << missing.message();
     EXPECT_GT(missing.message().size(), std::string_view(" (os error 2)").size());
 #ifdef _WIN32
-    EXPECT_TRUE(platform::IoError::from_code(3).is_not_found());  // ERROR_PATH_NOT_FOUND
-    EXPECT_FALSE(platform::IoError::from_code(5).is_not_found());  // ERROR_ACCESS_DENIED
+    EXPECT_TRUE(platform::io_error_from_code(3).is_not_found());  // ERROR_PATH_NOT_FOUND
+    EXPECT_FALSE(platform::io_error_from_code(5).is_not_found());  // ERROR_ACCESS_DENIED
 #else
     EXPECT_EQ(missing.message(), "No such file or directory (os error 2)");
-    EXPECT_FALSE(platform::IoError::from_code(13).is_not_found());  // EACCES
+    EXPECT_FALSE(platform::io_error_from_code(13).is_not_found());  // EACCES
 #endif
 }
 

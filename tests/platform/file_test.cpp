@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
 #include "support/temp_dir.hpp"
 
@@ -45,6 +47,29 @@ TEST(FileLock, TwoHandlesInOneProcessExcludeEachOther) {
     EXPECT_EQ(b->try_lock_shared(), true);
     EXPECT_EQ(a->try_lock_shared(), true);
     EXPECT_EQ(a->try_lock_exclusive(), false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileOpenRegular, ReadsARegularFileAndRefusesAFifoWithoutWaiting) {
+    test_support::TempDir dir;
+    test_support::write_file(dir / "plain", "abc");
+    auto plain = platform::File::open_regular(dir / "plain");
+    ASSERT_TRUE(plain);
+    char buffer[8];
+    auto n = plain->read(buffer, sizeof buffer);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(std::string_view(buffer, *n), "abc");
+
+#ifndef _WIN32
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(std::system(("mkfifo '" + fifo.string() + "'").c_str()), 0);
+    EXPECT_FALSE(platform::File::open_regular(fifo));
+#endif
+    EXPECT_FALSE(platform::File::open_regular(dir.path()));
+    EXPECT_TRUE(platform::File::open_regular(dir / "missing").error().is_not_found());
 }
 
 }  // namespace

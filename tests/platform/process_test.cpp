@@ -6,6 +6,9 @@
 #include "platform/process.hpp"
 #include "support/temp_dir.hpp"
 
+// The cases drive POSIX tools (sh, cat, printf).
+#ifndef _WIN32
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -139,3 +142,18 @@ TEST(Process, DroppingARunningChildEndsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Process, InputToAChildThatNeverReadsItEndsAsAnExitNotASignal) {
+    platform::ProcessSpec spec = shell("exec 0<&-; exit 4");
+    spec.stdin_mode = platform::Stdio::Pipe;
+    auto run = platform::run_captured(spec, std::string(1 << 20, 'x'), std::chrono::seconds(5));
+    ASSERT_TRUE(run) << run.error().message();
+    ASSERT_TRUE(run->status);
+    EXPECT_EQ(run->status->code, 4);
+}
+
+}  // namespace
+
+#endif  // _WIN32

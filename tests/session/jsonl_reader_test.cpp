@@ -5,6 +5,8 @@
 #include "session/jsonl_reader.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace session;
+
 namespace {
 
 const std::string kHeader = R"({"type":"session","version":3,"id":"s1","timestamp":"2026-01-01T00:00:00.000Z","cwd":"/w"})";
@@ -174,7 +176,7 @@ TEST(OpenJsonl, WorkerCount) {
 TEST(OpenJsonl, MissingFileIsAnIoError) {
     auto r = session::open_jsonl("/nonexistent/kivo/s.jsonl");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "session/jsonl_reader.hpp"
 #include "session/jsonl_writer.hpp"
 #include "support/temp_dir.hpp"
+
+using namespace session;
 
 namespace {
 
@@ -23,7 +27,7 @@ SessionHeader header() {
 
 TEST(WriteJsonlFile, SessionWithoutEntriesIsTheHeaderLineAlone) {
     test_support::TempDir dir;
-    session::JsonlRewrite job{dir / "s.jsonl", header(), {}, {}, dir.path(), std::nullopt, 0};
+    session::JsonlRewrite job{dir / "s.jsonl", header(), {}, {}, dir.path(), std::nullopt, 0, std::nullopt, {}};
     int index_updates = 0;
     ASSERT_TRUE(session::write_jsonl_file(job, [&](const session::IndexRowUpdate& u) {
         ++index_updates;
@@ -50,7 +54,7 @@ TEST(WriteJsonlFile, RoundTripsAndKeepsMembersThisProgramDoesNotKnow) {
     ASSERT_TRUE(loaded);
     auto& s = loaded->session;
     const auto new_id = *s.entries[1].base().id;
-    session::JsonlRewrite job{path, s.header, s.entries, s.entry_sources, dir.path(), s.name, s.message_count};
+    session::JsonlRewrite job{path, s.header, s.entries, s.entry_sources, dir.path(), s.name, s.message_count, std::nullopt, {}};
     ASSERT_TRUE(session::write_jsonl_file(job, nullptr));
     EXPECT_EQ(test_support::read_file(path),
               R"({"type":"session","id":"s1","timestamp":"t","cwd":"/w"})"
@@ -95,7 +99,7 @@ TEST(WriteJsonlFile, SourcesWithLineBreaksStillGiveOneLinePerEntry) {
                               {"{\n \"type\": \"label\",\n \"id\": \"a\",\n \"timestamp\": \"t\",\n \"targetId\": \"x\",\n"
                                " \"future\": {\"kept\": \"a\\nb\"}\n}",
                                "{\"type\":\"label\",\"id\":\"b\",\"parentId\":\"a\",\r\n\"timestamp\":\"t\",\"targetId\":\"x\"}"},
-                              dir.path(), std::nullopt, 0};
+                              dir.path(), std::nullopt, 0, std::nullopt, {}};
     ASSERT_TRUE(session::write_jsonl_file(job, nullptr));
     const auto text = test_support::read_file(path);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
@@ -114,7 +118,7 @@ TEST(WriteJsonlFile, RewriteKeepsTheFilePermissions) {
     for (auto perms : {fs::perms::owner_read | fs::perms::owner_write,
                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read}) {
         fs::permissions(path, perms);
-        session::JsonlRewrite job{path, header(), {}, {}, dir.path(), std::nullopt, 0};
+        session::JsonlRewrite job{path, header(), {}, {}, dir.path(), std::nullopt, 0, std::nullopt, {}};
         ASSERT_TRUE(session::write_jsonl_file(job, nullptr));
         EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask, perms);
     }
@@ -124,14 +128,66 @@ TEST(WriteJsonlFile, FailedRenameLeavesNoTempFileAndTheTargetUntouched) {
     test_support::TempDir dir;
     const auto target = dir / "busy";
     fs::create_directories(target / "inside");
-    session::JsonlRewrite job{target, header(), {}, {}, dir.path(), std::nullopt, 0};
+    session::JsonlRewrite job{target, header(), {}, {}, dir.path(), std::nullopt, 0, std::nullopt, {}};
     bool updated = false;
     auto r = session::write_jsonl_file(job, [&](const auto&) { updated = true; });
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
     EXPECT_FALSE(updated);
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        EXPECT_FALSE(e.path().filename().string().starts_with(".tmp")) << e.path();
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"busy"});
+}
+
+// A full disk while a session of over 1 MiB is written: the failure is an I/O error
+// (at every buffer size), the temporary file goes and the session file is untouched.
+TEST(WriteJsonlFile, FullDiskIsAnIoErrorWhateverTheSize) {
+    test_support::TempDir dir;
+    const auto path = dir / "s.jsonl";
+    test_support::write_file(path, "old\n");
+    std::vector<SessionEntry> entries;
+    const std::string label(8192, 'x');
+    for (int i = 0; i < 200; ++i) {
+        auto e = SessionEntry::from_json_str(R"({"type":"label","id":"e)" + std::to_string(i) +
+                                             R"(","timestamp":"t","targetId":"x","label":")" + label + "\"}");
+        ASSERT_TRUE(e);
+        entries.push_back(std::move(*e));
+    }
+    for (const rlim_t limit : {rlim_t{100}, rlim_t{512 * 1024}, rlim_t{1024 * 1024 + 10}}) {
+        session::JsonlRewrite job{path, header(), entries, {}, dir.path(), std::nullopt, 0, std::nullopt, {}};
+        auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit small = old;
+        small.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &small);
+        auto r = session::write_jsonl_file(job, nullptr);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous_handler);
+        ASSERT_FALSE(r) << limit;
+        EXPECT_EQ(r.error().kind(), error::Error::Kind::Io) << limit << ": " << r.error().display();
+        EXPECT_TRUE(r.error().display().starts_with("IO error: File too large")) << limit;
+        EXPECT_EQ(test_support::read_file(path), "old\n");
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"s.jsonl"}) << limit;
+    }
+}
+
+// Temporary files that killed rewrites left beside the session go at the next
+// rewrite once they are a minute old; a younger one may be a live writer's and stays.
+TEST(WriteJsonlFile, StaleTemporaryFilesGoAtTheNextRewrite) {
+    test_support::TempDir dir;
+    const auto path = dir / "s.jsonl";
+    const auto stale = dir / ".s.jsonl.00000000000000aa.tmp";
+    const auto young = dir / ".s.jsonl.00000000000000bb.tmp";
+    test_support::write_file(stale, "old copy\n");
+    test_support::write_file(young, "live copy\n");
+    fs::last_write_time(stale, fs::last_write_time(stale) - std::chrono::minutes(2));
+    session::JsonlRewrite job{path, header(), {}, {}, dir.path(), std::nullopt, 0, std::nullopt, {}};
+    ASSERT_TRUE(session::write_jsonl_file(job, nullptr));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(young));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "session/model_context.hpp"
 
+using namespace session;
+
 namespace {
 
 // A clock that counts how often it is read.

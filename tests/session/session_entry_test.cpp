@@ -5,6 +5,8 @@
 #include "codec_helpers.hpp"
 #include "session/session_entry.hpp"
 
+using namespace session;
+
 namespace {
 
 using session_test::Case;

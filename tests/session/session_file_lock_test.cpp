@@ -42,7 +42,7 @@ TEST(AppendUnderFileLock, MissingFileFailsWithoutCreatingIt) {
     const auto path = dir / "gone.jsonl";
     auto r = session::append_under_file_lock(path, "x\n");
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -91,7 +91,7 @@ TEST(AppendUnderFileLock, AFailedWriteLeavesTheFileByteIdentical) {
     std::signal(SIGXFSZ, previous_handler);
 
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
     EXPECT_EQ(test_support::read_file(path), before);
 }
 

@@ -2,6 +2,8 @@
 
 #include "session/session_header.hpp"
 
+using namespace session;
+
 namespace {
 
 std::string roundtrip(std::string_view text) {

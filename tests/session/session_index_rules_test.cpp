@@ -4,6 +4,8 @@
 
 #include "session/session.hpp"
 
+using namespace session;
+
 namespace {
 
 SessionEntry label(std::optional<std::string> id, std::optional<std::string> parent) {

@@ -3,6 +3,8 @@
 #include "codec_helpers.hpp"
 #include "session/session_message.hpp"
 
+using namespace session;
+
 namespace {
 
 using session_test::Case;

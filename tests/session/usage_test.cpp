@@ -3,6 +3,8 @@
 #include "codec_helpers.hpp"
 #include "session/usage.hpp"
 
+using namespace session;
+
 namespace {
 
 using session_test::Case;

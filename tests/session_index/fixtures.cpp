@@ -10,8 +10,8 @@
 
 namespace index_fixtures {
 
-SessionHeader header(const std::string& id, const std::string& cwd, const std::string& timestamp) {
-    SessionHeader h;
+session::SessionHeader header(const std::string& id, const std::string& cwd, const std::string& timestamp) {
+    session::SessionHeader h;
     h.type = "session";
     h.version = 3;
     h.id = id;

@@ -11,7 +11,7 @@
 // Small session fixtures for the index tests.
 namespace index_fixtures {
 
-SessionHeader header(const std::string& id, const std::string& cwd = "/work/demo",
+session::SessionHeader header(const std::string& id, const std::string& cwd = "/work/demo",
                      const std::string& timestamp = "2026-12-14T19:56:32.123Z");
 
 std::string header_line(const std::string& id, const std::string& cwd = "/work/demo");

@@ -9,6 +9,8 @@
 #include "session_index/session_index.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace session_index;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
+#include "config/paths.hpp"
 #include "session_index/index_open.hpp"
 #include "session_index/index_rows.hpp"
 #include "session_index/session_index.hpp"
 #include "support/temp_dir.hpp"
+
+using namespace session_index;
 
 namespace {
 
@@ -19,7 +22,7 @@ using sql::SqlValue;
 
 class SessionIndexTest : public ::testing::Test {
 protected:
-    SessionIndexTest() : index(SessionIndex::standard()) {}
+    SessionIndexTest() : index(SessionIndex::in_dir(config::sessions_dir())) {}
 
     fs::path session_file(const std::string& name, const std::string& id, std::int64_t mtime_ms) {
         auto path = dir / name;
@@ -203,7 +206,7 @@ TEST_F(SessionIndexTest, TooLargeCountIsRefusedAndLeavesTheIndexAsItWas) {
 TEST_F(SessionIndexTest, UpsertOfAFileWithoutMetadataTouchesNothing) {
     auto failed = session_index::try_upsert_session(index, dir / "gone.jsonl", header("g"), 1, std::nullopt);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(failed.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(failed.error().kind(), error::Error::Kind::Io);
     EXPECT_EQ(failed.error().display(), "IO error: No such file or directory (os error 2)");
     EXPECT_FALSE(fs::exists(index.sessions_dir()));
 }

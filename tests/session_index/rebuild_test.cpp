@@ -12,6 +12,8 @@
 #include "session_index/summarize.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace session_index;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -221,7 +223,7 @@ TEST_F(RebuildTest, SummariesReportWhyAFileIsSkipped) {
     EXPECT_EQ(session_index::summarize_sqlite(sessions() / "garbage.sqlite").error().display(),
               "Session error: SQLite session error: Query error: file is not a database");
     write_sqlite_session(sessions() / "bad-entry.sqlite", header_line("x"), {"{oops"}, {});
-    EXPECT_EQ(session_index::summarize_sqlite(sessions() / "bad-entry.sqlite").error().kind(), Error::Kind::Json);
+    EXPECT_EQ(session_index::summarize_sqlite(sessions() / "bad-entry.sqlite").error().kind(), error::Error::Kind::Json);
 }
 
 TEST_F(RebuildTest, SummarisingAVanishedSqliteFileNeverCreatesIt) {

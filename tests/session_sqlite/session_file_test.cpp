@@ -54,7 +54,7 @@ protected:
     fs::path file(const std::string& name) const { return dir / name; }
 
     // Loads a JSONL text through the JSONL loader.
-    Session from_jsonl(const std::string& text) {
+    session::Session from_jsonl(const std::string& text) {
         auto path = dir / "fixture.jsonl";
         test_support::write_file(path, text);
         auto loaded = session::open_jsonl(path);
@@ -111,7 +111,7 @@ TEST_F(SqliteSessionFileTest, JsonlFixturesRoundTripThroughASqliteFile) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        Session original = from_jsonl(c.text);
+        session::Session original = from_jsonl(c.text);
         auto path = file("rt" + std::to_string(n++) + ".sqlite");
         auto saved = session_sqlite::save_full(path, original.header, original.entries, original.entry_sources);
         ASSERT_TRUE(saved) << c.what << ": " << saved.error().display();
@@ -157,7 +157,7 @@ TEST_F(SqliteSessionFileTest, JsonlFixturesRoundTripThroughASqliteFile) {
 }
 
 TEST_F(SqliteSessionFileTest, UnknownMembersSurviveButCanonicalFormIsUsedWithoutASource) {
-    Session s = from_jsonl(jsonl(kHeader, {R"({"type":"label","id":"a","timestamp":"t","targetId":"x","future":1})"}));
+    session::Session s = from_jsonl(jsonl(kHeader, {R"({"type":"label","id":"a","timestamp":"t","targetId":"x","future":1})"}));
     auto kept = file("kept.sqlite");
     ASSERT_TRUE(session_sqlite::save_full(kept, s.header, s.entries, s.entry_sources));
     EXPECT_EQ(column(kept, "SELECT json FROM kivo_session_entries", "json"),
@@ -169,7 +169,7 @@ TEST_F(SqliteSessionFileTest, UnknownMembersSurviveButCanonicalFormIsUsedWithout
 }
 
 TEST_F(SqliteSessionFileTest, KeptSourcesAreStoredAsCompactJson) {
-    Session s = from_jsonl(jsonl(kHeader, {R"({"type":"label","id":"a","timestamp":"t","targetId":"x"})"}));
+    session::Session s = from_jsonl(jsonl(kHeader, {R"({"type":"label","id":"a","timestamp":"t","targetId":"x"})"}));
     struct Case {
         const char* what;
         std::string source;
@@ -203,7 +203,7 @@ TEST_F(SqliteSessionFileTest, KeptSourcesAreStoredAsCompactJson) {
 }
 
 TEST_F(SqliteSessionFileTest, SessionWithoutEntries) {
-    Session s = from_jsonl(kHeader + "\n");
+    session::Session s = from_jsonl(kHeader + "\n");
     auto path = file("deep/er/empty.sqlite");  // missing directories are created
     ASSERT_TRUE(session_sqlite::save_full(path, s.header, s.entries));
     EXPECT_EQ(column(path, "SELECT count(*) AS n FROM kivo_session_header", "n"), std::vector<std::string>{"1"});
@@ -216,10 +216,10 @@ TEST_F(SqliteSessionFileTest, SessionWithoutEntries) {
 
 TEST_F(SqliteSessionFileTest, FullRewriteReplacesALongerFile) {
     auto path = file("s.sqlite");
-    Session five = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a"), user("c", "b"), user("d", "c"),
+    session::Session five = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a"), user("c", "b"), user("d", "c"),
                                               info("e", "d", "Five")}));
     ASSERT_TRUE(session_sqlite::save_full(path, five.header, five.entries, five.entry_sources));
-    Session two = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a")}));
+    session::Session two = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a")}));
     ASSERT_TRUE(session_sqlite::save_full(path, two.header, two.entries, two.entry_sources));
     EXPECT_EQ(seqs(path), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(meta(path), (std::vector<std::string>{"message_count=2", "name="}));
@@ -228,9 +228,9 @@ TEST_F(SqliteSessionFileTest, FullRewriteReplacesALongerFile) {
 
 TEST_F(SqliteSessionFileTest, AppendContinuesTheSequenceAndReplacesTheMetaRows) {
     auto path = file("s.sqlite");
-    Session s = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a"), user("c", "b"), user("d", "c"),
+    session::Session s = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a"), user("c", "b"), user("d", "c"),
                                            user("e", "d"), user("f", "e"), info("g", "f", "Named"), user("h", "g")}));
-    std::vector<SessionEntry> first_five(s.entries.begin(), s.entries.begin() + 5);
+    std::vector<session::SessionEntry> first_five(s.entries.begin(), s.entries.begin() + 5);
     ASSERT_TRUE(session_sqlite::save_full(path, s.header, first_five));
     auto appended = session_sqlite::append_entries(path, std::span(s.entries).subspan(5), 5, 42, "Named");
     ASSERT_TRUE(appended) << appended.error().display();
@@ -244,7 +244,7 @@ TEST_F(SqliteSessionFileTest, AppendContinuesTheSequenceAndReplacesTheMetaRows) 
 
 TEST_F(SqliteSessionFileTest, AppendToAVanishedFileFailsAndNeverRecreatesIt) {
     auto path = file("s.sqlite");
-    Session s = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a")}));
+    session::Session s = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a")}));
     ASSERT_TRUE(session_sqlite::save_full(path, s.header, {s.entries[0]}));
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path.string() + suffix);
 
@@ -270,9 +270,9 @@ TEST_F(SqliteSessionFileTest, AppendToAVanishedFileFailsAndNeverRecreatesIt) {
 }
 
 TEST_F(SqliteSessionFileTest, AppendChecksWhatTheFileHolds) {
-    Session s = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a"), user("c", "b"), user("d", "c"),
+    session::Session s = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a"), user("c", "b"), user("d", "c"),
                                            user("e", "d"), user("f", "e")}));
-    const std::vector<SessionEntry> five(s.entries.begin(), s.entries.begin() + 5);
+    const std::vector<session::SessionEntry> five(s.entries.begin(), s.entries.begin() + 5);
     struct Case {
         const char* what;
         std::uint64_t stored;
@@ -319,13 +319,13 @@ TEST_F(SqliteSessionFileTest, AppendChecksWhatTheFileHolds) {
 
 TEST_F(SqliteSessionFileTest, AFailingStatementLeavesThePreviousRows) {
     auto path = file("s.sqlite");
-    Session before = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a")}));
+    session::Session before = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a")}));
     ASSERT_TRUE(session_sqlite::save_full(path, before.header, before.entries));
     ASSERT_TRUE(raw(path).execute(
         "CREATE TRIGGER refuse BEFORE INSERT ON kivo_session_entries WHEN NEW.json LIKE '%boom%' "
         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
 
-    Session after = from_jsonl(jsonl(kHeader, {user("x", "r"), user("y", "x", "boom"), user("z", "y")}));
+    session::Session after = from_jsonl(jsonl(kHeader, {user("x", "r"), user("y", "x", "boom"), user("z", "y")}));
     auto rewritten = session_sqlite::save_full(path, after.header, after.entries);
     ASSERT_FALSE(rewritten);
     EXPECT_EQ(rewritten.error().display(), "Session error: SQLite session error: Query error: refused");
@@ -340,7 +340,7 @@ TEST_F(SqliteSessionFileTest, AFailingStatementLeavesThePreviousRows) {
 
 TEST_F(SqliteSessionFileTest, ReadFailures) {
     auto path = file("s.sqlite");
-    Session s = from_jsonl(jsonl(kHeader, {user("a", "r")}));
+    session::Session s = from_jsonl(jsonl(kHeader, {user("a", "r")}));
     ASSERT_TRUE(session_sqlite::save_full(path, s.header, s.entries));
 
     ASSERT_TRUE(raw(path).execute("UPDATE kivo_session_entries SET json = x'00'"));
@@ -349,7 +349,7 @@ TEST_F(SqliteSessionFileTest, ReadFailures) {
 
     ASSERT_TRUE(raw(path).execute("UPDATE kivo_session_entries SET json = '{\"type\":\"message\"}'"));
     auto bad_entry = session_sqlite::load_session(path);
-    EXPECT_EQ(bad_entry.error().kind(), Error::Kind::Json);
+    EXPECT_EQ(bad_entry.error().kind(), error::Error::Kind::Json);
     EXPECT_EQ(bad_entry.error().display(), "JSON error: missing field `message` at line 1 column 18");
 
     ASSERT_TRUE(raw(path).execute("DELETE FROM kivo_session_header"));
@@ -368,7 +368,7 @@ TEST_F(SqliteSessionFileTest, ReadFailures) {
 
 TEST_F(SqliteSessionFileTest, AMissingParentLoadsWithoutComplaint) {
     auto path = file("s.sqlite");
-    Session s = from_jsonl(jsonl(kHeader, {user("a", "gone")}));
+    session::Session s = from_jsonl(jsonl(kHeader, {user("a", "gone")}));
     ASSERT_TRUE(session_sqlite::save_full(path, s.header, s.entries));
     auto loaded = session_sqlite::load_session(path);
     ASSERT_TRUE(loaded);
@@ -377,7 +377,7 @@ TEST_F(SqliteSessionFileTest, AMissingParentLoadsWithoutComplaint) {
 
 TEST_F(SqliteSessionFileTest, AWriteWaitsForAnotherWriterInsteadOfFailingAtOnce) {
     auto path = file("s.sqlite");
-    Session s = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a")}));
+    session::Session s = from_jsonl(jsonl(kHeader, {user("a", "r"), user("b", "a")}));
     ASSERT_TRUE(session_sqlite::save_full(path, s.header, {s.entries[0]}));
 
     auto other = raw(path);

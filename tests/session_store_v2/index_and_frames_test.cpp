@@ -6,6 +6,8 @@
 #include "store_writer.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace session_store_v2;
+
 namespace {
 
 using store_test::StoreWriter;
@@ -61,7 +63,7 @@ TEST(OffsetIndex, MalformedLinesFailWithJsonErrors) {
         write_file(index_file(dir), c.line + "\n");
         auto entries = SessionStoreV2::load_offset_index(dir.path());
         ASSERT_FALSE(entries.has_value()) << c.line;
-        EXPECT_EQ(entries.error().kind(), Error::Kind::Json);
+        EXPECT_EQ(entries.error().kind(), error::Error::Kind::Json);
         EXPECT_NE(entries.error().display().find(c.message), std::string::npos) << entries.error().display();
     }
 }
@@ -78,7 +80,7 @@ TEST(OffsetIndex, SerializesCompactlyInDeclaredOrder) {
 // The line reader with a small cap stands for the 100 MiB one.
 struct LineRead {
     std::vector<std::string> lines;
-    std::optional<platform::IoError> error;
+    std::optional<error::IoError> error;
 };
 
 LineRead read_lines(const std::string& bytes, std::uint64_t limit) {
@@ -115,14 +117,14 @@ TEST(LineReader, LinesUpToTheCapIncludingTheirNewline) {
 TEST(LineReader, OverlongLineIsInvalidData) {
     auto r = read_lines("abcdef\n", 5);
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->kind(), platform::IoError::Kind::InvalidData);
+    EXPECT_EQ(r.error->kind(), error::IoError::Kind::InvalidData);
     EXPECT_EQ(r.error->message(), "Line length exceeds limit of 5 bytes");
 }
 
 TEST(LineReader, InvalidUtf8IsInvalidDataAndLeavesTheTextAsItWas) {
     auto r = read_lines("ok\nb\xff" "d\n", 100);
     ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->kind(), platform::IoError::Kind::InvalidData);
+    EXPECT_EQ(r.error->kind(), error::IoError::Kind::InvalidData);
     EXPECT_EQ(r.error->message(), "stream did not contain valid UTF-8");
     EXPECT_EQ(r.lines, (std::vector<std::string>{"ok\n"}));
 }
@@ -145,7 +147,7 @@ protected:
         return s;
     }();
 
-    Result<std::optional<SegmentFrame>> read(const OffsetIndexEntry& entry) {
+    error::Result<std::optional<SegmentFrame>> read(const OffsetIndexEntry& entry) {
         SegmentHandleCache cache(store);
         return store.read_frame(cache, entry);
     }
@@ -188,7 +190,7 @@ TEST_F(FrameRead, RangeChecksComeBeforeAnyRead) {
 
     auto empty = entry;
     empty.byte_length = 0;
-    EXPECT_EQ(read(empty).error().kind(), Error::Kind::Json);
+    EXPECT_EQ(read(empty).error().kind(), error::Error::Kind::Json);
 }
 
 TEST_F(FrameRead, FrameLimitIs100MiB) {
@@ -200,7 +202,7 @@ TEST_F(FrameRead, FrameLimitIs100MiB) {
     entry.byte_length = 104857601;
     EXPECT_EQ(read(entry).error().display(), "Session error: frame byte length 104857601 exceeds limit");
     entry.byte_length = 104857600;
-    EXPECT_EQ(read(entry).error().kind(), Error::Kind::Json);  // read, then not one frame
+    EXPECT_EQ(read(entry).error().kind(), error::Error::Kind::Json);  // read, then not one frame
 }
 
 TEST_F(FrameRead, FrameShapes) {
@@ -237,7 +239,7 @@ TEST_F(FrameRead, FrameShapes) {
         auto frame = s.read_frame(cache, entry);
         if (!c.payload) {
             ASSERT_FALSE(frame.has_value()) << c.what;
-            EXPECT_EQ(frame.error().kind(), Error::Kind::Json) << c.what;
+            EXPECT_EQ(frame.error().kind(), error::Error::Kind::Json) << c.what;
             continue;
         }
         ASSERT_TRUE(frame.has_value()) << c.what << ": " << frame.error().display();

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "session_store_v2/session_store_v2.hpp"
 #include "store_writer.hpp"
 #include "support/temp_dir.hpp"
+
+using namespace session_store_v2;
 
 namespace {
 
@@ -17,7 +21,7 @@ protected:
     TempDir dir;
     StoreWriter writer{dir / "s.v2"};
 
-    Result<std::uint64_t> rebuild(bool repair = true) {
+    error::Result<std::uint64_t> rebuild(bool repair = true) {
         std::filesystem::create_directories(writer.root() / "tmp");
         store.root = writer.root();
         store.repair = repair;
@@ -157,7 +161,7 @@ TEST_F(Rebuild, UnparsableLineWithMoreAfterItFails) {
     for (bool repair : {false, true}) {
         auto count = rebuild(repair);
         ASSERT_FALSE(count.has_value());
-        EXPECT_EQ(count.error().kind(), Error::Kind::Session);
+        EXPECT_EQ(count.error().kind(), error::Error::Kind::Session);
         EXPECT_TRUE(count.error().text().starts_with(
             fmt::format("failed to parse segment frame while rebuilding index: segment={} line=3: ",
                         writer.segment(1).string())))
@@ -175,6 +179,30 @@ TEST_F(Rebuild, LineThatIsNotUtf8Fails) {
               fmt::format("Session error: failed to read segment frame while rebuilding index: segment={} line=2: "
                           "stream did not contain valid UTF-8",
                           writer.segment(1).string()));
+}
+
+// Whatever step fails (a frame that cannot be read or parsed, the final rename), the
+// temporary index does not outlive the rebuild.
+TEST_F(Rebuild, AFailedRebuildLeavesNoTemporaryIndex) {
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"unparsable line before more lines", [&] { writer.append_raw(1, "{broken\n" + frame("b", 1, 2, 2)); }},
+        {"line that is not UTF-8", [&] { writer.append_raw(1, "{\"x\":\"\xff\"}\n"); }},
+        {"index that cannot be replaced",
+         [&] { std::filesystem::create_directories(writer.root() / "index" / "offsets.jsonl" / "inside"); }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(writer.root());
+        writer = StoreWriter(writer.root());
+        writer.add("a");
+        c.damage();
+        auto count = rebuild();
+        ASSERT_FALSE(count.has_value()) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(writer.root() / "tmp" / "offsets.rebuild.tmp")) << c.name;
+    }
 }
 
 }  // namespace

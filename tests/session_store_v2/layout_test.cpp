@@ -5,6 +5,8 @@
 #include "session_store_v2/store_layout.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace session_store_v2;
+
 namespace session_store_v2 {
 namespace {
 

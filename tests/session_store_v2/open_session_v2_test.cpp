@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "session_store_v2/open_session_v2.hpp"
 #include "store_writer.hpp"
 #include "support/temp_dir.hpp"
+
+using namespace session_store_v2;
 
 namespace {
 
@@ -18,16 +22,16 @@ using test_support::write_file;
 TEST(V2OpenModeParse, Table) {
     struct Case {
         const char* text;
-        std::optional<V2OpenMode> mode;
+        std::optional<session::V2OpenMode> mode;
     } cases[] = {
-        {"full", V2OpenMode::full()},
-        {" Active-Path ", V2OpenMode::active_path()},
-        {"active", V2OpenMode::active_path()},
-        {"ACTIVE_PATH", V2OpenMode::active_path()},
-        {"TAIL", V2OpenMode::tail(256)},
-        {"tail:0", V2OpenMode::tail(0)},
-        {"Tail:+7", V2OpenMode::tail(7)},
-        {"tail:18446744073709551615", V2OpenMode::tail(UINT64_MAX)},
+        {"full", session::V2OpenMode::full()},
+        {" Active-Path ", session::V2OpenMode::active_path()},
+        {"active", session::V2OpenMode::active_path()},
+        {"ACTIVE_PATH", session::V2OpenMode::active_path()},
+        {"TAIL", session::V2OpenMode::tail(256)},
+        {"tail:0", session::V2OpenMode::tail(0)},
+        {"Tail:+7", session::V2OpenMode::tail(7)},
+        {"tail:18446744073709551615", session::V2OpenMode::tail(UINT64_MAX)},
         {"tail:18446744073709551616", std::nullopt},
         {"tail:", std::nullopt},
         {"tail:-5", std::nullopt},
@@ -37,7 +41,7 @@ TEST(V2OpenModeParse, Table) {
         {"  ", std::nullopt},
         {"lazy", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(V2OpenMode::parse(c.text), c.mode) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(session::V2OpenMode::parse(c.text), c.mode) << c.text;
 }
 
 TEST(LazyThreshold, Table) {
@@ -52,13 +56,13 @@ TEST(LazyThreshold, Table) {
 }
 
 TEST(OpenModeChoice, SizeRuleAndItsExceptions) {
-    EXPECT_EQ(choose_open_mode(std::nullopt, 10000, 10000, true), V2OpenMode::full());
-    EXPECT_EQ(choose_open_mode(std::nullopt, 10000, 10001, true), V2OpenMode::active_path());
-    EXPECT_EQ(choose_open_mode(std::nullopt, 0, 1000000, true), V2OpenMode::full());
-    EXPECT_EQ(choose_open_mode("tail:3", 10000, 10001, true), V2OpenMode::tail(3));
-    EXPECT_EQ(choose_open_mode("tail:", 10000, 10001, true), V2OpenMode::active_path());
-    EXPECT_EQ(choose_open_mode("active", 10000, 5, false), V2OpenMode::full());
-    EXPECT_EQ(choose_open_mode("active", 10000, 0, false), V2OpenMode::active_path());
+    EXPECT_EQ(choose_open_mode(std::nullopt, 10000, 10000, true), session::V2OpenMode::full());
+    EXPECT_EQ(choose_open_mode(std::nullopt, 10000, 10001, true), session::V2OpenMode::active_path());
+    EXPECT_EQ(choose_open_mode(std::nullopt, 0, 1000000, true), session::V2OpenMode::full());
+    EXPECT_EQ(choose_open_mode("tail:3", 10000, 10001, true), session::V2OpenMode::tail(3));
+    EXPECT_EQ(choose_open_mode("tail:", 10000, 10001, true), session::V2OpenMode::active_path());
+    EXPECT_EQ(choose_open_mode("active", 10000, 5, false), session::V2OpenMode::full());
+    EXPECT_EQ(choose_open_mode("active", 10000, 0, false), session::V2OpenMode::active_path());
 }
 
 const char* kHeader = R"({"type":"session","version":3,"id":"s1","timestamp":"2025-01-01T00:00:00.000Z","cwd":"/w"})";
@@ -73,13 +77,13 @@ protected:
 
     void SetUp() override { write_file(session_file, std::string(kHeader) + "\n"); }
 
-    static std::vector<std::string> ids(const Session& s) {
+    static std::vector<std::string> ids(const session::Session& s) {
         std::vector<std::string> out;
         for (const auto& e : s.entries) out.push_back(e.base().id.value_or("?"));
         return out;
     }
 
-    Result<LoadedSession> open_with(std::optional<std::string> mode_text,
+    error::Result<session::LoadedSession> open_with(std::optional<std::string> mode_text,
                                     std::optional<std::string> threshold_text = std::nullopt) {
         ScopedEnv m("KIVO_SESSION_V2_OPEN_MODE", std::move(mode_text));
         ScopedEnv t("KIVO_SESSION_V2_LAZY_THRESHOLD", std::move(threshold_text));
@@ -101,7 +105,7 @@ TEST_F(OpenSessionV2, FullLoadGivesEveryEntryInIndexOrder) {
     ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
     const auto& s = loaded->session;
     EXPECT_EQ(ids(s), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(s.v2_open_mode, V2OpenMode::full());
+    EXPECT_EQ(s.v2_open_mode, session::V2OpenMode::full());
     EXPECT_FALSE(s.v2_partial);
     EXPECT_EQ(s.path, session_file);
     EXPECT_EQ(s.v2_store_dir, writer.root());
@@ -119,7 +123,7 @@ TEST_F(OpenSessionV2, ActivePathGivesOnlyTheNewestBranchRootFirst) {
     auto loaded = open_with("active-path");
     ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
     EXPECT_EQ(ids(loaded->session), (std::vector<std::string>{"a", "c"}));
-    EXPECT_EQ(loaded->session.v2_open_mode, V2OpenMode::active_path());
+    EXPECT_EQ(loaded->session.v2_open_mode, session::V2OpenMode::active_path());
     EXPECT_TRUE(loaded->session.v2_partial);
     EXPECT_TRUE(loaded->orphaned_links.empty());
     EXPECT_TRUE(loaded->session.single_chain);
@@ -139,13 +143,13 @@ TEST_F(OpenSessionV2, ThresholdChoosesTheActivePathAboveIt) {
     two_branches();
     struct Case {
         std::optional<std::string> threshold;
-        V2OpenMode mode;
+        session::V2OpenMode mode;
         std::size_t entries;
     } cases[] = {
-        {"2", V2OpenMode::active_path(), 2},
-        {"3", V2OpenMode::full(), 3},
-        {"0", V2OpenMode::full(), 3},
-        {std::nullopt, V2OpenMode::full(), 3},
+        {"2", session::V2OpenMode::active_path(), 2},
+        {"3", session::V2OpenMode::full(), 3},
+        {"0", session::V2OpenMode::full(), 3},
+        {std::nullopt, session::V2OpenMode::full(), 3},
     };
     for (const auto& c : cases) {
         auto loaded = open_with(std::nullopt, c.threshold);
@@ -161,12 +165,12 @@ TEST_F(OpenSessionV2, DefaultThresholdIsTenThousandEntries) {
     writer.write_index();
     auto at = open_with(std::nullopt);
     ASSERT_TRUE(at.has_value()) << at.error().display();
-    EXPECT_EQ(at->session.v2_open_mode, V2OpenMode::full());
+    EXPECT_EQ(at->session.v2_open_mode, session::V2OpenMode::full());
     writer.add("e10001", "e10000");
     writer.write_index();
     auto above = open_with(std::nullopt);
     ASSERT_TRUE(above.has_value()) << above.error().display();
-    EXPECT_EQ(above->session.v2_open_mode, V2OpenMode::active_path());
+    EXPECT_EQ(above->session.v2_open_mode, session::V2OpenMode::active_path());
     EXPECT_EQ(above->session.entries.size(), 10001u);
 }
 
@@ -199,11 +203,11 @@ TEST_F(TailLoad, TailTakesTheLastIndexLinesAndCountsOmittedMessages) {
     ASSERT_TRUE(loaded.has_value()) << loaded.error().display();
     const auto& s = loaded->session;
     EXPECT_EQ(ids(s), (std::vector<std::string>{"m3", "x"}));
-    EXPECT_EQ(s.v2_open_mode, V2OpenMode::tail(2));
+    EXPECT_EQ(s.v2_open_mode, session::V2OpenMode::tail(2));
     EXPECT_TRUE(s.v2_partial);
     EXPECT_EQ(s.omitted_messages, 9u);
     EXPECT_EQ(s.message_count, 10u);
-    EXPECT_EQ(loaded->orphaned_links, (std::vector<OrphanedLink>{{"m3", "m2"}}));
+    EXPECT_EQ(loaded->orphaned_links, (std::vector<session::OrphanedLink>{{"m3", "m2"}}));
 }
 
 TEST_F(TailLoad, TailCounts) {
@@ -250,7 +254,7 @@ TEST_F(OpenSessionV2, PayloadsThatAreNotTheFramesEntryAreRecordedAndSkipped) {
     EXPECT_TRUE(corrupted[1].message.starts_with(
         "Session error: failed to deserialize SessionEntry from frame entry_id=m: unknown variant `nope`"))
         << corrupted[1].message;
-    EXPECT_EQ(corrupted[2], (CorruptedEntry{"Session error: frame entry_id mismatch: frame=d entry=zz", 4}));
+    EXPECT_EQ(corrupted[2], (session::CorruptedEntry{"Session error: frame entry_id mismatch: frame=d entry=zz", 4}));
     // The entry without an id is kept and given a fresh one.
     const auto& s = loaded->session;
     ASSERT_EQ(s.entries.size(), 2u);
@@ -269,7 +273,7 @@ TEST_F(OpenSessionV2, HeaderProblemsFailTheOpen) {
     }
     auto missing = open_session_v2(dir / "none.jsonl");
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(missing.error().kind(), error::Error::Kind::Io);
 }
 
 TEST_F(OpenSessionV2, StoreThatCannotBeReadFailsSoTheCallerFallsBack) {
@@ -295,6 +299,47 @@ TEST_F(OpenSessionV2, WithoutRepairTheSegmentsStayByteIdentical) {
     EXPECT_EQ(store_test::snapshot_files(writer.root() / "segments"), before);
 }
 
+// The last indexed frame damaged (cut short, or overwritten with bytes that do not
+// parse): the rebuilt index leaves it out, and the load reports it as a corrupted
+// entry numbered by its entrySeq rather than dropping it silently.
+TEST_F(OpenSessionV2, ADamagedLastIndexedFrameIsReportedAsCorrupted) {
+    struct Case {
+        const char* name;
+        const char* cause;
+        std::function<void(const std::filesystem::path&, std::uint64_t, std::uint64_t)> damage;
+    };
+    const Case cases[] = {
+        {"cut short", "index out of bounds",
+         [](const std::filesystem::path& seg, std::uint64_t offset, std::uint64_t) {
+             std::filesystem::resize_file(seg, offset + 10);
+         }},
+        {"overwritten", "JSON error: ",
+         [](const std::filesystem::path& seg, std::uint64_t offset, std::uint64_t length) {
+             auto bytes = test_support::read_file(seg);
+             bytes.replace(offset, length - 1, std::string(length - 1, '#'));
+             write_file(seg, bytes);
+         }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(writer.root());
+        writer = StoreWriter(writer.root());
+        writer.add("a");
+        writer.add("b", "a");
+        const auto last = writer.add("c", "b");
+        writer.write_index();
+        c.damage(writer.segment(1), last.byte_offset, last.byte_length);
+        auto loaded = open_with("full");
+        ASSERT_TRUE(loaded.has_value()) << c.name << ": " << loaded.error().display();
+        EXPECT_EQ(ids(loaded->session), (std::vector<std::string>{"a", "b"})) << c.name;
+        ASSERT_EQ(loaded->corrupted_entries.size(), 1u) << c.name;
+        EXPECT_EQ(loaded->corrupted_entries[0].line, 3u);
+        const auto& message = loaded->corrupted_entries[0].message;
+        EXPECT_TRUE(message.starts_with("Session error: damaged frame left out of the store index: entry_id=c: "))
+            << message;
+        EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+    }
+}
+
 TEST(ReadActivePath, EntrySeqZeroIsSkippedInFullAndReadInTail) {
     TempDir dir;
     StoreWriter writer(dir / "s.v2");
@@ -305,12 +350,12 @@ TEST(ReadActivePath, EntrySeqZeroIsSkippedInFullAndReadInTail) {
     SessionStoreV2 store;
     store.root = writer.root();
     store.last_entry_id = "a";
-    SessionHeader header;
+    session::SessionHeader header;
     header.id = "s";
-    auto full = store.read_active_path(header, V2OpenMode::full());
+    auto full = store.read_active_path(header, session::V2OpenMode::full());
     ASSERT_TRUE(full.has_value());
     EXPECT_EQ(full->session.entries.size(), 1u);
-    auto tail = store.read_active_path(header, V2OpenMode::tail(2));
+    auto tail = store.read_active_path(header, session::V2OpenMode::tail(2));
     ASSERT_TRUE(tail.has_value());
     EXPECT_EQ(tail->session.entries.size(), 2u);
 }
@@ -338,7 +383,7 @@ TEST(ReadActivePath, BrokenChainsFailTheActivePath) {
         SessionStoreV2 store;
         store.root = writer.root();
         store.last_entry_id = c.head;
-        auto loaded = store.read_active_path(SessionHeader{}, V2OpenMode::active_path());
+        auto loaded = store.read_active_path(session::SessionHeader{}, session::V2OpenMode::active_path());
         if (c.error) {
             ASSERT_FALSE(loaded.has_value()) << c.what;
             EXPECT_EQ(loaded.error().display(), *c.error) << c.what;

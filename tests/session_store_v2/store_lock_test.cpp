@@ -9,6 +9,8 @@
 #include "store_writer.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace session_store_v2;
+
 namespace {
 
 using test_support::TempDir;

@@ -5,6 +5,8 @@
 #include "store_writer.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace session_store_v2;
+
 namespace {
 
 using store_test::FrameSpec;
@@ -456,25 +458,22 @@ TEST_F(StoreOpen, MissingEarlierSegmentIsAMissingFrameAndLeadsToARebuild) {
 
 TEST(IntegrityErrors, Classification) {
     struct Case {
-        Error error;
+        error::Error error;
         bool integrity;
     } cases[] = {
-        {Error::json(json::Error("x")), true},
-        {Error::io(platform::IoError::invalid_data("x")), true},
-        {Error::io(platform::IoError::unexpected_eof("x")), true},
-        {Error::io(platform::IoError::from_code(2)), false},
-        {Error::io(platform::IoError::described("x")), false},
-        {Error::session("CHECKSUM Mismatch for entry_seq=1"), true},
-        {Error::session("index out of bounds for segment"), true},
-        {Error::session("index/frame mismatch at entry_seq=1"), true},
-        {Error::session("index references missing frame during bootstrap"), true},
-        {Error::session("payload integrity mismatch at entry_seq=1"), true},
-        {Error::session("entry sequence is not strictly increasing at entry_seq=0"), true},
-        {Error::session("index byte range overflow"), true},
-        {Error::session("duplicate entry_id detected in session store: a"), false},
-        {Error::session("frame byte length 5 exceeds limit"), false},
-        {Error::session_not_found("checksum mismatch"), false},
-        {Error::validation("checksum mismatch"), false},
+        {error::Error::json(json::Error("x")), true},
+        {error::Error::io(error::IoError::invalid_data("x")), true},
+        {error::Error::io(error::IoError::unexpected_eof("x")), true},
+        {error::Error::io(platform::io_error_from_code(2)), false},
+        {error::Error::io(error::IoError::described("x")), false},
+        // Damage is a mark the reader puts on the error, never read back from its text.
+        {error::Error::damaged_session("checksum mismatch for entry_seq=1"), true},
+        {error::Error::damaged_session("index out of bounds for segment"), true},
+        {error::Error::session("checksum mismatch for entry_seq=1"), false},
+        {error::Error::session("duplicate entry_id detected in session store: a"), false},
+        {error::Error::session("frame byte length 5 exceeds limit"), false},
+        {error::Error::session_not_found("checksum mismatch"), false},
+        {error::Error::validation("checksum mismatch"), false},
     };
     for (const auto& c : cases) EXPECT_EQ(session_store_v2::is_integrity_error(c.error), c.integrity) << c.error.display();
 }

@@ -10,6 +10,8 @@
 #include "session_store_v2/checksums.hpp"
 #include "support/temp_dir.hpp"
 
+using namespace session_store_v2;
+
 namespace store_test {
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include "session_store_v2/offset_index_entry.hpp"
 
+using namespace session_store_v2;
+
 namespace store_test {
 
 // A payload text of a session entry: a custom entry with the given id and parent.

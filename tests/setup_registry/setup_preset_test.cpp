@@ -5,6 +5,8 @@
 #include "config/provider_catalog.hpp"
 #include "setup_registry/setup_preset.hpp"
 
+using namespace setup_registry;
+
 namespace {
 
 std::string found(std::string_view name) {
@@ -90,7 +92,7 @@ TEST(SetupPresets, BuiltInDocumentHoldsFourteenPresetsInOrder) {
 
 TEST(SetupPresets, RoutesMatchTheCatalogueExceptGatewayAndKimi) {
     for (const auto& p : setup_registry::presets()) {
-        const auto* entry = provider_catalog::lookup(p.runtime_provider_id);
+        const auto* entry = config::lookup(p.runtime_provider_id);
         ASSERT_NE(entry, nullptr) << p.id;
         EXPECT_EQ(entry->id, p.runtime_provider_id) << p.id;
         if (p.id == "compatible-gateway" || p.id == "kimi-for-coding") continue;

@@ -12,7 +12,7 @@ namespace {
 
 using sql::SqlConnection;
 using sql::SqlConnectOptions;
-using sql::SqlQueryErrorKind;
+using error::SqlQueryErrorKind;
 using sql::SqlValue;
 
 SqlConnectOptions rw_create(const std::filesystem::path& path, std::uint32_t busy_ms = 5000) {
@@ -248,7 +248,7 @@ TEST_F(SqlConnectionTest, PreparedStatementRunsRepeatedlyWithFreshParameters) {
 TEST_F(SqlConnectionTest, ClosedConnectionRefusesWork) {
     conn().close();
     EXPECT_FALSE(conn().is_open());
-    EXPECT_EQ(conn().execute("SELECT 1").error().kind(), sql::SqlError::Kind::Connection);
+    EXPECT_EQ(conn().execute("SELECT 1").error().kind(), error::SqlError::Kind::Connection);
     conn().close();  // twice is harmless
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "json/writer.hpp"
-#include "sql/sql_error.hpp"
+#include "error/sql_error.hpp"
 #include "sql/sql_text.hpp"
 #include "sql/sql_value.hpp"
 
@@ -51,20 +51,6 @@ TEST(SqlText, Base64AndUuid) {
     SqlValue::UuidBytes id{0x3f, 0x2a, 0x9c, 0x1e, 0x77, 0xb0, 0x4d, 0x1e,
                            0x9a, 0x55, 0x0c, 0x1d, 0x2e, 0x3f, 0x4a, 0x5b};
     EXPECT_EQ(sql::uuid_text(id), "3f2a9c1e-77b0-4d1e-9a55-0c1d2e3f4a5b");
-}
-
-TEST(SqlText, Utf8LossyReplacesMaximalSubparts) {
-    EXPECT_EQ(sql::utf8_lossy("plain \xE4\xB8\xAD"), "plain \xE4\xB8\xAD");
-    EXPECT_EQ(sql::utf8_lossy("a\xFF"
-                              "b"),
-              "a\xEF\xBF\xBD"
-              "b");
-    // A truncated three-byte sequence is one replacement; a stray continuation byte another.
-    EXPECT_EQ(sql::utf8_lossy("\xE4\xB8\x80\x80"), "\xE4\xB8\x80\xEF\xBF\xBD");
-    EXPECT_EQ(sql::utf8_lossy("\xE4\xB8x"), "\xEF\xBF\xBDx");
-    // Surrogates and overlong forms are refused.
-    EXPECT_EQ(sql::utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_EQ(sql::utf8_lossy("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(SqlValue, TypeNamesInKindOrder) {
@@ -121,9 +107,9 @@ TEST(SqlValue, JsonFormsOfAnArray) {
 }
 
 TEST(SqlError, DisplayOfEveryKind) {
-    using sql::SqlError;
-    using sql::ValidationErrors;
-    EXPECT_EQ(SqlError::query(sql::SqlQueryErrorKind::Busy, "database is locked", "BEGIN").display(),
+    using error::SqlError;
+    using error::ValidationErrors;
+    EXPECT_EQ(SqlError::query(error::SqlQueryErrorKind::Busy, "database is locked", "BEGIN").display(),
               "Query error: database is locked");
     EXPECT_EQ(SqlError::transaction("t").display(), "Transaction error: t");
     EXPECT_EQ(SqlError::protocol("p").display(), "Protocol error: p");

@@ -109,3 +109,22 @@ TEST(Testing, FindsTextsButtonsInputsAndCheckboxes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Element, KeysTakePartInEqualityAndCanBeFoundInATree) {
+    const El plain = ui::text_input<Msg>("Message", "hi").on_input(edit_prompt);
+    const El keyed = ui::keyed<Msg>("composer", plain);
+    EXPECT_EQ(plain.key(), "");
+    EXPECT_EQ(keyed.key(), "composer");
+    EXPECT_NE(plain, keyed);
+    EXPECT_EQ(keyed, El(ui::text_input<Msg>("Message", "hi").on_input(edit_prompt)).keyed("composer"));
+
+    const El tree = ui::column<Msg>(ui::keyed<Msg>("notice", ui::text("Saved")), keyed);
+    const El* found = ui::testing::find_key(tree, "composer");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(*found, keyed);
+    EXPECT_EQ(ui::testing::find_key(tree, "missing"), nullptr);
+}
+
+}  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace artifacts;
+using namespace workspace;
 
 std::string record(std::string_view id, std::string_view created_at) {
     return fmt::format(
@@ -81,7 +81,7 @@ TEST_F(ArtifactLibrary, MissingFolderIsEmptyAndAPlainFileIsAnError) {
     put("artifacts/file_sys", "plain");
     auto plain = list_artifacts(library(), "file_sys");
     ASSERT_FALSE(plain);
-    EXPECT_EQ(plain.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(plain.error().kind(), error::Error::Kind::Io);
     EXPECT_TRUE(plain.error().display().starts_with("IO error: ")) << plain.error().display();
 }
 
@@ -138,7 +138,7 @@ TEST_F(ArtifactLibrary, WriterRefusesHostileIdsAndWritesNothing) {
         a.id = c.id;
         auto r = write_artifact(library(), a);
         ASSERT_FALSE(r) << c.system_id << " / " << c.id;
-        EXPECT_EQ(r.error().kind(), Error::Kind::Validation);
+        EXPECT_EQ(r.error().kind(), error::Error::Kind::Validation);
     }
     // Nothing at all was created: not the library, not a folder beside it.
     EXPECT_FALSE(std::filesystem::exists(kivo()));
@@ -151,7 +151,7 @@ TEST_F(ArtifactLibrary, WriterReportsFolderFailures) {
     a.system_id = "sys";
     auto r = write_artifact(library(), a);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), Error::Kind::Io);
+    EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace artifacts;
+using namespace workspace;
 
 Artifact sample() {
     Artifact a;
@@ -85,7 +85,7 @@ TEST(ArtifactRecord, WrittenFormReadsBackFieldForField) {
         EXPECT_EQ(*back, record);
     }
     Artifact other = sample();
-    other.next_steps = {{"r", RunAutomation{"auto_1"}}, {"e", Export{"/tmp/out"}}};
+    other.next_steps = {{"r", RunAutomation{"auto_1"}}, {"e", ArtifactExport{"/tmp/out"}}};
     other.deliverables.push_back({"hidden", "text", std::nullopt, false});
     other.session_id = "s";
     other.branch_id = "b";
@@ -152,7 +152,7 @@ TEST(ArtifactRecord, ActionsStatusesAndArrayForms) {
         {R"(,"next_steps":[{"label":"l","action":{"prompt":"p","type":"start_task"}}])", StartTask{"p"}},
         {R"(,"next_steps":[{"label":"l","action":{"type":"view","prompt":"p","prompt":"q"}}])", View{}},
         {R"(,"next_steps":[{"label":"l","action":{"type":"run_automation","automation_id":"x"}}])", RunAutomation{"x"}},
-        {R"(,"next_steps":[["l",["export","/d"]]])", Export{"/d"}},
+        {R"(,"next_steps":[["l",["export","/d"]]])", ArtifactExport{"/d"}},
         {R"(,"next_steps":[["l",["view"]]])", View{}},
     };
     for (const auto& c : cases) {

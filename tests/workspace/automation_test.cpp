@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace automations;
+using namespace workspace;
 
 // A valid record with the trigger and action given as JSON members, plus `extra`.
 std::string record(std::string_view trigger, std::string_view action, std::string_view extra = "") {
@@ -32,7 +32,7 @@ TEST(AutomationRecord, ReadsEveryTriggerAndActionWithTheTagAnywhere) {
     const Case cases[] = {
         {std::string(kSchedule), std::string(kRunTask), Schedule{"0 3 * * *"}, RunTask{"summarise {{day}}"}},
         {R"({"schema":"report.v1","type":"artifact_saved"})", R"({"destination":"/out","format":"md","type":"export"})",
-         ArtifactSaved{"report.v1"}, Export{"/out", "md"}},
+         ArtifactSaved{"report.v1"}, AutomationExport{"/out", "md"}},
         {R"({"platform":"telegram","keyword_pattern":"^deploy","type":"inbound_message"})",
          R"({"type":"notify_binding","binding_id":"b1","template":"done"})", InboundMessage{"telegram", "^deploy"},
          NotifyBinding{"b1", "done"}},
@@ -41,7 +41,7 @@ TEST(AutomationRecord, ReadsEveryTriggerAndActionWithTheTagAnywhere) {
         {R"({"type":"manual","cron":"ignored","x":[1,{}]})", std::string(kRunTask), Manual{},
          RunTask{"summarise {{day}}"}},
         // The whole-array form: the tag, then the variant's fields.
-        {R"(["inbound_message","qq","hi"])", R"(["export","d","csv"])", InboundMessage{"qq", "hi"}, Export{"d", "csv"}},
+        {R"(["inbound_message","qq","hi"])", R"(["export","d","csv"])", InboundMessage{"qq", "hi"}, AutomationExport{"d", "csv"}},
     };
     for (const auto& c : cases) {
         auto a = Automation::from_json_str(record(c.trigger, c.action));

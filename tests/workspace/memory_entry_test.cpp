@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace memory;
+using namespace workspace;
 
 // One entry line; `partition` is the JSON of that member.
 std::string line(std::string_view id, std::string_view extra = "", std::string_view partition = R"("user_profile")",

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace skills;
+using namespace workspace;
 namespace fs = std::filesystem;
 
 std::string skill_text(std::string_view name) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace skills;
+using namespace workspace;
 
 std::vector<std::string> messages(const std::vector<SkillDiagnostic>& diagnostics) {
     std::vector<std::string> out;

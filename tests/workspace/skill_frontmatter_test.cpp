@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace skills;
+using namespace workspace;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 TEST(SkillFrontMatter, Parsing) {

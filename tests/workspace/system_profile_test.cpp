@@ -4,10 +4,12 @@
 
 #include "json/tree.hpp"
 
+using namespace workspace;
+
 namespace {
 
 using Tag = MemoryBucketKind::Tag;
-using Trigger = system_profile::AutomationTrigger;
+using Trigger = workspace::SystemAutomationTrigger;
 
 nlohmann::json tree(std::string_view text) {
     auto t = json::parse_tree(text);
@@ -77,9 +79,9 @@ TEST(SystemProfileClock, TimeTextsAndIds) {
         {951868800, "2000-03-01T00:00:00Z"},
         {253402300799, "9999-12-31T23:59:59Z"},
     };
-    for (const auto& [seconds, text] : texts) EXPECT_EQ(system_profile::utc_text_at(seconds), text) << seconds;
-    EXPECT_EQ(system_profile::system_id_at(-1), "sys_0");
-    EXPECT_EQ(system_profile::system_id_at(1700000000123), "sys_1700000000123");
+    for (const auto& [seconds, text] : texts) EXPECT_EQ(workspace::utc_text_at(seconds), text) << seconds;
+    EXPECT_EQ(workspace::system_id_at(-1), "sys_0");
+    EXPECT_EQ(workspace::system_id_at(1700000000123), "sys_1700000000123");
 }
 
 TEST(SystemProfileReader, KeysAndNulls) {

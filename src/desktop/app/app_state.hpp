@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "desktop/agent/prompt_route.hpp"
 #include "desktop/app/credential_index.hpp"
 #include "desktop/app/desktop_message.hpp"
 #include "desktop/app/task_results.hpp"
@@ -33,14 +34,6 @@ struct StatusLine {
     std::string text;
     bool is_error = false;
     bool operator==(const StatusLine&) const = default;
-};
-
-// Agent profile, provider and model of a prompt; the profile is "main" when none is known.
-struct PromptRoute {
-    std::string agent_profile;
-    std::string provider;
-    std::string model;
-    bool operator==(const PromptRoute&) const = default;
 };
 
 // A prompt waiting to be sent.
@@ -165,7 +158,7 @@ struct DesktopApp {
     // Navigation and in-flight flags.
     Tab selected_tab = Tab::Chat;
     ControlSection control_section = ControlSection::Overview;
-    memory::MemoryEntryKind memory_partition = memory::MemoryEntryKind::ProjectContext;
+    workspace::MemoryEntryKind memory_partition = workspace::MemoryEntryKind::ProjectContext;
     bool sidebar_collapsed = true;
     bool inspector_collapsed = true;
     bool refreshing = false;

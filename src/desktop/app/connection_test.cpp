@@ -9,7 +9,7 @@
 #include "config/provider_catalog.hpp"
 #include "desktop/app/curl_probe.hpp"
 #include "desktop/app/desktop_task.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/settings/provider_routes.hpp"
 #include "platform/environment.hpp"
 #include "platform/process.hpp"
@@ -55,11 +55,11 @@ bool is_executable_file(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> key_from_environment(std::string_view canonical_id) {
-    const auto* entry = provider_catalog::lookup(canonical_id);
+    const auto* entry = config::lookup(canonical_id);
     if (!entry) return std::nullopt;
     for (auto name : entry->auth_env_keys) {
         auto value = platform::env_unicode(std::string(name).c_str());
-        if (value && !text::is_blank(*value)) return std::string(text::trim(*value));
+        if (value && !desktop::is_blank(*value)) return std::string(desktop::trim(*value));
     }
     return std::nullopt;
 }
@@ -67,9 +67,9 @@ std::optional<std::string> key_from_environment(std::string_view canonical_id) {
 // The checks before curl runs, in their order; the first failure is the report.
 std::expected<Route, DesktopConnectionReport> resolve_route(const DesktopDrafts& drafts,
                                                             const std::filesystem::path& auth_path) {
-    Route route{std::string(text::trim(drafts.provider_draft)), std::string(text::trim(drafts.model_draft)), {}, {}};
+    Route route{std::string(desktop::trim(drafts.provider_draft)), std::string(desktop::trim(drafts.model_draft)), {}, {}};
     const auto hint = settings::runtime_provider_id(route.provider, drafts.provider_preset_draft);
-    const std::string typed_url(text::trim(drafts.base_url_draft));
+    const std::string typed_url(desktop::trim(drafts.base_url_draft));
     if (route.provider.empty())
         return std::unexpected(blocked("Provider is required before testing the connection",
                                        "Select a provider first. For most third-party gateways, choose openai.",
@@ -153,16 +153,17 @@ std::optional<std::filesystem::path> find_curl_on_path() {
     }
 }
 
-std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts, const std::filesystem::path& auth_path) {
-    if (const auto typed = text::trim(drafts.api_key_draft); !typed.empty()) return std::string(typed);
+std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts,
+                                                const std::filesystem::path& auth_path) {
+    if (const auto typed = desktop::trim(drafts.api_key_draft); !typed.empty()) return std::string(typed);
     const auto id = settings::canonical_provider_id(drafts.provider_draft);
     if (auto from_env = key_from_environment(id)) return from_env;
-    auto store = AuthStorage::load(auth_path);
+    auto store = config::AuthStorage::load(auth_path);
     if (!store) return std::nullopt;
     const auto* credential = store->get(id);
     if (!credential) return std::nullopt;
     auto key = credential->usable_api_key();
-    if (!key || text::is_blank(*key)) return std::nullopt;
+    if (!key || desktop::is_blank(*key)) return std::nullopt;
     return key;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "desktop/app/app_state.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/app/workbench_system.hpp"
 #include "desktop/model/snapshot.hpp"
 
@@ -20,10 +20,10 @@ void DesktopApp::normalize_control_system() {
     const DesktopContext& context = snapshot->context;
     if (!listed(context.systems, selected_control_system)) {
         const std::string& active = context.active_system_id;
-        if (!text::is_blank(active) && (context.systems.empty() || listed(context.systems, active))) {
+        if (!desktop::is_blank(active) && (context.systems.empty() || listed(context.systems, active))) {
             selected_control_system = active;
         }
-        if (text::is_blank(selected_control_system)) {
+        if (desktop::is_blank(selected_control_system)) {
             selected_control_system = context.systems.empty() ? active : context.systems.front().id;
         }
     }
@@ -31,7 +31,7 @@ void DesktopApp::normalize_control_system() {
     const bool partition_listed =
         system && std::ranges::any_of(system->memory_partitions,
                                       [&](const auto& p) { return p.partition == memory_partition; });
-    if (!partition_listed) memory_partition = memory::MemoryEntryKind::ProjectContext;
+    if (!partition_listed) memory_partition = workspace::MemoryEntryKind::ProjectContext;
 }
 
 }  // namespace desktop

@@ -6,7 +6,7 @@
 
 #include "config/auth_storage.hpp"
 #include "config/provider_catalog.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "platform/environment.hpp"
 
 namespace desktop {
@@ -14,21 +14,21 @@ namespace {
 
 std::vector<CredentialIndex::StoredCredential> read_stored() {
     std::vector<CredentialIndex::StoredCredential> stored;
-    auto store = AuthStorage::load(auth_store::default_auth_path());
+    auto store = config::AuthStorage::load(config::default_auth_path());
     if (!store) return stored;
     for (const auto& [id, credential] : store->credentials) {
         auto key = credential.usable_api_key();
-        stored.push_back({id, key && !text::is_blank(*key)});
+        stored.push_back({id, key && !desktop::is_blank(*key)});
     }
     return stored;
 }
 
 std::vector<CredentialIndex::EnvCredential> read_env() {
     std::vector<CredentialIndex::EnvCredential> env;
-    for (const auto& entry : provider_catalog::entries()) {
+    for (const auto& entry : config::entries()) {
         for (auto name : entry.auth_env_keys) {
             auto value = platform::env_unicode(std::string(name).c_str());
-            if (value && !text::is_blank(*value)) {
+            if (value && !desktop::is_blank(*value)) {
                 env.push_back({std::string(entry.id), std::string(name)});
                 break;
             }
@@ -47,17 +47,17 @@ const CredentialIndex::StoredCredential* CredentialIndex::find_stored(std::strin
     for (const auto& entry : stored_)
         if (entry.provider_id == id) return &entry;
     for (const auto& entry : stored_)
-        if (provider_catalog::equals_ignore_ascii_case(entry.provider_id, id)) return &entry;
+        if (config::equals_ignore_ascii_case(entry.provider_id, id)) return &entry;
     return nullptr;
 }
 
 ProviderCredentialSource CredentialIndex::source(std::string_view provider) const {
-    const std::string_view name = text::trim(provider);
+    const std::string_view name = desktop::trim(provider);
     if (name.empty()) return ProviderCredentialSource::none();
-    const ProviderCatalogEntry* entry = provider_catalog::lookup(name);
+    const config::ProviderCatalogEntry* entry = config::lookup(name);
     if (entry) {
         for (const auto& env : env_)
-            if (env.provider_id == entry->id) return ProviderCredentialSource::env(env.variable);
+            if (env.provider_id == entry->id) return ProviderCredentialSource::env_var_named(env.variable);
     }
     const StoredCredential* stored = find_stored(name);
     if (!stored && entry) {

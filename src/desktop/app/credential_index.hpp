@@ -7,25 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "desktop/context/credential_source.hpp"
+
 // Which providers have a usable credential, and from where, taken once off the main thread
 // with every snapshot load so that views and update never read auth.json or wait on its lock.
 // It keeps no secret: only provider ids, whether their stored credential was usable when the
 // index was built, and the names of API-key environment variables that held a value.
 
 namespace desktop {
-
-// Where a usable credential for a provider comes from.
-struct ProviderCredentialSource {
-    enum class Kind : std::uint8_t { None, AuthJson, EnvVar };
-    Kind kind = Kind::None;
-    std::string env_var;  // the variable's name, for EnvVar
-
-    static ProviderCredentialSource none() { return {}; }
-    static ProviderCredentialSource auth_json() { return {Kind::AuthJson, {}}; }
-    static ProviderCredentialSource env(std::string name) { return {Kind::EnvVar, std::move(name)}; }
-    bool found() const { return kind != Kind::None; }
-    bool operator==(const ProviderCredentialSource&) const = default;
-};
 
 class CredentialIndex {
 public:

@@ -1,3 +1,4 @@
+#include "text/utf8.hpp"
 #include "desktop/app/curl_probe.hpp"
 
 #include <array>
@@ -5,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "config/provider_catalog.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop {
 
@@ -15,11 +16,11 @@ constexpr std::size_t kDetailChars = 160;
 constexpr std::size_t kExcerptChars = 180;
 
 std::string clipped(std::string_view bytes, std::size_t max) {
-    return text::truncate_middle(text::trim(text::lossy_utf8(bytes)), max);
+    return desktop::truncate_middle(desktop::trim(text::lossy_utf8(bytes)), max);
 }
 
 std::uint16_t read_status(std::string_view typed) {
-    auto digits = text::trim(typed);
+    auto digits = desktop::trim(typed);
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     if (digits.empty()) return 0;
     std::uint32_t value = 0;
@@ -78,14 +79,14 @@ std::string probe_url(std::string_view base_url, std::string_view canonical_id) 
     constexpr std::array<std::string_view, 4> endpoints{"/models", "/messages", "/chat/completions", "/responses"};
     for (auto endpoint : endpoints)
         if (rest.ends_with(endpoint)) return std::string(rest);
-    const auto* entry = provider_catalog::lookup(canonical_id);
+    const auto* entry = config::lookup(canonical_id);
     const bool openai_style = entry && entry->route && entry->route->api_protocol.starts_with("openai");
     if (openai_style || canonical_id == "google") return fmt::format("{}/models", rest);
     return std::string(rest);
 }
 
 ProbeAuth probe_auth(std::string_view canonical_id, std::string_view api_key) {
-    const auto* entry = provider_catalog::lookup(canonical_id);
+    const auto* entry = config::lookup(canonical_id);
     if (entry && entry->route && entry->route->bearer_auth)
         return {fmt::format("Authorization: Bearer {}", api_key), {}};
     if (canonical_id == "google") return {fmt::format("x-goog-api-key: {}", api_key), {}};

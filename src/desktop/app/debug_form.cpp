@@ -41,7 +41,7 @@ void write(std::string& out, GatewayPreset preset) {
     out += names.at(static_cast<std::size_t>(preset));
 }
 
-void write(std::string& out, memory::MemoryEntryKind kind) {
+void write(std::string& out, workspace::MemoryEntryKind kind) {
     static constexpr std::array<std::string_view, 7> names{"UserProfile", "ProjectContext", "SystemRules",
                                                            "ToolUsage",   "ResultHistory",  "BrandStyle",
                                                            "ChannelContext"};

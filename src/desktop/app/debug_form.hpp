@@ -38,7 +38,7 @@ void write(std::string& out, bool value);
 void write(std::string& out, Tab tab);
 void write(std::string& out, ControlSection section);
 void write(std::string& out, GatewayPreset preset);
-void write(std::string& out, memory::MemoryEntryKind kind);
+void write(std::string& out, workspace::MemoryEntryKind kind);
 void write(std::string& out, const ChannelFieldValue& value);
 void write(std::string& out, const std::shared_ptr<const DesktopSnapshot>& snapshot);
 

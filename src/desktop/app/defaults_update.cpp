@@ -4,7 +4,7 @@
 #include "config/provider_catalog.hpp"
 #include "desktop/app/settings_drafts.hpp"
 #include "desktop/app/settings_outcome.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/common/settings_readers.hpp"
 #include "desktop/model/snapshot.hpp"
 #include "desktop/settings/defaults_save.hpp"
@@ -27,14 +27,14 @@ std::optional<std::string> saved_base_url(std::string_view provider) {
 
 // The URL a chosen preset starts with: the one saved for the provider, else the preset's or
 // the catalogue's default; never a default for openai, whose default needs no URL.
-std::optional<std::string> preset_start_url(const std::optional<std::string>& saved, const SetupPreset* preset,
+std::optional<std::string> preset_start_url(const std::optional<std::string>& saved, const setup_registry::SetupPreset* preset,
                                             std::string_view provider) {
     if (saved) return saved;
     if (provider == "openai") return std::nullopt;
-    if (preset && !text::is_blank(preset->api_base_url)) return std::string(text::trim(preset->api_base_url));
-    const auto* entry = provider_catalog::lookup(provider);
-    if (entry && entry->route && !text::is_blank(entry->route->base_url))
-        return std::string(text::trim(entry->route->base_url));
+    if (preset && !desktop::is_blank(preset->api_base_url)) return std::string(desktop::trim(preset->api_base_url));
+    const auto* entry = config::lookup(provider);
+    if (entry && entry->route && !desktop::is_blank(entry->route->base_url))
+        return std::string(desktop::trim(entry->route->base_url));
     return std::nullopt;
 }
 
@@ -86,11 +86,11 @@ UpdateResult handle(DesktopApp& app, ResetDefaultBaseUrl) {
 
 UpdateResult handle(DesktopApp& app, ApplyDefaultProviderPreset message) {
     const auto& id = message.preset_id;
-    const SetupPreset* preset = settings::setup_preset_by_id(id);
+    const setup_registry::SetupPreset* preset = settings::setup_preset_by_id(id);
     if (!preset) preset = setup_registry::find_setup_preset(id);
     std::string provider = preset ? preset->runtime_provider_id : id;
     if (!preset) {
-        if (const auto* entry = provider_catalog::lookup(id)) provider = entry->id;
+        if (const auto* entry = config::lookup(id)) provider = entry->id;
     }
     auto& d = app.drafts;
     d.provider_preset_draft = settings::runtime_provider_id(provider, id);
@@ -190,7 +190,7 @@ UpdateResult handle(DesktopApp& app, DesktopConnectionTested message) {
 
 UpdateResult handle(DesktopApp& app, ForgetDefaultCredential) {
     if (app.credential_in_flight) return std::nullopt;
-    const auto provider = text::trim(app.drafts.provider_draft);
+    const auto provider = desktop::trim(app.drafts.provider_draft);
     if (provider.empty()) {
         show_error(app, "Select a provider before removing a saved key");
         return std::nullopt;

@@ -7,8 +7,10 @@
 #include <thread>
 #include <variant>
 
+#include "desktop/agent/agent_locator.hpp"
 #include "desktop/app/app_state.hpp"
 #include "desktop/app/desktop_message.hpp"
+#include "desktop/app/snapshot_load.hpp"
 
 // Background work as data. `update` returns at most one DesktopTask: a small struct holding
 // copies of what the work needs (paths, texts, ids), never references into the state. `run`
@@ -97,6 +99,11 @@ struct Services {
     std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds d) {
         std::this_thread::sleep_for(d);
     };
+    // Where a reload takes the context and the sections from.
+    SnapshotSources snapshot_sources = standard_snapshot_sources();
+    // Where the agent executable is looked for (beside this program unless a test points it
+    // at a stand-in); the task's working directory is the workspace searched.
+    agent::AgentLocator agent_locator;
 };
 
 // Performs the task on the calling thread and returns its one result message.

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/agent_id_slug.hpp"
+#include "desktop/settings/agent_profiles.hpp"
 #include "desktop/app/app_state.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/model/context.hpp"
 
 namespace desktop {
@@ -27,7 +27,7 @@ bool profile_exists(const std::vector<AgentProfileSummary>& profiles, std::strin
 
 // "{id}-custom" as a slug, made unique against the listed profiles.
 std::string proposed_custom_id(const std::vector<AgentProfileSummary>& profiles, std::string_view id) {
-    const std::string_view trimmed = text::trim(id);
+    const std::string_view trimmed = desktop::trim(id);
     std::string slug = settings::slugify_agent_id(trimmed.empty() ? std::string("agent") : fmt::format("{}-custom", trimmed));
     if (slug.empty()) slug = "agent";
     if (!profile_exists(profiles, slug)) return slug;

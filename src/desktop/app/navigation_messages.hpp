@@ -46,7 +46,7 @@ struct SelectControlSystem {
 
 struct SelectControlMemoryPartition {
     static constexpr std::string_view name = "SelectControlMemoryPartition";
-    memory::MemoryEntryKind kind{};
+    workspace::MemoryEntryKind kind{};
     bool operator==(const SelectControlMemoryPartition&) const = default;
 };
 

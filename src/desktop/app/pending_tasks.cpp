@@ -15,24 +15,6 @@ std::unexpected<std::string> not_available(std::string_view what) {
 
 }  // namespace
 
-DesktopMessage run_task(const PromptTask&, Services&) { return ChatPromptFinished{not_available("Sending prompts")}; }
-
-DesktopMessage run_task(const NewSessionTask&, Services&) {
-    return FreshSessionFinished{not_available("Creating sessions")};
-}
-
-DesktopMessage run_task(const RenameSessionTask&, Services&) {
-    return SessionNameFinished{not_available("Renaming sessions")};
-}
-
-DesktopMessage run_task(const SaveCredentialTask&, Services&) {
-    return ChatCredentialFinished{not_available("Saving credentials")};
-}
-
-DesktopMessage run_task(const ForgetCredentialTask&, Services&) {
-    return DefaultCredentialForgotten{not_available("Forgetting credentials")};
-}
-
 DesktopMessage run_task(const VerifyRecommendationTask&, Services&) {
     return VerificationRecommendationLoaded{not_available("The verification recommendation")};
 }

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "desktop/app/app_state.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
 
 bool agent_lane_matches(const std::vector<AgentProfileSummary>& profiles, const SessionRow& row,
                         std::string_view lane) {
-    lane = text::trim(lane);
+    lane = desktop::trim(lane);
     if (lane.empty() || lane == ALL_AGENTS_LANE) return true;
     if (lane == UNASSIGNED_AGENT_LANE) {
         if (!row.agent_profile_id) return true;

@@ -6,8 +6,9 @@
 #include <fmt/format.h>
 
 #include "desktop/app/app_state.hpp"
-#include "desktop/app/language.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/language.hpp"
+#include "desktop/app/tab_names.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/app/theme_mode.hpp"
 #include "desktop/model/snapshot.hpp"
 
@@ -30,8 +31,13 @@ constexpr std::array<TabName, 8> TAB_NAMES{{{"Chat", "对话"},
 
 }  // namespace
 
+std::string_view tab_name(Tab tab, bool chinese) {
+    const TabName& name = TAB_NAMES.at(static_cast<std::size_t>(tab));
+    return chinese ? name.chinese : name.english;
+}
+
 ThemeMode parse_theme_mode(std::string_view text) {
-    std::string word(text::trim(text));
+    std::string word(desktop::trim(text));
     for (char& c : word)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (word == "dark" || word == "night" || word == "black") return ThemeMode::Dark;
@@ -48,12 +54,11 @@ std::string DesktopApp::localized(std::string_view english, std::string_view chi
 }
 
 std::string DesktopApp::title() const {
-    const TabName& name = TAB_NAMES.at(static_cast<std::size_t>(selected_tab));
-    return fmt::format("varnock · {}", is_chinese() ? name.chinese : name.english);
+    return fmt::format("varnock · {}", tab_name(selected_tab, is_chinese()));
 }
 
 Palette DesktopApp::theme() const {
-    std::string_view draft = text::trim(drafts.theme_draft);
+    std::string_view draft = desktop::trim(drafts.theme_draft);
     std::string_view chosen = draft.empty() ? std::string_view(snapshot->context.defaults.desktop_theme) : draft;
     return parse_theme_mode(chosen) == ThemeMode::Light ? Palette::Light : Palette::Dark;
 }

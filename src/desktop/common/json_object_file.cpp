@@ -1,7 +1,7 @@
 #include "desktop/common/json_object_file.hpp"
 
 #include "json/tree.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "workspace/record_folder.hpp"
 
 namespace desktop {
@@ -19,7 +19,7 @@ std::optional<std::string> json_string_at(const std::filesystem::path& path, std
     for (auto key : keys) {
         auto it = object.find(key);
         if (it == object.end() || !it->is_string()) continue;
-        auto trimmed = json::trim_unicode_space(it->get_ref<const std::string&>());
+        auto trimmed = text::trim_unicode_space(it->get_ref<const std::string&>());
         if (trimmed.empty()) return std::nullopt;
         return std::string(trimmed);
     }
@@ -35,7 +35,7 @@ std::vector<std::string> read_skill_paths(const std::filesystem::path& path) {
     if (!it->is_array()) return paths;
     for (const auto& element : *it) {
         if (!element.is_string()) continue;
-        auto trimmed = json::trim_unicode_space(element.get_ref<const std::string&>());
+        auto trimmed = text::trim_unicode_space(element.get_ref<const std::string&>());
         if (!trimmed.empty()) paths.emplace_back(trimmed);
     }
     return paths;

@@ -1,6 +1,6 @@
 #include "desktop/common/path_text.hpp"
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "platform/environment.hpp"
 
 namespace desktop {
@@ -16,7 +16,7 @@ std::string path_display_name(std::string_view path, std::string_view fallback) 
     while (parsed.has_relative_path() && (parsed.filename().empty() || parsed.filename() == "."))
         parsed = parsed.parent_path();
     const std::string name = parsed.has_relative_path() ? path_text(parsed.filename()) : std::string{};
-    if (name.empty() || name == ".." || !json::is_valid_utf8(name)) return std::string(fallback);
+    if (name.empty() || name == ".." || !text::is_valid_utf8(name)) return std::string(fallback);
     return name;
 }
 

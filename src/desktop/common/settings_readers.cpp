@@ -3,20 +3,13 @@
 #include <array>
 
 #include "config/provider_catalog.hpp"
+#include "desktop/common/ascii_case.hpp"
 #include "desktop/common/json_object_file.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "platform/environment.hpp"
 
 namespace desktop::settings {
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 bool path_exists(const std::filesystem::path& path) {
     std::error_code ec;
@@ -26,9 +19,9 @@ bool path_exists(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<std::string> read_models_base_url(const std::filesystem::path& models_path, std::string_view provider) {
-    const auto trimmed = json::trim_unicode_space(provider);
+    const auto trimmed = text::trim_unicode_space(provider);
     if (trimmed.empty()) return std::nullopt;
-    const auto* entry = provider_catalog::lookup(trimmed);
+    const auto* entry = config::lookup(trimmed);
     const std::string id(entry ? entry->id : trimmed);
     const auto models = read_json_object_file(models_path);
     auto providers = models.find("providers");
@@ -37,7 +30,7 @@ std::optional<std::string> read_models_base_url(const std::filesystem::path& mod
     if (row == providers->end() || !row->is_object()) return std::nullopt;
     auto url = row->find("baseUrl");
     if (url == row->end() || !url->is_string()) return std::nullopt;
-    auto text = json::trim_unicode_space(url->get_ref<const std::string&>());
+    auto text = text::trim_unicode_space(url->get_ref<const std::string&>());
     if (text.empty()) return std::nullopt;
     return std::string(text);
 }
@@ -53,14 +46,14 @@ std::string detect_ui_language(const EnvLookup& env) {
 std::filesystem::path resolve_skill_path_entry(std::string_view entry, const std::filesystem::path& workspace,
                                                const std::filesystem::path& agent_dir,
                                                const std::optional<std::filesystem::path>& home) {
-    const auto text = json::trim_unicode_space(entry);
+    const auto text = text::trim_unicode_space(entry);
     const auto& profile = home ? *home : workspace;
     if (text == "~") return profile;
     if (text.starts_with("~/")) return profile / platform::path_from_utf8(text.substr(2));
     if (text.starts_with("global:"))
-        return agent_dir / "skills" / platform::path_from_utf8(json::trim_unicode_space(text.substr(7)));
+        return agent_dir / "skills" / platform::path_from_utf8(text::trim_unicode_space(text.substr(7)));
     if (text.starts_with("project:"))
-        return workspace / ".kivo" / "skills" / platform::path_from_utf8(json::trim_unicode_space(text.substr(8)));
+        return workspace / ".kivo" / "skills" / platform::path_from_utf8(text::trim_unicode_space(text.substr(8)));
     const auto path = platform::path_from_utf8(text);
     if (path.is_absolute()) return path;
     if (text.starts_with("./") || text.starts_with("../") || text.starts_with(".kivo/")) return workspace / path;

@@ -5,22 +5,17 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/ascii_case.hpp"
 #include "setup_registry/builtin_agent_profiles.hpp"
 
 namespace desktop {
 namespace {
 
-using ProfileEntries = std::map<std::string, AgentProfileConfig>;
+using ProfileEntries = std::map<std::string, config::AgentProfileConfig>;
 
-bool is_override(const std::string& mode) {
-    std::string lower = mode;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower == "override";
-}
+bool is_override(const std::string& mode) { return ascii_lower(mode) == "override"; }
 
-void apply_entry(BuiltinAgentProfile& profile, const AgentProfileConfig& entry) {
+void apply_entry(setup_registry::BuiltinAgentProfile& profile, const config::AgentProfileConfig& entry) {
     if (entry.display_name) profile.display_name = *entry.display_name;
     if (entry.description) profile.description = *entry.description;
     if (entry.provider) profile.provider = entry.provider;
@@ -30,8 +25,8 @@ void apply_entry(BuiltinAgentProfile& profile, const AgentProfileConfig& entry) 
     if (entry.mode) profile.override_mode = is_override(*entry.mode);
 }
 
-BuiltinAgentProfile custom_profile(const std::string& id, const AgentProfileConfig& entry) {
-    BuiltinAgentProfile profile;
+setup_registry::BuiltinAgentProfile custom_profile(const std::string& id, const config::AgentProfileConfig& entry) {
+    setup_registry::BuiltinAgentProfile profile;
     profile.id = id;
     profile.display_name = entry.display_name.value_or(id);
     profile.description = entry.description.value_or("");
@@ -43,10 +38,10 @@ BuiltinAgentProfile custom_profile(const std::string& id, const AgentProfileConf
     return profile;
 }
 
-std::vector<BuiltinAgentProfile> merged_profiles(const ProfileEntries& entries) {
+std::vector<setup_registry::BuiltinAgentProfile> merged_profiles(const ProfileEntries& entries) {
     auto profiles = setup_registry::builtin_agent_profiles();
     for (const auto& [id, entry] : entries) {
-        auto found = std::ranges::find(profiles, id, &BuiltinAgentProfile::id);
+        auto found = std::ranges::find(profiles, id, &setup_registry::BuiltinAgentProfile::id);
         if (found != profiles.end()) {
             apply_entry(*found, entry);
         } else {
@@ -58,15 +53,15 @@ std::vector<BuiltinAgentProfile> merged_profiles(const ProfileEntries& entries) 
 
 std::string mode_id(bool override_mode) { return override_mode ? "override" : "follow_main"; }
 
-std::string skill_scope(const BuiltinAgentProfile& profile, const AgentProfileConfig* entry,
-                        const BuiltinAgentProfile* base) {
+std::string skill_scope(const setup_registry::BuiltinAgentProfile& profile, const config::AgentProfileConfig* entry,
+                        const setup_registry::BuiltinAgentProfile* base) {
     if (entry && entry->skills) return profile.skills.empty() ? "Per-agent bundle disabled" : "Per-agent custom bundle";
     if (base && !base->skills.empty()) return "Shipped profile bundle";
     return "Global-only";
 }
 
-AgentProfileSummary summarize(const BuiltinAgentProfile& profile, const AgentProfileConfig* entry,
-                              const BuiltinAgentProfile* base) {
+AgentProfileSummary summarize(const setup_registry::BuiltinAgentProfile& profile, const config::AgentProfileConfig* entry,
+                              const setup_registry::BuiltinAgentProfile* base) {
     AgentProfileSummary row;
     row.id = profile.id;
     row.display_name = profile.display_name;
@@ -98,14 +93,14 @@ AgentProfileSummary summarize(const BuiltinAgentProfile& profile, const AgentPro
 
 }  // namespace
 
-std::vector<AgentProfileSummary> build_agent_profiles(const Config& settings) {
+std::vector<AgentProfileSummary> build_agent_profiles(const config::Config& settings) {
     static const ProfileEntries kNoEntries;
     const ProfileEntries& entries = settings.agent_profiles ? *settings.agent_profiles : kNoEntries;
     const auto bases = setup_registry::builtin_agent_profiles();
     std::vector<AgentProfileSummary> rows;
     for (const auto& profile : merged_profiles(entries)) {
         auto entry = entries.find(profile.id);
-        auto base = std::ranges::find(bases, profile.id, &BuiltinAgentProfile::id);
+        auto base = std::ranges::find(bases, profile.id, &setup_registry::BuiltinAgentProfile::id);
         rows.push_back(summarize(profile, entry == entries.end() ? nullptr : &entry->second,
                                  base == bases.end() ? nullptr : &*base));
     }

@@ -10,7 +10,7 @@
 
 namespace desktop {
 
-std::vector<AgentProfileSummary> build_agent_profiles(const Config& settings);
+std::vector<AgentProfileSummary> build_agent_profiles(const config::Config& settings);
 
 // One choice per profile, same order.
 std::vector<AgentChoice> agent_choices(const std::vector<AgentProfileSummary>& profiles);

@@ -4,7 +4,7 @@
 #include <array>
 #include <map>
 
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "json/writer.hpp"
 
 namespace desktop {
@@ -55,11 +55,11 @@ const PlatformRow& platform_row(std::string_view platform) {
     return *found;
 }
 
-BindingConfig default_binding(std::string id, std::string platform, std::string agent, nlohmann::json config) {
+config::BindingConfig default_binding(std::string id, std::string platform, std::string agent, nlohmann::json config) {
     return {std::move(id), std::move(platform), false, std::move(agent), std::move(config)};
 }
 
-std::vector<BindingConfig> default_bindings() {
+std::vector<config::BindingConfig> default_bindings() {
     using nlohmann::json;
     return {
         default_binding("telegram_main", "telegram", "main", json{{"bot_token", ""}, {"allowed_chat_ids", ""}}),
@@ -70,7 +70,7 @@ std::vector<BindingConfig> default_bindings() {
     };
 }
 
-BindingConfig merge_over_default(BindingConfig base, BindingConfig over) {
+config::BindingConfig merge_over_default(config::BindingConfig base, config::BindingConfig over) {
     if (!over.platform.empty()) base.platform = std::move(over.platform);
     if (over.agent_profile) base.agent_profile = std::move(over.agent_profile);
     if (over.enabled) base.enabled = over.enabled;
@@ -106,7 +106,7 @@ std::unordered_map<std::string, ChannelFieldValue> config_values(const std::opti
     return values;
 }
 
-std::string status_of(const BindingConfig& row, bool complete) {
+std::string status_of(const config::BindingConfig& row, bool complete) {
     if (!row.enabled.value_or(false)) return "disabled";
     if (!complete) return "needs_setup";
     if (row.platform == "qq") return "partial";
@@ -114,7 +114,7 @@ std::string status_of(const BindingConfig& row, bool complete) {
     return "ready";
 }
 
-ChannelBindingSummary describe(const BindingConfig& row) {
+ChannelBindingSummary describe(const config::BindingConfig& row) {
     const auto& platform = platform_row(row.platform);
     ChannelBindingSummary summary;
     summary.id = row.id;
@@ -143,19 +143,19 @@ std::optional<std::string> binding_config_value(const std::unordered_map<std::st
     if (it == config.end()) return std::nullopt;
     const auto* text = std::get_if<std::string>(&it->second.variant());
     if (!text) return std::nullopt;
-    return std::string(json::trim_unicode_space(*text));
+    return std::string(text::trim_unicode_space(*text));
 }
 
-void sort_keyed_rows(std::vector<BindingConfig>& rows) {
-    std::ranges::stable_sort(rows, {}, &BindingConfig::id);
+void sort_keyed_rows(std::vector<config::BindingConfig>& rows) {
+    std::ranges::stable_sort(rows, {}, &config::BindingConfig::id);
 }
 
-std::vector<ChannelBindingSummary> build_channel_bindings(const Config& settings) {
-    std::map<std::string, BindingConfig> configured;
+std::vector<ChannelBindingSummary> build_channel_bindings(const config::Config& settings) {
+    std::map<std::string, config::BindingConfig> configured;
     if (settings.bindings) {
         for (const auto& binding : *settings.bindings) configured.insert_or_assign(binding.id, binding);
     }
-    std::vector<BindingConfig> rows;
+    std::vector<config::BindingConfig> rows;
     for (auto& base : default_bindings()) {
         auto found = configured.find(base.id);
         if (found == configured.end()) {

@@ -15,7 +15,7 @@
 namespace desktop {
 
 // Reads only the settings' `bindings`; sorted by id (byte order). Never fails.
-std::vector<ChannelBindingSummary> build_channel_bindings(const Config& settings);
+std::vector<ChannelBindingSummary> build_channel_bindings(const config::Config& settings);
 
 // The value under `key` when it is a text, trimmed (Unicode white space); nullopt when
 // missing or a flag.
@@ -23,6 +23,6 @@ std::optional<std::string> binding_config_value(const std::unordered_map<std::st
                                                 std::string_view key);
 
 // Stable sort of binding rows by id, byte order.
-void sort_keyed_rows(std::vector<BindingConfig>& rows);
+void sort_keyed_rows(std::vector<config::BindingConfig>& rows);
 
 }  // namespace desktop

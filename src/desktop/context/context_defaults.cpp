@@ -4,34 +4,27 @@
 #include <array>
 
 #include "config/provider_catalog.hpp"
+#include "desktop/common/ascii_case.hpp"
 #include "desktop/common/json_object_file.hpp"
 #include "desktop/common/settings_readers.hpp"
 #include "json/record.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "setup_registry/setup_preset.hpp"
 
 namespace desktop {
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 // The general theme setting as a desktop theme: dark modes give "dark", everything else
 // "light".
 std::string theme_from_setting(std::string_view theme) {
-    const auto mode = ascii_lower(json::trim_unicode_space(theme));
+    const auto mode = ascii_lower(text::trim_unicode_space(theme));
     return (mode == "dark" || mode == "night" || mode == "black") ? "dark" : "light";
 }
 
-std::string language(const Config& settings, const std::filesystem::path& global_settings,
+std::string language(const config::Config& settings, const std::filesystem::path& global_settings,
                      const LoadEnvironment& env) {
     if (settings.desktop_language) {
-        if (!json::trim_unicode_space(*settings.desktop_language).empty()) return *settings.desktop_language;
+        if (!text::trim_unicode_space(*settings.desktop_language).empty()) return *settings.desktop_language;
         return settings::detect_ui_language(env.env);
     }
     constexpr std::array<std::string_view, 2> keys{"desktop_language", "desktopLanguage"};
@@ -39,7 +32,7 @@ std::string language(const Config& settings, const std::filesystem::path& global
     return settings::detect_ui_language(env.env);
 }
 
-std::string theme(const Config& settings, const std::filesystem::path& global_settings) {
+std::string theme(const config::Config& settings, const std::filesystem::path& global_settings) {
     constexpr std::array<std::string_view, 2> keys{"desktop_theme", "desktopTheme"};
     if (auto raw = json_string_at(global_settings, keys)) return *raw;
     if (settings.theme) return theme_from_setting(*settings.theme);
@@ -50,17 +43,17 @@ std::string theme(const Config& settings, const std::filesystem::path& global_se
 
 std::string provider_preset_id(std::string_view provider, const std::optional<std::string>& preset) {
     if (preset) {
-        auto trimmed = json::trim_unicode_space(*preset);
+        auto trimmed = text::trim_unicode_space(*preset);
         if (!trimmed.empty()) return std::string(trimmed);
     }
-    const auto* entry = provider_catalog::lookup(provider);
-    const auto name = json::trim_unicode_space(entry ? entry->id : provider);
+    const auto* entry = config::lookup(provider);
+    const auto name = text::trim_unicode_space(entry ? entry->id : provider);
     if (name.empty()) return "";
     if (const auto* setup = setup_registry::find_setup_preset(name)) return setup->id;
     return entry ? std::string(name) : "custom";
 }
 
-DesktopDefaultsState load_defaults(const Config& settings, const std::filesystem::path& global_settings,
+DesktopDefaultsState load_defaults(const config::Config& settings, const std::filesystem::path& global_settings,
                                    const std::filesystem::path& global_models, const LoadEnvironment& env) {
     DesktopDefaultsState defaults;
     const std::string provider = settings.default_provider.value_or("");
@@ -77,7 +70,7 @@ DesktopDefaultsState load_defaults(const Config& settings, const std::filesystem
     return defaults;
 }
 
-OnboardingState onboarding_state(const Config& settings) {
+OnboardingState onboarding_state(const config::Config& settings) {
     OnboardingState state;
     if (!settings.onboarding) return state;
     const auto& record = *settings.onboarding;
@@ -89,9 +82,9 @@ OnboardingState onboarding_state(const Config& settings) {
     return state;
 }
 
-LocalBridgeState local_bridge_state(const Config& settings) {
+LocalBridgeState local_bridge_state(const config::Config& settings) {
     LocalBridgeState state;
-    state.port = kDefaultBridgePort;
+    state.port = config::kDefaultBridgePort;
     if (!settings.bridge) return state;
     const auto& bridge = *settings.bridge;
     state.enabled = bridge.enabled;
@@ -100,15 +93,15 @@ LocalBridgeState local_bridge_state(const Config& settings) {
     state.device_label = bridge.device_label.value_or("");
     state.device_id = bridge.device_id;
     for (auto scope : bridge.allowed_scopes) {
-        state.allowed_scopes.emplace_back(json::EnumNames<BridgeScope>::names[static_cast<std::size_t>(scope)]);
+        state.allowed_scopes.emplace_back(json::EnumNames<config::BridgeScope>::names[static_cast<std::size_t>(scope)]);
     }
     return state;
 }
 
-std::string active_system_id(const Config& settings) {
+std::string active_system_id(const config::Config& settings) {
     const auto* systems = settings.systems ? &*settings.systems : nullptr;
     if (systems && settings.active_system_id) {
-        auto found = std::ranges::find(*systems, *settings.active_system_id, &SystemProfile::id);
+        auto found = std::ranges::find(*systems, *settings.active_system_id, &workspace::SystemProfile::id);
         if (found != systems->end()) return found->id;
     }
     if (systems && !systems->empty()) return systems->front().id;

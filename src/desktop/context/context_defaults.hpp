@@ -23,14 +23,14 @@ inline constexpr std::string_view kFallbackSystemId = "varnock-desktop";
 std::string provider_preset_id(std::string_view provider, const std::optional<std::string>& preset);
 
 // The defaults from the typed settings and the raw global settings file.
-DesktopDefaultsState load_defaults(const Config& settings, const std::filesystem::path& global_settings,
+DesktopDefaultsState load_defaults(const config::Config& settings, const std::filesystem::path& global_settings,
                                    const std::filesystem::path& global_models, const LoadEnvironment& env);
 
-OnboardingState onboarding_state(const Config& settings);
-LocalBridgeState local_bridge_state(const Config& settings);
+OnboardingState onboarding_state(const config::Config& settings);
+LocalBridgeState local_bridge_state(const config::Config& settings);
 
 // The configured id when a stored system has it, else the first stored system's id, else
 // kFallbackSystemId.
-std::string active_system_id(const Config& settings);
+std::string active_system_id(const config::Config& settings);
 
 }  // namespace desktop

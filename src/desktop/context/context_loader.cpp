@@ -10,6 +10,7 @@
 #include "desktop/context/security_state.hpp"
 #include "desktop/context/skill_discovery.hpp"
 #include "desktop/context/systems.hpp"
+#include "platform/environment.hpp"
 #include "workspace/safe_path.hpp"
 
 namespace desktop {
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> explicit_skill_paths(const Config& settings, const fs::path& cwd, const fs::path& agent,
+std::vector<fs::path> explicit_skill_paths(const config::Config& settings, const fs::path& cwd, const fs::path& agent,
                                            const LoadEnvironment& env) {
     std::vector<fs::path> paths;
     if (!settings.skills) return paths;
@@ -26,7 +27,7 @@ std::vector<fs::path> explicit_skill_paths(const Config& settings, const fs::pat
     return paths;
 }
 
-void fill_skills(DesktopContext& context, const Config& settings, const fs::path& cwd, const fs::path& agent,
+void fill_skills(DesktopContext& context, const config::Config& settings, const fs::path& cwd, const fs::path& agent,
                  const LoadEnvironment& env) {
     context.global_skill_paths = read_skill_paths(context.global_settings_path);
     context.project_skill_paths = read_skill_paths(context.project_settings_path);
@@ -49,6 +50,13 @@ void fill_workspace_paths(DesktopContext& context, const fs::path& project_dir, 
     context.control_plane_workers_path = path_text(project_dir / "control-plane" / "workers.json");
 }
 
+// The settings files the stored systems may come from, the one that wins first.
+std::vector<fs::path> systems_sources(const LoadEnvironment& env, const fs::path& cwd, const fs::path& global_settings,
+                                      const fs::path& project_settings) {
+    if (auto override_path = env.env("KIVO_CONFIG_PATH")) return {cwd / platform::path_from_utf8(*override_path)};
+    return {project_settings, global_settings};
+}
+
 }  // namespace
 
 DesktopContext load_desktop_context(const LoadEnvironment& env) {
@@ -64,7 +72,7 @@ DesktopContext load_desktop_context(const LoadEnvironment& env) {
     context.global_models_path = path_text(global_models);
     context.project_settings_path = path_text(project_dir / "settings.json");
 
-    const Config settings = effective_settings(env, cwd, global_settings, project_dir / "settings.json");
+    const config::Config settings = effective_settings(env, cwd, global_settings, project_dir / "settings.json");
     context.defaults = load_defaults(settings, global_settings, global_models, env);
     context.onboarding = onboarding_state(settings);
     context.local_bridge = local_bridge_state(settings);
@@ -75,7 +83,8 @@ DesktopContext load_desktop_context(const LoadEnvironment& env) {
     context.security = load_security_state(global_settings, env);
     context.systems = build_system_summaries(
         settings, context.active_system_id, project_dir,
-        FallbackInputs{context.defaults, context.agent_profiles, context.channel_bindings, context.security});
+        FallbackInputs{context.defaults, context.agent_profiles, context.channel_bindings, context.security},
+        stored_system_id_flags(systems_sources(env, cwd, global_settings, project_dir / "settings.json")));
     fill_skills(context, settings, cwd, agent, env);
     fill_workspace_paths(context, project_dir, env);
     read_workspace_doctrine(cwd, context);

@@ -48,12 +48,12 @@ public:
     bool has_credential(std::string_view provider) { return source(provider).found(); }
 
 private:
-    const AuthStorage* auth_store();
+    const config::AuthStorage* auth_store();
 
     LoadEnvironment env_;
     std::map<std::string, ProviderCredentialSource, std::less<>> answers_;
     bool auth_loaded_ = false;
-    std::optional<AuthStorage> auth_;
+    std::optional<config::AuthStorage> auth_;
 };
 
 }  // namespace desktop

@@ -10,9 +10,9 @@ void take_if_set(std::optional<T>& into, const std::optional<T>& from) {
     if (from) into = from;
 }
 
-BridgeSettings merge_bridge(BridgeSettings global, const BridgeSettings& project) {
+config::BridgeSettings merge_bridge(config::BridgeSettings global, const config::BridgeSettings& project) {
     global.enabled = global.enabled || project.enabled;
-    if (project.port != kDefaultBridgePort) global.port = project.port;
+    if (project.port != config::kDefaultBridgePort) global.port = project.port;
     take_if_set(global.control_plane_url, project.control_plane_url);
     take_if_set(global.device_label, project.device_label);
     take_if_set(global.device_id, project.device_id);
@@ -22,16 +22,16 @@ BridgeSettings merge_bridge(BridgeSettings global, const BridgeSettings& project
 
 }  // namespace
 
-std::optional<Config> load_settings_file(const std::filesystem::path& path) {
+std::optional<config::Config> load_settings_file(const std::filesystem::path& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return std::nullopt;
-    auto config = Config::load(path);
+    auto config = config::Config::load(path);
     if (!config) return std::nullopt;
     return std::move(*config);
 }
 
-Config overlay_settings(Config global, const Config& project) {
+config::Config overlay_settings(config::Config global, const config::Config& project) {
     take_if_set(global.default_provider, project.default_provider);
     take_if_set(global.default_model, project.default_model);
     take_if_set(global.starter_agent, project.starter_agent);
@@ -53,16 +53,16 @@ Config overlay_settings(Config global, const Config& project) {
     return global;
 }
 
-Config effective_settings(const LoadEnvironment& env, const std::filesystem::path& cwd,
+config::Config effective_settings(const LoadEnvironment& env, const std::filesystem::path& cwd,
                           const std::filesystem::path& global_settings, const std::filesystem::path& project_settings) {
     if (auto override_path = env.env("KIVO_CONFIG_PATH")) {
         // An absolute path replaces `cwd` when joined.
-        return load_settings_file(cwd / platform::path_from_utf8(*override_path)).value_or(Config{});
+        return load_settings_file(cwd / platform::path_from_utf8(*override_path)).value_or(config::Config{});
     }
     auto global = load_settings_file(global_settings);
-    if (!global) return Config{};
+    if (!global) return config::Config{};
     auto project = load_settings_file(project_settings);
-    if (!project) return Config{};
+    if (!project) return config::Config{};
     return overlay_settings(std::move(*global), *project);
 }
 

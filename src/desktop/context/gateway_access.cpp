@@ -4,26 +4,18 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/ascii_case.hpp"
 #include "desktop/context/json_fields.hpp"
 #include "desktop/context/security_state.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace desktop {
 namespace {
 
-using json_fields::bool_at;
-using json_fields::object_at;
-using json_fields::string_at;
 
 constexpr std::chrono::milliseconds kGatewayConnectTimeout{250};
 
-std::string normalized(std::string_view text) {
-    std::string out(json::trim_unicode_space(text));
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
+std::string normalized(std::string_view text) { return ascii_lower(text::trim_unicode_space(text)); }
 
 std::optional<GatewayPreset> preset_named(const std::string& name) {
     if (name == "off" || name == "disabled") return GatewayPreset::Disabled;
@@ -41,11 +33,11 @@ GatewayPreset preset_from_mode(const std::string& mode, bool has_url) {
 
 std::vector<std::string> trusted_proxies(const nlohmann::json* gateway) {
     std::vector<std::string> proxies;
-    const auto* value = json_fields::member(gateway, "trustedProxies");
+    const auto* value = any_member(gateway, "trustedProxies");
     if (value && value->is_array()) {
         for (const auto& element : *value) {
             if (!element.is_string()) continue;
-            auto trimmed = json::trim_unicode_space(element.get_ref<const std::string&>());
+            auto trimmed = text::trim_unicode_space(element.get_ref<const std::string&>());
             if (!trimmed.empty()) proxies.emplace_back(trimmed);
         }
     }
@@ -87,7 +79,7 @@ std::vector<std::string> diagnostics(const GatewayAccessState& gateway, const Lo
     }
     if (gateway.preset == GatewayPreset::Tailscale) {
         if (!gateway.allow_tailscale) found.emplace_back("Tailscale preset requires allowTailscale = true.");
-        if (json::trim_unicode_space(gateway.tailscale_mode) != "serve")
+        if (text::trim_unicode_space(gateway.tailscale_mode) != "serve")
             found.emplace_back("Tailscale preset expects tailscaleMode = serve.");
     }
     return found;
@@ -116,27 +108,27 @@ bool probe_tcp_endpoint(const WebUrl& url, const LoadEnvironment& env) {
 
 GatewayAccessState load_gateway_state(const nlohmann::json& desktop_security, const LoadEnvironment& env) {
     const auto* security = desktop_security.is_object() ? &desktop_security : nullptr;
-    const auto* gateway = object_at(security, "gateway");
+    const auto* gateway = object_member(security, "gateway");
     if (gateway && gateway->empty()) gateway = nullptr;
-    const auto* auth = object_at(gateway, "auth");
-    const std::string gateway_url = string_at(security, "gatewayURL").value_or("");
+    const auto* auth = object_member(gateway, "auth");
+    const std::string gateway_url = string_member(security, "gatewayURL").value_or("");
 
     GatewayAccessState state;
     std::optional<GatewayPreset> preset;
-    if (auto name = string_at(gateway, "preset")) preset = preset_named(normalized(*name));
+    if (auto name = string_member(gateway, "preset")) preset = preset_named(normalized(*name));
     state.preset = preset ? *preset
-                          : preset_from_mode(normalized(string_at(security, "gatewayMode").value_or("direct")),
-                                             !json::trim_unicode_space(gateway_url).empty());
-    state.bind = string_at(gateway, "bind").value_or(state.preset == GatewayPreset::Disabled ? "direct" : "loopback");
-    state.auth_mode = string_at(auth, "mode").value_or("token");
-    if (auto token = string_at(auth, "token")) {
-        auto trimmed = json::trim_unicode_space(*token);
+                          : preset_from_mode(normalized(string_member(security, "gatewayMode").value_or("direct")),
+                                             !text::trim_unicode_space(gateway_url).empty());
+    state.bind = string_member(gateway, "bind").value_or(state.preset == GatewayPreset::Disabled ? "direct" : "loopback");
+    state.auth_mode = string_member(auth, "mode").value_or("token");
+    if (auto token = string_member(auth, "token")) {
+        auto trimmed = text::trim_unicode_space(*token);
         if (!trimmed.empty()) state.auth_token = std::string(trimmed);
     }
-    state.allow_tailscale = bool_at(gateway, "allowTailscale").value_or(state.preset == GatewayPreset::Tailscale);
-    state.tailscale_mode = string_at(gateway, "tailscaleMode").value_or("serve");
+    state.allow_tailscale = bool_member(gateway, "allowTailscale").value_or(state.preset == GatewayPreset::Tailscale);
+    state.tailscale_mode = string_member(gateway, "tailscaleMode").value_or("serve");
     state.trusted_proxies = trusted_proxies(gateway);
-    state.custom_url = std::string(json::trim_unicode_space(string_at(gateway, "customUrl").value_or(gateway_url)));
+    state.custom_url = std::string(text::trim_unicode_space(string_member(gateway, "customUrl").value_or(gateway_url)));
     state.effective_endpoint = effective_endpoint(state);
     state.diagnostics = diagnostics(state, env);
     state.health = health(state);

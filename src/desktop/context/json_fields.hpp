@@ -9,31 +9,31 @@
 
 #include <nlohmann/json.hpp>
 
-namespace desktop::json_fields {
+namespace desktop {
 
 // The member when `object` is an object and the member is one too; null otherwise.
-inline const nlohmann::json* object_at(const nlohmann::json* object, std::string_view key) {
+inline const nlohmann::json* object_member(const nlohmann::json* object, std::string_view key) {
     if (!object || !object->is_object()) return nullptr;
     auto it = object->find(key);
     return (it != object->end() && it->is_object()) ? &*it : nullptr;
 }
 
-inline const nlohmann::json* member(const nlohmann::json* object, std::string_view key) {
+inline const nlohmann::json* any_member(const nlohmann::json* object, std::string_view key) {
     if (!object || !object->is_object()) return nullptr;
     auto it = object->find(key);
     return it == object->end() ? nullptr : &*it;
 }
 
-inline std::optional<std::string> string_at(const nlohmann::json* object, std::string_view key) {
-    const auto* value = member(object, key);
+inline std::optional<std::string> string_member(const nlohmann::json* object, std::string_view key) {
+    const auto* value = any_member(object, key);
     if (!value || !value->is_string()) return std::nullopt;
     return value->get<std::string>();
 }
 
-inline std::optional<bool> bool_at(const nlohmann::json* object, std::string_view key) {
-    const auto* value = member(object, key);
+inline std::optional<bool> bool_member(const nlohmann::json* object, std::string_view key) {
+    const auto* value = any_member(object, key);
     if (!value || !value->is_boolean()) return std::nullopt;
     return value->get<bool>();
 }
 
-}  // namespace desktop::json_fields
+}  // namespace desktop

@@ -12,13 +12,10 @@
 namespace desktop {
 namespace {
 
-using json_fields::bool_at;
-using json_fields::object_at;
-using json_fields::string_at;
 
 std::vector<std::string> string_elements(const nlohmann::json* object, std::string_view key) {
     std::vector<std::string> out;
-    const auto* value = json_fields::member(object, key);
+    const auto* value = any_member(object, key);
     if (!value || !value->is_array()) return out;
     for (const auto& element : *value) {
         if (element.is_string()) out.push_back(element.get<std::string>());
@@ -36,10 +33,10 @@ std::vector<PermissionDecisionSummary> permission_decision_rows(const std::files
     std::vector<PermissionDecisionSummary> rows;
     auto text = workspace::read_text_file(permissions_path);
     if (!text) return rows;
-    auto file = PermissionsFile::deserialize(*text);
-    if (!file || file->version != PermissionsFile::kSupportedVersion) return rows;
+    auto file = config::PermissionsFile::deserialize(*text);
+    if (!file || file->version != config::PermissionsFile::kSupportedVersion) return rows;
     for (const auto& [extension, decisions] : file->decisions) {
-        std::map<std::string, const PersistedDecision*> latest;  // by capability
+        std::map<std::string, const config::PersistedDecision*> latest;  // by capability
         for (const auto& decision : decisions) latest.insert_or_assign(decision.capability, &decision);
         for (const auto& [capability, decision] : latest) {
             rows.push_back({extension, capability, decision->allow, decision->decided_at});
@@ -51,20 +48,20 @@ std::vector<PermissionDecisionSummary> permission_decision_rows(const std::files
 
 SecurityState load_security_state(const std::filesystem::path& settings_path, const LoadEnvironment& env) {
     const auto settings = read_json_object_file(settings_path);
-    const auto* policy = object_at(&settings, "extensionPolicy");
-    const auto* security = object_at(&settings, "desktopSecurity");
+    const auto* policy = object_member(&settings, "extensionPolicy");
+    const auto* security = object_member(&settings, "desktopSecurity");
     const auto agent = agent_dir(env);
 
     SecurityState state;
-    state.profile = string_at(policy, "profile").value_or("permissive");
-    state.default_permissive = bool_at(policy, "defaultPermissive").value_or(false);
-    state.allow_dangerous = bool_at(policy, "allowDangerous").value_or(false);
-    state.machine_preset = string_at(security, "machinePreset").value_or("primary");
-    state.destructive_exec_policy = string_at(security, "destructiveExecPolicy").value_or("confirm");
-    state.sandbox_mode = string_at(security, "sandboxMode").value_or("workspace_write");
+    state.profile = string_member(policy, "profile").value_or("permissive");
+    state.default_permissive = bool_member(policy, "defaultPermissive").value_or(false);
+    state.allow_dangerous = bool_member(policy, "allowDangerous").value_or(false);
+    state.machine_preset = string_member(security, "machinePreset").value_or("primary");
+    state.destructive_exec_policy = string_member(security, "destructiveExecPolicy").value_or("confirm");
+    state.sandbox_mode = string_member(security, "sandboxMode").value_or("workspace_write");
     state.gateway = load_gateway_state(security ? *security : nlohmann::json(), env);
-    state.browser_automation = bool_at(security, "browserAutomation").value_or(false);
-    state.conflict_guard = bool_at(security, "conflictGuard").value_or(true);
+    state.browser_automation = bool_member(security, "browserAutomation").value_or(false);
+    state.conflict_guard = bool_member(security, "conflictGuard").value_or(true);
     state.scoped_directories = string_elements(security, "scopedDirectories");
     state.permissions_path = path_text(agent / "extension-permissions.json");
     state.auth_path = path_text(agent / "auth.json");

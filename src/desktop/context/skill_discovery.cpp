@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/ascii_case.hpp"
 #include "desktop/common/path_compare.hpp"
 #include "desktop/common/path_text.hpp"
 #include "workspace/skills.hpp"
@@ -19,8 +20,8 @@ bool is_folder(const fs::path& path) {
     return fs::is_directory(path, ec);
 }
 
-void add_diagnostic(skills::MergeState& state, std::string message, const fs::path& path) {
-    skills::SkillDiagnostic diagnostic;
+void add_diagnostic(workspace::MergeState& state, std::string message, const fs::path& path) {
+    workspace::SkillDiagnostic diagnostic;
     diagnostic.message = std::move(message);
     diagnostic.path = path;
     state.diagnostics.push_back(std::move(diagnostic));
@@ -32,7 +33,7 @@ bool has_md_extension(const fs::path& path) {
     return dot != std::string::npos && dot != 0 && name.substr(dot + 1) == "md";
 }
 
-void add_explicit_path(const fs::path& path, skills::MergeState& state) {
+void add_explicit_path(const fs::path& path, workspace::MergeState& state) {
     std::error_code ec;
     const auto status = fs::status(path, ec);
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
@@ -42,10 +43,10 @@ void add_explicit_path(const fs::path& path, skills::MergeState& state) {
     if (!fs::exists(status)) {
         add_diagnostic(state, "skill path does not exist", path);
     } else if (fs::is_directory(status)) {
-        skills::add_skills_dedup(skills::load_skills_from_dir(path, "path"), state);
+        workspace::add_skills_dedup(workspace::load_skills_from_dir(path, "path"), state);
     } else if (fs::is_regular_file(status) && has_md_extension(path)) {
         // Only regular files are read: a pipe named like a skill must not block the load.
-        skills::add_skill_file_result(skills::load_skill_file(path, "path"), state);
+        workspace::add_skill_file_result(workspace::load_skill_file(path, "path"), state);
     } else {
         add_diagnostic(state, "skill path is not a markdown file", path);
     }
@@ -56,10 +57,7 @@ bool within_any(const fs::path& file, const std::vector<fs::path>& roots) {
 }
 
 bool transient_location(const fs::path& file) {
-    std::string text = path_text(path_normal_form(file));
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string text = ascii_lower(path_text(path_normal_form(file)));
     constexpr std::array<std::string_view, 7> markers{"/downloads/", "/desktop/", "/tmp/",     "/var/folders/",
                                                       "\\downloads\\", "\\desktop\\", "\\temp\\"};
     return std::ranges::any_of(markers, [&](std::string_view m) { return text.find(m) != std::string::npos; });
@@ -102,14 +100,14 @@ std::pair<SkillTrust, std::string> skill_trust(const fs::path& file, std::string
 }
 
 SkillDiscovery discover_skills(const SkillRoots& roots, const std::vector<fs::path>& explicit_paths) {
-    skills::MergeState state;
-    skills::add_skills_dedup(skills::load_skills_from_dir(roots.project_catalog, "project"), state);
-    skills::add_skills_dedup(skills::load_skills_from_dir(roots.global_catalog, "user"), state);
+    workspace::MergeState state;
+    workspace::add_skills_dedup(workspace::load_skills_from_dir(roots.project_catalog, "project"), state);
+    workspace::add_skills_dedup(workspace::load_skills_from_dir(roots.global_catalog, "user"), state);
     std::vector<fs::path> places = explicit_paths;
     places.insert(places.end(), roots.starter_catalogs.begin(), roots.starter_catalogs.end());
     for (const auto& path : dedup_paths(places)) add_explicit_path(path, state);
 
-    auto catalog = skills::finish_catalog(std::move(state));
+    auto catalog = workspace::finish_catalog(std::move(state));
     SkillDiscovery result;
     for (const auto& diagnostic : catalog.diagnostics)
         result.diagnostics.push_back(fmt::format("{}: {}", path_text(diagnostic.path), diagnostic.message));

@@ -4,10 +4,11 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/json_object_file.hpp"
 #include "desktop/common/path_compare.hpp"
 #include "desktop/common/path_text.hpp"
 #include "json/record.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "workspace/artifact_library.hpp"
 #include "workspace/record_folder.hpp"
 #include "workspace/safe_path.hpp"
@@ -27,7 +28,7 @@ struct RecordCounts {
 
 RecordCounts count_records(const fs::path& project_dir, const std::string& system_id) {
     RecordCounts counts;
-    auto artifacts = artifacts::list_artifacts(project_dir / "artifacts", system_id);
+    auto artifacts = workspace::list_artifacts(project_dir / "artifacts", system_id);
     if (artifacts) counts.artifacts = artifacts->size();
     if (auto vault = workspace::child_path(project_dir / "vault", system_id)) {
         counts.snapshots = count_json_files(*vault / "snapshots");
@@ -42,17 +43,17 @@ std::string flag_text(const std::optional<bool>& flag) {
 }
 
 std::optional<std::string> trimmed_or_none(std::string_view text) {
-    auto trimmed = json::trim_unicode_space(text);
+    auto trimmed = text::trim_unicode_space(text);
     if (trimmed.empty()) return std::nullopt;
     return std::string(trimmed);
 }
 
-SystemSummary stored_summary(const SystemProfile& system, const std::string& active_id, const fs::path& project_dir) {
+SystemSummary stored_summary(const workspace::SystemProfile& system, const std::string& active_id, const fs::path& project_dir) {
     SystemSummary row;
     row.id = system.id;
     row.name = system.name;
     row.template_type = system.template_type;
-    row.status = json::EnumNames<SystemStatus>::names[static_cast<std::size_t>(system.status)];
+    row.status = json::EnumNames<workspace::SystemStatus>::names[static_cast<std::size_t>(system.status)];
     row.description = system.description.value_or("");
     row.provider = system.provider;
     row.model = system.model;
@@ -62,10 +63,10 @@ SystemSummary stored_summary(const SystemProfile& system, const std::string& act
         for (std::size_t i = 0; i < roles.size() && i < 4; ++i) row.top_roles.push_back(roles[i].name);
     }
     const auto& buckets = system.memory_strategy.buckets;
-    row.enabled_memory_count = std::ranges::count_if(buckets, &MemoryBucket::enabled);
+    row.enabled_memory_count = std::ranges::count_if(buckets, &workspace::MemoryBucket::enabled);
     row.total_memory_count = buckets.size();
     row.binding_count = system.bindings.size();
-    row.automation_count = std::ranges::count_if(system.automations, &AutomationRef::enabled);
+    row.automation_count = std::ranges::count_if(system.automations, &workspace::AutomationRef::enabled);
     row.skill_count = system.skills.size();
     row.prompt_count = system.prompts.size();
     row.default_role = system.routing_policy.default_role;
@@ -134,15 +135,40 @@ void sort_system_summaries(std::vector<SystemSummary>& rows) {
     });
 }
 
-std::vector<SystemSummary> build_system_summaries(const Config& settings, const std::string& active_system_id,
-                                                  const fs::path& project_dir, const FallbackInputs& fallback) {
+std::vector<SystemSummary> build_system_summaries(const config::Config& settings, const std::string& active_system_id,
+                                                  const fs::path& project_dir, const FallbackInputs& fallback,
+                                                  const std::vector<bool>& ids_stored) {
     if (!settings.systems || settings.systems->empty())
         return {fallback_summary(active_system_id, project_dir, fallback)};
     std::vector<SystemSummary> rows;
-    for (const auto& system : *settings.systems) rows.push_back(stored_summary(system, active_system_id, project_dir));
+    for (const auto& system : *settings.systems) {
+        rows.push_back(stored_summary(system, active_system_id, project_dir));
+        const std::size_t i = rows.size() - 1;
+        rows.back().id_synthesized = i < ids_stored.size() && !ids_stored[i];
+    }
     if (std::ranges::none_of(rows, &SystemSummary::is_active)) rows.front().is_active = true;
     sort_system_summaries(rows);
     return rows;
+}
+
+std::vector<bool> stored_system_id_flags(const std::vector<fs::path>& sources) {
+    for (const auto& source : sources) {
+        const auto object = read_json_object_file(source);
+        const auto systems = object.find("systems");
+        if (systems == object.end() || systems->is_null()) continue;
+        std::vector<bool> flags;
+        if (!systems->is_array()) return flags;
+        for (const auto& system : *systems) {
+            if (system.is_object()) {
+                const auto id = system.find("id");
+                flags.push_back(id != system.end() && !id->is_null());
+            } else {
+                flags.push_back(system.is_array() && !system.empty());
+            }
+        }
+        return flags;
+    }
+    return {};
 }
 
 std::uint64_t count_markdown_entries(const fs::path& folder) {

@@ -22,9 +22,17 @@ struct FallbackInputs {
 
 // One summary per stored system, or the fallback system when there is none; sorted
 // active first, then by name. `project_dir` is the workspace's `.kivo`.
-std::vector<SystemSummary> build_system_summaries(const Config& settings, const std::string& active_system_id,
+// `ids_stored[i]` tells whether the i-th stored system carried its own id; a system without
+// one was given a fresh "sys_<now>" by the reader, and its summary is marked synthesized.
+std::vector<SystemSummary> build_system_summaries(const config::Config& settings, const std::string& active_system_id,
                                                   const std::filesystem::path& project_dir,
-                                                  const FallbackInputs& fallback);
+                                                  const FallbackInputs& fallback,
+                                                  const std::vector<bool>& ids_stored = {});
+
+// For the first of `sources` (settings files, highest priority first) whose object holds a
+// non-null "systems" list: one flag per element, true when it states its id (an object
+// member "id" that is not null, or a non-empty positional array). Empty when none does.
+std::vector<bool> stored_system_id_flags(const std::vector<std::filesystem::path>& sources);
 
 // Active rows first, then by name (byte order); stable.
 void sort_system_summaries(std::vector<SystemSummary>& rows);

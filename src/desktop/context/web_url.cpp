@@ -7,6 +7,8 @@
 #include <array>
 #include <charconv>
 
+#include "desktop/common/ascii_case.hpp"
+
 namespace desktop {
 namespace {
 
@@ -14,14 +16,6 @@ constexpr std::array<std::string_view, 6> kSpecialSchemes{"http", "https", "ws",
 
 bool is_special(std::string_view scheme) {
     return std::ranges::find(kSpecialSchemes, scheme) != kSpecialSchemes.end();
-}
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_text(std::string_view text) {
-    std::string out(text);
-    std::ranges::transform(out, out.begin(), lower);
-    return out;
 }
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -86,8 +80,8 @@ std::expected<std::optional<std::uint16_t>, std::string> read_port(boost::urls::
 
 std::optional<std::string> host_text(boost::urls::url_view url) {
     if (!url.has_authority()) return std::nullopt;
-    if (url.host_type() == boost::urls::host_type::ipv6) return "[" + lower_text(url.host_address()) + "]";
-    auto host = lower_text(url.encoded_host());
+    if (url.host_type() == boost::urls::host_type::ipv6) return "[" + ascii_lower(url.host_address()) + "]";
+    auto host = ascii_lower(url.encoded_host());
     if (host.empty()) return std::nullopt;
     return host;
 }
@@ -105,7 +99,7 @@ std::expected<WebUrl, std::string> parse_web_url(std::string_view text) {
     const std::string input = strip_input(text);
     const auto colon = scheme_end(input);
     if (!colon) return std::unexpected("relative URL without a base");
-    const std::string scheme = lower_text(std::string_view(input).substr(0, *colon));
+    const std::string scheme = ascii_lower(std::string_view(input).substr(0, *colon));
     std::string normal = scheme + input.substr(*colon);
     if (is_special(scheme)) {
         auto special = special_form(scheme, input.substr(*colon + 1));

@@ -82,6 +82,8 @@ struct SystemSummary {
     std::optional<std::string> updated_at;
     bool is_active = false;
     bool is_fallback = false;
+    // The stored system had no id and got one made up from the clock while it was read.
+    bool id_synthesized = false;
 
     bool operator==(const SystemSummary&) const = default;
 };

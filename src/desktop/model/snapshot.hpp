@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,7 +18,13 @@
 #include "workspace/automation.hpp"
 #include "workspace/memory_entry.hpp"
 
+namespace session_index {
+struct SessionIndexRow;
+}  // namespace session_index
+
 namespace desktop {
+
+struct LoadEnvironment;
 
 struct UsageTelemetry {
     std::uint64_t sampled_sessions = 0;
@@ -89,8 +96,8 @@ struct RuntimeStatus {
 };
 
 struct WorkbenchMemoryPartition {
-    memory::MemoryEntryKind partition = memory::MemoryEntryKind::UserProfile;
-    std::vector<memory::MemoryEntry> entries;
+    workspace::MemoryEntryKind partition = workspace::MemoryEntryKind::UserProfile;
+    std::vector<workspace::MemoryEntry> entries;
     std::uint64_t frozen_count = 0;
     std::optional<std::string> last_ingest_at;
 
@@ -101,9 +108,9 @@ struct ControlWorkbenchSystem {
     std::string system_id;
     std::vector<vault::VaultSnapshot> vault_snapshots;
     std::vector<vault::VaultBranch> vault_branches;
-    std::vector<artifacts::Artifact> artifacts;
+    std::vector<workspace::Artifact> artifacts;
     std::vector<WorkbenchMemoryPartition> memory_partitions;  // always seven, in kind order
-    std::vector<automations::Automation> automations;
+    std::vector<workspace::Automation> automations;
 
     bool operator==(const ControlWorkbenchSystem&) const = default;
 };
@@ -127,6 +134,12 @@ struct DesktopSnapshot {
     DesktopContext context;
 
     bool operator==(const DesktopSnapshot&) const = default;
+
+    // Builds every section from the index rows (most recently modified first) and the
+    // context just loaded, which the snapshot keeps. Never fails. Defined with the
+    // section collector (desktop/snapshot), which callers link.
+    static DesktopSnapshot collect_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
+                                            const LoadEnvironment& env);
 };
 
 // First row with this path, or null.

@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/text.hpp"
 #include "desktop/common/json_object_file.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/settings/list_entries.hpp"
 #include "desktop/settings/patch_writer.hpp"
 
@@ -24,12 +24,9 @@ struct EditedProfile {
 };
 
 EditedProfile edited_profile(const AgentEditorDrafts& drafts) {
-    return {std::string(text::trim(drafts.agent_display_name)),
-            std::string(text::trim(drafts.agent_description)),
-            std::string(text::trim(drafts.agent_mode)),
-            std::string(text::trim(drafts.agent_provider)),
-            std::string(text::trim(drafts.agent_model)),
-            split_list_entries(drafts.agent_skills),
+    return {std::string(desktop::trim(drafts.agent_display_name)), std::string(desktop::trim(drafts.agent_description)),
+            std::string(desktop::trim(drafts.agent_mode)),         std::string(desktop::trim(drafts.agent_provider)),
+            std::string(desktop::trim(drafts.agent_model)),        split_list_entries(drafts.agent_skills),
             split_list_entries(drafts.agent_prompts)};
 }
 
@@ -95,7 +92,7 @@ nlohmann::json read_agent_profiles_object(const std::filesystem::path& settings_
 std::string slugify_agent_id(std::string_view typed) {
     std::string slug;
     bool after_separator = false;
-    for (char c : text::trim(typed)) {
+    for (char c : desktop::trim(typed)) {
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
             slug.push_back(c);
             after_separator = false;

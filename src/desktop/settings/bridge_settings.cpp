@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/context/web_url.hpp"
 #include "desktop/settings/patch_writer.hpp"
 
@@ -27,7 +27,7 @@ nlohmann::json text_or_null(std::string_view value) {
 }  // namespace
 
 std::optional<std::uint16_t> parse_bridge_port(std::string_view typed) {
-    auto digits = text::trim(typed);
+    auto digits = desktop::trim(typed);
     if (digits.empty()) return kDefaultBridgePort;
     if (digits.front() == '+') digits.remove_prefix(1);
     if (digits.empty()) return std::nullopt;
@@ -43,13 +43,13 @@ std::optional<std::uint16_t> parse_bridge_port(std::string_view typed) {
 SaveOutcome save_bridge_settings(const SettingsPaths& paths, const BridgeDrafts& drafts) {
     const auto port = parse_bridge_port(drafts.bridge_port);
     if (!port) return SaveOutcome::err("Bridge port must be a valid number between 0 and 65535");
-    const auto url = text::trim(drafts.bridge_control_plane_url);
+    const auto url = desktop::trim(drafts.bridge_control_plane_url);
     if (auto problem = control_plane_url_problem(url)) return SaveOutcome::err(*problem);
     nlohmann::json bridge = {
         {"enabled", drafts.bridge_enabled},
         {"port", *port},
         {"control_plane_url", text_or_null(url)},
-        {"device_label", text_or_null(text::trim(drafts.bridge_device_label))},
+        {"device_label", text_or_null(desktop::trim(drafts.bridge_device_label))},
     };
     auto written = write_patch(Scope::Project, paths, {{"bridge", std::move(bridge)}});
     if (!written) return SaveOutcome::err(fmt::format("Failed to save local bridge settings: {}", written.error()));
@@ -58,7 +58,7 @@ SaveOutcome save_bridge_settings(const SettingsPaths& paths, const BridgeDrafts&
 
 SaveOutcome apply_bridge_quick_action(const SettingsPaths& paths, BridgeDrafts& drafts, LocalBridgeQuickAction action) {
     drafts.bridge_enabled = action == LocalBridgeQuickAction::EnableLoopback;
-    if (drafts.bridge_enabled && text::is_blank(drafts.bridge_port))
+    if (drafts.bridge_enabled && desktop::is_blank(drafts.bridge_port))
         drafts.bridge_port = std::to_string(kDefaultBridgePort);
     return save_bridge_settings(paths, drafts);
 }

@@ -4,9 +4,9 @@
 
 #include "config/auth_storage.hpp"
 #include "config/provider_catalog.hpp"
-#include "desktop/app/text.hpp"
 #include "desktop/common/env_lookup.hpp"
 #include "desktop/common/settings_readers.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/settings/models_entry.hpp"
 #include "desktop/settings/patch_writer.hpp"
 #include "desktop/settings/provider_routes.hpp"
@@ -17,10 +17,10 @@ namespace desktop::settings {
 namespace {
 
 std::optional<std::string> api_protocol_for(const std::string& provider, const std::string& canonical_id,
-                                            const SetupPreset* preset) {
+                                            const setup_registry::SetupPreset* preset) {
     if (provider.empty()) return std::nullopt;
-    if (preset && !text::is_blank(preset->api_protocol)) return preset->api_protocol;
-    const auto* entry = provider_catalog::lookup(canonical_id);
+    if (preset && !desktop::is_blank(preset->api_protocol)) return preset->api_protocol;
+    const auto* entry = config::lookup(canonical_id);
     if (entry && entry->route) return std::string(entry->route->api_protocol);
     return "openai-completions";
 }
@@ -52,9 +52,9 @@ nlohmann::json onboarding_patch(const DefaultsPlan& plan) {
 // to the write. An unparsable auth.json is refused rather than replaced by one key.
 std::optional<std::string> store_default_key(const SettingsPaths& paths, const DefaultsPlan& plan) {
     bool loaded = false;
-    auto stored = AuthStorage::modify(paths.auth_json(), [&](AuthStorage& store) {
+    auto stored = config::AuthStorage::modify(paths.auth_json(), [&](config::AuthStorage& store) {
         loaded = true;
-        store.credentials.insert_or_assign(plan.canonical_id, AuthCredential{AuthCredential::ApiKey{plan.api_key}});
+        store.credentials.insert_or_assign(plan.canonical_id, config::AuthCredential{config::AuthCredential::ApiKey{plan.api_key}});
         return true;
     });
     if (stored) return std::nullopt;
@@ -66,8 +66,8 @@ std::optional<std::string> store_default_key(const SettingsPaths& paths, const D
 
 std::expected<DefaultsPlan, std::string> plan_desktop_defaults(const DefaultsDrafts& drafts) {
     DefaultsPlan plan;
-    plan.provider = text::trim(drafts.provider_draft);
-    plan.model = text::trim(drafts.model_draft);
+    plan.provider = desktop::trim(drafts.provider_draft);
+    plan.model = desktop::trim(drafts.model_draft);
     plan.preset_key = runtime_provider_id(plan.provider, drafts.provider_preset_draft);
     plan.canonical_id = canonical_provider_id(plan.provider);
     auto url = validate_api_url(drafts.base_url_draft);
@@ -78,12 +78,12 @@ std::expected<DefaultsPlan, std::string> plan_desktop_defaults(const DefaultsDra
         return std::unexpected(std::string("Gateway URL is required for this preset."));
     plan.base_url = plan.custom_url ? plan.custom_url : provider_api_base_url(plan.provider, plan.preset_key);
     plan.api_protocol = api_protocol_for(plan.provider, plan.canonical_id, preset);
-    plan.chosen_language = text::trim(drafts.language_draft);
+    plan.chosen_language = desktop::trim(drafts.language_draft);
     plan.language = plan.chosen_language.empty() ? detect_ui_language(process_env_lookup()) : plan.chosen_language;
     plan.theme = theme_value(drafts.theme_draft);
     plan.starter_agent = starter_agent_value(drafts.starter_agent_draft);
     plan.check_for_updates = drafts.check_for_updates;
-    plan.api_key = text::trim(drafts.api_key_draft);
+    plan.api_key = desktop::trim(drafts.api_key_draft);
     return plan;
 }
 
@@ -125,8 +125,8 @@ SaveOutcome save_desktop_defaults(const SettingsPaths& paths, const DefaultsDraf
 
 std::string route_summary_text(std::string_view provider, std::string_view model,
                                const std::optional<std::string>& base_url, bool key_written) {
-    const auto p = text::trim(provider);
-    const auto m = text::trim(model);
+    const auto p = desktop::trim(provider);
+    const auto m = desktop::trim(model);
     const auto route = base_url ? fmt::format("Route: {}.", *base_url) : std::string("Route: provider default.");
     return fmt::format("Desktop defaults saved for {} / {}. {}{}", p.empty() ? "provider unset" : p,
                        m.empty() ? "model unset" : m, route, key_written ? " API key updated." : "");

@@ -15,7 +15,9 @@
 #include "desktop/settings/save_outcome.hpp"
 #include "desktop/settings/settings_paths.hpp"
 
+namespace setup_registry {
 struct SetupPreset;
+}
 
 namespace desktop::settings {
 

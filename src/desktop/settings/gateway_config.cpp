@@ -3,9 +3,9 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
-#include "desktop/app/text.hpp"
-#include "json/writer.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/context/web_url.hpp"
+#include "json/writer.hpp"
 
 namespace desktop::settings {
 
@@ -64,7 +64,7 @@ std::string_view gateway_preset_name(GatewayPreset preset) {
 std::expected<GatewayConfig, std::string> build_gateway_config(const GatewayAccessState& saved,
                                                                const SecurityDrafts& drafts) {
     const auto preset = drafts.gateway_preset;
-    const std::string url(text::trim(drafts.gateway_custom_url));
+    const std::string url(desktop::trim(drafts.gateway_custom_url));
     if (preset == GatewayPreset::Custom) {
         if (url.empty()) return std::unexpected(std::string("Custom gateway mode requires a gateway URL"));
         if (!is_http_endpoint(url))
@@ -73,7 +73,7 @@ std::expected<GatewayConfig, std::string> build_gateway_config(const GatewayAcce
     const bool disabled = preset == GatewayPreset::Disabled;
     nlohmann::json token = nullptr;
     if (!disabled)
-        token = saved.auth_token && !text::is_blank(*saved.auth_token) ? *saved.auth_token : new_gateway_token();
+        token = saved.auth_token && !desktop::is_blank(*saved.auth_token) ? *saved.auth_token : new_gateway_token();
     GatewayConfig config;
     config.gateway = {
         {"preset", gateway_preset_name(preset)},
@@ -90,15 +90,14 @@ std::expected<GatewayConfig, std::string> build_gateway_config(const GatewayAcce
 }
 
 std::string mask_gateway_token(std::string_view token) {
-    if (text::char_count(token) <= 12) return "********";
-    return std::string(text::first_chars(token, 4)) + "…" + std::string(text::last_chars(token, 4));
+    if (desktop::char_count(token) <= 12) return "********";
+    return std::string(desktop::first_chars(token, 4)) + "…" + std::string(desktop::last_chars(token, 4));
 }
 
 nlohmann::json gateway_status_json(const GatewayAccessState& state) {
     nlohmann::json token = nullptr;
     if (state.auth_token) token = mask_gateway_token(*state.auth_token);
-    const auto custom_url =
-        text::is_blank(state.custom_url) ? nlohmann::json(nullptr) : nlohmann::json(state.custom_url);
+    const auto custom_url = desktop::is_blank(state.custom_url) ? nlohmann::json(nullptr) : nlohmann::json(state.custom_url);
     return {
         {"preset", gateway_preset_name(state.preset)},
         {"bind", state.bind},

@@ -4,7 +4,7 @@
 
 #include "desktop/common/path_text.hpp"
 #include "json/tree.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "platform/file.hpp"
 
 namespace desktop::settings {
@@ -25,8 +25,8 @@ std::expected<nlohmann::json, std::string> read_json_object_strict(const std::fi
     if (!std::filesystem::is_regular_file(status)) return read_failure(path, "not a regular file");
     auto bytes = platform::read_file(path);
     if (!bytes) return read_failure(path, bytes.error().message());
-    if (!json::is_valid_utf8(*bytes)) return read_failure(path, "stream did not contain valid UTF-8");
-    if (json::trim_unicode_space(*bytes).empty()) return nlohmann::json::object();
+    if (!text::is_valid_utf8(*bytes)) return read_failure(path, "stream did not contain valid UTF-8");
+    if (text::trim_unicode_space(*bytes).empty()) return nlohmann::json::object();
     auto tree = json::parse_tree(*bytes);
     if (!tree) return std::unexpected(fmt::format("parse {}: {}", path_text(path), tree.error().to_string()));
     if (!tree->is_object()) return std::unexpected(fmt::format("{} must contain a JSON object", path_text(path)));

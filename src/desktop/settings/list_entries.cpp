@@ -1,6 +1,6 @@
 #include "desktop/settings/list_entries.hpp"
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 
 namespace desktop::settings {
 
@@ -9,7 +9,7 @@ std::vector<std::string> split_list_entries(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const auto end = text.find_first_of("\n,;", start);
-        const auto piece = text::trim(text.substr(start, end == std::string_view::npos ? end : end - start));
+        const auto piece = desktop::trim(text.substr(start, end == std::string_view::npos ? end : end - start));
         if (!piece.empty()) entries.emplace_back(piece);
         if (end == std::string_view::npos) break;
         start = end + 1;

@@ -5,7 +5,7 @@
 #include "desktop/common/atomic_write.hpp"
 #include "desktop/settings/json_object_strict.hpp"
 #include "desktop/settings/patch_writer.hpp"
-#include "json/utf8.hpp"
+#include "text/utf8.hpp"
 #include "json/writer.hpp"
 
 namespace desktop::settings {
@@ -51,7 +51,7 @@ std::expected<void, std::string> save_models_base_url(const std::filesystem::pat
     if (!root) return std::unexpected(root.error());
     apply_models_base_url(*root, provider_id, url);
     auto text = json::to_string(*root, json::Style::Pretty);
-    if (!json::is_valid_utf8(text))
+    if (!text::is_valid_utf8(text))
         return std::unexpected(fmt::format("serialize {}: a text is not valid UTF-8", path_text(models_path)));
     text.push_back('\n');
     return write_file_atomically(models_path, text);

@@ -1,6 +1,6 @@
 #include "desktop/settings/provider_presets.hpp"
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "setup_registry/setup_preset.hpp"
 
 namespace desktop::settings {
@@ -28,7 +28,7 @@ void apply_runtime_preset(DefaultsDrafts& drafts, ProviderPreset preset) {
         case ProviderPreset::Claude: set_route(drafts, "anthropic", "anthropic", "claude-sonnet-4-5"); break;
         case ProviderPreset::Gpt5: set_route(drafts, "openai", "openai", "gpt-5"); break;
         case ProviderPreset::OpenAiCompatible: {
-            const auto typed = text::trim(drafts.model_draft);
+            const auto typed = desktop::trim(drafts.model_draft);
             set_route(drafts, "compatible-gateway", "openai", typed.empty() ? "gpt-4.1" : std::string(typed));
             return;  // keeps the typed gateway URL
         }

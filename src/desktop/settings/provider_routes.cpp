@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "config/provider_catalog.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/context/context_defaults.hpp"
 #include "desktop/context/web_url.hpp"
 
@@ -12,18 +12,18 @@ namespace desktop::settings {
 namespace {
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return provider_catalog::equals_ignore_ascii_case(text::trim(a), text::trim(b));
+    return config::equals_ignore_ascii_case(desktop::trim(a), desktop::trim(b));
 }
 
 }  // namespace
 
 std::string canonical_provider_id(std::string_view provider) {
-    const auto* entry = provider_catalog::lookup(provider);
-    return std::string(text::trim(entry ? entry->id : provider));
+    const auto* entry = config::lookup(provider);
+    return std::string(desktop::trim(entry ? entry->id : provider));
 }
 
-const SetupPreset* setup_preset_by_id(std::string_view name) {
-    const auto wanted = text::trim(name);
+const setup_registry::SetupPreset* setup_preset_by_id(std::string_view name) {
+    const auto wanted = desktop::trim(name);
     if (wanted.empty()) return nullptr;
     for (const auto& preset : setup_registry::presets()) {
         if (same_ignoring_case(preset.id, wanted) || same_ignoring_case(preset.runtime_provider_id, wanted))
@@ -38,7 +38,7 @@ std::string runtime_provider_id(std::string_view provider, std::string_view expl
     return provider_preset_id(provider, std::string(explicit_key));
 }
 
-const SetupPreset* setup_preset_for_provider(std::string_view provider, std::string_view preset_key) {
+const setup_registry::SetupPreset* setup_preset_for_provider(std::string_view provider, std::string_view preset_key) {
     const auto id = canonical_provider_id(provider);
     if (const auto* named = setup_preset_by_id(preset_key)) {
         if (id.empty() || same_ignoring_case(id, named->runtime_provider_id)) return named;
@@ -49,19 +49,19 @@ const SetupPreset* setup_preset_for_provider(std::string_view provider, std::str
 
 std::optional<std::string> provider_api_base_url(std::string_view provider, std::string_view preset_key) {
     if (const auto* preset = setup_preset_for_provider(provider, preset_key)) {
-        const auto url = text::trim(preset->api_base_url);
+        const auto url = desktop::trim(preset->api_base_url);
         if (url.empty()) return std::nullopt;
         return std::string(url);
     }
-    const auto* entry = provider_catalog::lookup(canonical_provider_id(provider));
+    const auto* entry = config::lookup(canonical_provider_id(provider));
     if (!entry || !entry->route) return std::nullopt;
-    const auto url = text::trim(entry->route->base_url);
+    const auto url = desktop::trim(entry->route->base_url);
     if (url.empty()) return std::nullopt;
     return std::string(url);
 }
 
 std::expected<std::optional<std::string>, std::string> validate_api_url(std::string_view typed) {
-    const auto trimmed = text::trim(typed);
+    const auto trimmed = desktop::trim(typed);
     if (trimmed.empty()) return std::nullopt;
     auto url = parse_web_url(trimmed);
     if (!url) return std::unexpected(fmt::format("API URL must be a valid http or https URL: {}", url.error()));

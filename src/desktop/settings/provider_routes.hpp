@@ -18,7 +18,7 @@ std::string canonical_provider_id(std::string_view provider);
 
 // The first setup preset whose id, runtime provider id or one of whose aliases equals the
 // trimmed name ignoring ASCII case; null when none.
-const SetupPreset* setup_preset_by_id(std::string_view name);
+const setup_registry::SetupPreset* setup_preset_by_id(std::string_view name);
 
 // The preset key of a provider: the trimmed explicit key when not blank; else, from the
 // canonical id (blank gives ""), the id of the setup preset found for it, else the
@@ -28,7 +28,7 @@ std::string runtime_provider_id(std::string_view provider, std::string_view expl
 // The setup preset that applies to a provider and preset key: the preset the key names
 // when the provider is blank or is that preset's runtime provider; otherwise the preset
 // found for the provider's canonical id. Null when none.
-const SetupPreset* setup_preset_for_provider(std::string_view provider, std::string_view preset_key);
+const setup_registry::SetupPreset* setup_preset_for_provider(std::string_view provider, std::string_view preset_key);
 
 // The provider's default base URL: the applying preset's trimmed API base URL (none when
 // blank), else the trimmed base URL of its catalogue row when the row is routable.

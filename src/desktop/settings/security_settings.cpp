@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/text.hpp"
 #include "desktop/common/json_object_file.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/settings/gateway_config.hpp"
 #include "desktop/settings/list_entries.hpp"
 #include "desktop/settings/patch_writer.hpp"
@@ -106,7 +106,7 @@ void toggle_gateway_advanced(SecurityDrafts& drafts) {
     drafts.gateway_advanced = !drafts.gateway_advanced;
     if (drafts.gateway_advanced)
         drafts.gateway_preset = GatewayPreset::Custom;
-    else if (drafts.gateway_preset == GatewayPreset::Custom && text::is_blank(drafts.gateway_custom_url))
+    else if (drafts.gateway_preset == GatewayPreset::Custom && desktop::is_blank(drafts.gateway_custom_url))
         drafts.gateway_preset = GatewayPreset::LocalOnly;
 }
 

@@ -1,7 +1,7 @@
 #include "desktop/settings/settings_paths.hpp"
 
 #include "config/paths.hpp"
-#include "desktop/app/workspace_paths.hpp"
+#include "desktop/common/workspace_paths.hpp"
 
 namespace desktop::settings {
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/language.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/language.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/settings/patch_writer.hpp"
 
 namespace desktop::settings {
@@ -29,7 +29,7 @@ SaveOutcome save_one_value(const SettingsPaths& paths, const OneValue& what, con
 }  // namespace
 
 std::string starter_agent_value(std::string_view profile_id) {
-    const auto trimmed = text::trim(profile_id);
+    const auto trimmed = desktop::trim(profile_id);
     return trimmed.empty() ? std::string("main") : std::string(trimmed);
 }
 
@@ -39,7 +39,7 @@ std::string_view language_value(std::string_view language) {
 
 std::string_view theme_value(std::string_view theme) {
     // Only the light words give the light theme; dark, system and anything else store dark.
-    std::string word(text::trim(theme));
+    std::string word(desktop::trim(theme));
     for (char& c : word)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return word == "light" || word == "white" || word == "day" ? "light" : "dark";

@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include "desktop/common/settings_readers.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/settings/list_entries.hpp"
 #include "desktop/settings/patch_writer.hpp"
 #include "platform/environment.hpp"
+#include "text/utf8.hpp"
 
 namespace desktop::settings {
 

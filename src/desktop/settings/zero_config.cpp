@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app/text.hpp"
 #include "desktop/common/path_text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/settings/bridge_settings.hpp"
 #include "desktop/settings/defaults_save.hpp"
 #include "desktop/settings/provider_presets.hpp"
@@ -31,8 +31,8 @@ void fill_zero_config_drafts(const DesktopContext& context, ZeroConfigDrafts dra
     apply_sandbox_preset(drafts.security, context.cwd, !safe);
     drafts.bridge.bridge_enabled = preset == ZeroConfigPreset::RemoteBridge;
     if (preset != ZeroConfigPreset::RemoteBridge) return;
-    if (text::is_blank(drafts.bridge.bridge_port)) drafts.bridge.bridge_port = std::to_string(kDefaultBridgePort);
-    if (text::is_blank(drafts.bridge.bridge_device_label))
+    if (desktop::is_blank(drafts.bridge.bridge_port)) drafts.bridge.bridge_port = std::to_string(kDefaultBridgePort);
+    if (desktop::is_blank(drafts.bridge.bridge_device_label))
         drafts.bridge.bridge_device_label = path_display_name(context.cwd, context.cwd);
 }
 

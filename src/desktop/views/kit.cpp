@@ -2,6 +2,6 @@
 
 namespace desktop::views {
 
-std::string tail_chars(std::string_view value) { return std::string(text::last_chars(value, 8)); }
+std::string tail_chars(std::string_view value) { return std::string(desktop::last_chars(value, 8)); }
 
 }  // namespace desktop::views

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/views/text_palette.hpp"
 #include "ui/element.hpp"
 #include "ui/style/palette.hpp"
@@ -119,7 +119,7 @@ ui::Container<M> metric_tile(std::string_view label, std::string_view value) {
 template <class M>
 ui::Container<M> section_card(std::string_view title, std::optional<std::string_view> eyebrow, ui::Column<M> body) {
     ui::Element<M> heading = kit_text(std::string(title), 14, 1.3f, ui::palette().text_primary);
-    if (eyebrow && !text::is_blank(*eyebrow)) {
+    if (eyebrow && !desktop::is_blank(*eyebrow)) {
         heading = ui::column<M>(kit_text(std::string(*eyebrow), 10, 1.3f, ui::palette().text_secondary),
                                 std::move(heading))
                       .spacing(3);

@@ -29,22 +29,32 @@ char* g_argv[] = {g_name, nullptr};
 QApplication* existing_application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
 QApplication* make_application(const WindowSettings& settings) {
+    prepare_qt_environment();
     auto* application = new QApplication(g_argc, g_argv);
     if (!settings.application_id.empty()) {
         QApplication::setApplicationName(QString::fromStdString(settings.application_id));
         QGuiApplication::setDesktopFileName(QString::fromStdString(settings.application_id));
     }
-    QFont font = make_font(Font::Ui, settings.default_text_size);
-    QStringList families = font.families();
-    families.prepend(QString::fromStdString(settings.default_font_family));
-    families.removeDuplicates();
-    font.setFamilies(families);
-    font.setStyleStrategy(settings.antialiasing ? QFont::PreferAntialias : QFont::NoAntialias);
-    QApplication::setFont(font);
+    apply_default_font(settings);
     return application;
 }
 
 }  // namespace
+
+void prepare_qt_environment() {
+    if (!qEnvironmentVariableIsSet("QT_NO_SUBTRACTOPAQUESIBLINGS")) {
+        qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
+    }
+}
+
+QFont default_font(const WindowSettings& settings) {
+    QFont font = make_font(Font::Ui, settings.default_text_size);
+    font.setFamilies(ui_font_families(QString::fromStdString(settings.default_font_family)));
+    font.setStyleStrategy(settings.antialiasing ? QFont::PreferAntialias : QFont::NoAntialias);
+    return font;
+}
+
+void apply_default_font(const WindowSettings& settings) { QApplication::setFont(default_font(settings)); }
 
 QApplication& ensure_application(const WindowSettings& settings) {
     if (QApplication* existing = existing_application()) {

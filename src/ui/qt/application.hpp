@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 class QApplication;
+class QFont;
 class QWidget;
 
 namespace ui::qt {
@@ -15,9 +17,10 @@ struct WindowSettings {
     std::string application_id;  // also the application name
     int width = 1440;
     int height = 900;
-    std::string default_font_family = "PingFang SC";
+    std::string default_font_family = "PingFang SC";  // for Chinese; Latin fonts come first (ui_font_families)
     float default_text_size = 16.0f;  // pixels
     bool antialiasing = true;
+    std::size_t worker_threads = 0;  // for tasks; 0: one per logical processor
 };
 
 // Why the runner could not start.
@@ -28,6 +31,20 @@ struct RunError {
 
     std::string describe() const;
 };
+
+// Settings Qt reads from the environment when it starts; call before the Qt application is
+// created (`ensure_application` and `ApplicationScope` do). Turns off Qt's subtraction of
+// opaque siblings from every repaint, which costs time in the number of siblings (a view
+// pass over 20,000 transcript bubbles took seconds); our siblings never overlap, so the
+// images are the same. A value already in the environment is left alone.
+void prepare_qt_environment();
+
+// The application's default font: the UI families with the settings' Chinese family, size and
+// antialiasing.
+QFont default_font(const WindowSettings& settings);
+// Makes it the default font of every widget. Needs the Qt application; `ensure_application` and
+// `ApplicationScope` call it when they create one.
+void apply_default_font(const WindowSettings& settings);
 
 // The process's Qt application, created on first use (it must be the main thread) with the
 // settings' name and default font. Later calls return the same object and change nothing.

@@ -1,9 +1,11 @@
 #include "ui/qt/box_nodes.hpp"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 
+#include "ui/qt/accessibility.hpp"
 #include "ui/qt/paint.hpp"
 
 namespace ui::qt {
@@ -108,9 +110,19 @@ void ButtonNode::apply(const ButtonProps& props, bool enabled) {
     if (enabled != enabled_) {
         enabled_ = enabled;
         pressed_ = pressed_ && enabled_;
+        key_down_ = key_down_ && enabled_;
         setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setFocusPolicy(enabled_ ? Qt::TabFocus : Qt::NoFocus);
+        context().focus_order_changed = true;
+        notify_enabled_changed(*this);
     }
     update();
+}
+
+void ButtonNode::press() {
+    if (enabled_ && context().activate) {
+        context().activate(source(), Activation{Activation::Kind::Press, {}, false});
+    }
 }
 
 void ButtonNode::set_content(Node* content) {
@@ -132,7 +144,7 @@ ButtonAppearance ButtonNode::appearance() const {
     if (!enabled_) {
         return style.disabled();
     }
-    if (pressed_ && hovered_) {
+    if (is_down()) {
         return style.pressed();
     }
     return hovered_ ? style.hovered() : style.active();
@@ -163,6 +175,10 @@ Size ButtonNode::compute_layout(const layout::Limits& limits) {
 void ButtonNode::paintEvent(QPaintEvent* event) {
     const ButtonAppearance look = appearance();
     paint_backdrop(*this, *this, look.background, look.border, event->rect(), context().shadows);
+    if (hasFocus()) {
+        QPainter painter(this);
+        paint_focus_ring(painter, QRectF(rect()), look.border.radius);
+    }
 }
 
 void ButtonNode::enterEvent(QEnterEvent*) {
@@ -187,10 +203,49 @@ void ButtonNode::mouseReleaseEvent(QMouseEvent* event) {
     const bool was_pressed = pressed_;
     pressed_ = false;
     update();
-    if (was_pressed && enabled_ && event->button() == Qt::LeftButton &&
-        rect().contains(event->position().toPoint()) && context().activate) {
-        context().activate(source(), Activation{Activation::Kind::Press, {}, false});
+    if (was_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        press();
     }
+}
+
+void ButtonNode::keyPressEvent(QKeyEvent* event) {
+    if (!enabled_ || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat()) {
+            key_down_ = true;
+            update();
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat()) {
+            press();
+        }
+        break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void ButtonNode::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !key_down_) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    key_down_ = false;
+    update();
+    press();
+}
+
+void ButtonNode::focusInEvent(QFocusEvent*) { update(); }
+
+void ButtonNode::focusOutEvent(QFocusEvent*) {
+    key_down_ = false;
+    update();
 }
 
 }  // namespace ui::qt

@@ -33,7 +33,8 @@ private:
 };
 
 // A button around one child. Draws its appearance for the active, hovered, pressed or
-// disabled state and reports a press when released over it while enabled.
+// disabled state and reports a press when released over it while enabled. While enabled it
+// joins the Tab order and is pressed by Space (on release) or Enter.
 class ButtonNode final : public QWidget, public Node {
 public:
     ButtonNode(RenderContext& context, QWidget* parent);
@@ -41,6 +42,9 @@ public:
 
     void apply(const ButtonProps& props, bool enabled);
     bool enabled() const { return enabled_; }
+    bool is_down() const { return (pressed_ && hovered_) || key_down_; }
+    // Reports a press when enabled (keyboard and assistive tools).
+    void press();
     Node* content() const { return content_; }
     void set_content(Node* content);
 
@@ -57,12 +61,17 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     ButtonProps props_;
     bool enabled_ = false;
     bool hovered_ = false;
     bool pressed_ = false;
+    bool key_down_ = false;  // Space held
     Node* content_ = nullptr;
 };
 

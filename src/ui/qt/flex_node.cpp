@@ -1,5 +1,7 @@
 #include "ui/qt/flex_node.hpp"
 
+#include <algorithm>
+
 namespace ui::qt {
 
 FlexNode::FlexNode(RenderContext& context, QWidget* parent, Kind kind) : QWidget(parent), Node(context, kind) {
@@ -23,6 +25,23 @@ void FlexNode::set_child(std::size_t index, Node* child) {
     }
     child->set_parent(this);
     child->invalidate();
+    context().focus_order_changed = true;
+}
+
+void FlexNode::set_children(std::vector<Node*> children) {
+    if (children == children_) {
+        return;
+    }
+    children_ = std::move(children);
+    for (Node* child : children_) {
+        child->set_parent(this);
+    }
+    invalidate();
+    context().focus_order_changed = true;
+}
+
+bool FlexNode::has_keyed_child() const {
+    return std::ranges::any_of(children_, [](const Node* child) { return !child->key().empty(); });
 }
 
 void FlexNode::truncate(std::size_t count) {

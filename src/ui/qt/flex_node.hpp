@@ -21,6 +21,9 @@ public:
     void set_child(std::size_t index, Node* child);
     // Drops the places from `count` on; their nodes must already be deleted.
     void truncate(std::size_t count);
+    // Replaces all children at once (after matching by key); nodes left out must already be deleted.
+    void set_children(std::vector<Node*> children);
+    bool has_keyed_child() const;
 
     void for_each_child(FunctionRef<void(Node&)> visit) override;
 

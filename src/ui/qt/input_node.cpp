@@ -32,6 +32,7 @@ void InputNode::apply(const TextInputProps& props, bool editable, bool submits) 
     }
     if (first_ || props.placeholder != props_.placeholder) {
         setPlaceholderText(QString::fromStdString(props.placeholder));
+        setAccessibleName(placeholderText());  // what the field is for
     }
     if (first_ || props.secure != props_.secure) {
         setEchoMode(props.secure ? QLineEdit::Password : QLineEdit::Normal);

@@ -1,8 +1,10 @@
 #include "ui/qt/leaf_nodes.hpp"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/qt/accessibility.hpp"
 #include "ui/qt/paint.hpp"
 
 namespace ui::qt {
@@ -24,7 +26,11 @@ void TextNode::apply(const TextProps& props) {
         return;
     }
     const bool relayout = !same_layout(props, props_) || needs_layout();
+    const bool renamed = props.content != props_.content;
     props_ = props;
+    if (renamed) {
+        notify_name_changed(*this);
+    }
     if (relayout) {
         shape_.set(QString::fromStdString(props_.content), make_font(props_.font, props_.size),
                    props_.size * props_.line_height, props_.wrapping);
@@ -65,9 +71,23 @@ void CheckboxNode::apply(const CheckboxProps& props, bool enabled) {
     if (props == props_ && enabled == enabled_ && !needs_layout()) {
         return;
     }
+    const bool checked_changed = props.checked != props_.checked;
+    const bool renamed = props.label != props_.label;
+    if (enabled != enabled_) {
+        enabled_ = enabled;
+        key_down_ = key_down_ && enabled_;
+        setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setFocusPolicy(enabled_ ? Qt::TabFocus : Qt::NoFocus);
+        context().focus_order_changed = true;
+        notify_enabled_changed(*this);
+    }
     props_ = props;
-    enabled_ = enabled;
-    setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (checked_changed) {
+        notify_checked_changed(*this);
+    }
+    if (renamed) {
+        notify_name_changed(*this);
+    }
     label_.set(QString::fromStdString(props_.label), make_font(props_.font, props_.text_size),
                props_.text_size * props_.text_line_height, Wrapping::Word);
     invalidate();
@@ -94,6 +114,40 @@ void CheckboxNode::paintEvent(QPaintEvent*) {
     const QRectF label(placed_.label_position.x, placed_.label_position.y, placed_.label_size.width,
                        placed_.label_size.height);
     label_.draw(painter, label, Alignment::Start, Alignment::Start);
+    if (hasFocus()) {
+        paint_focus_ring(painter, QRectF(rect()), look.border.radius + 2.0f);
+    }
+}
+
+void CheckboxNode::toggle() {
+    if (enabled_ && context().activate) {
+        context().activate(source(), Activation{Activation::Kind::Toggle, {}, !props_.checked});
+    }
+}
+
+void CheckboxNode::keyPressEvent(QKeyEvent* event) {
+    if (!enabled_ || event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    key_down_ = key_down_ || !event->isAutoRepeat();
+    event->accept();
+}
+
+void CheckboxNode::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !key_down_) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    key_down_ = false;
+    toggle();
+}
+
+void CheckboxNode::focusInEvent(QFocusEvent*) { update(); }
+
+void CheckboxNode::focusOutEvent(QFocusEvent*) {
+    key_down_ = false;
+    update();
 }
 
 void CheckboxNode::enterEvent(QEnterEvent*) {
@@ -109,9 +163,8 @@ void CheckboxNode::leaveEvent(QEvent*) {
 void CheckboxNode::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void CheckboxNode::mouseReleaseEvent(QMouseEvent* event) {
-    if (enabled_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        context().activate) {
-        context().activate(source(), Activation{Activation::Kind::Toggle, {}, !props_.checked});
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        toggle();
     }
 }
 

@@ -40,13 +40,17 @@ private:
     SpaceProps props_;
 };
 
-// A box and its label; clicking anywhere on it toggles when enabled.
+// A box and its label; clicking anywhere on it toggles when enabled. While enabled it joins the
+// Tab order and Space toggles it (on release).
 class CheckboxNode final : public QWidget, public Node {
 public:
     CheckboxNode(RenderContext& context, QWidget* parent);
     QWidget* widget() override { return this; }
     void apply(const CheckboxProps& props, bool enabled);
     bool enabled() const { return enabled_; }
+    const CheckboxProps& props() const { return props_; }
+    // Reports the opposite state when enabled (keyboard and assistive tools).
+    void toggle();
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
@@ -55,11 +59,16 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     CheckboxProps props_;
     bool enabled_ = false;
     bool hovered_ = false;
+    bool key_down_ = false;  // Space held
     TextShape label_;
     layout::CheckboxResult placed_{};
 };

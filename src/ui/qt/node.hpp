@@ -3,6 +3,7 @@
 #include <QRect>
 
 #include <optional>
+#include <string>
 
 #include "ui/appearance.hpp"
 #include "ui/element.hpp"
@@ -29,6 +30,14 @@ public:
 
     Node* parent_node() const { return parent_; }
     void set_parent(Node* parent) { parent_ = parent; }
+
+    // The key of the element this widget was made for (empty: unkeyed).
+    const std::string& key() const { return key_; }
+    void set_key(const std::string& key) {
+        if (key != key_) {
+            key_ = key;
+        }
+    }
 
     // The element this widget shows now, for turning actions into messages.
     const void* source() const { return source_; }
@@ -65,6 +74,7 @@ private:
     Kind kind_;
     Node* parent_ = nullptr;
     const void* source_ = nullptr;
+    std::string key_;
     Length width_ = Shrink;
     Length height_ = Shrink;
     bool dirty_ = true;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/style/palette.hpp"
+
 namespace ui::qt {
 
 QColor to_qcolor(const Color& c) {
@@ -63,6 +65,10 @@ void paint_checkbox_box(QPainter& painter, const QRectF& box, const CheckboxAppe
     mark.lineTo(box.left() + box.width() * 0.75, box.top() + box.height() * 0.33);
     painter.drawPath(mark);
     painter.restore();
+}
+
+void paint_focus_ring(QPainter& painter, const QRectF& rect, float radius) {
+    paint_surface(painter, rect, TRANSPARENT, Border{palette().accent, 2.0f, radius});
 }
 
 float rounded_box_distance(float px, float py, float half_w, float half_h, float radius) {

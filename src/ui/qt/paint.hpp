@@ -23,6 +23,9 @@ void paint_surface(QPainter& painter, const QRectF& rect, const Color& backgroun
 // The box and check mark of a checkbox.
 void paint_checkbox_box(QPainter& painter, const QRectF& box, const CheckboxAppearance& look, bool checked);
 
+// The ring around a control that has the keyboard focus: the accent colour, 2 px, inside `rect`.
+void paint_focus_ring(QPainter& painter, const QRectF& rect, float radius);
+
 // Distance from the rounded box (negative inside); the shape shadows are cut from.
 float rounded_box_distance(float px, float py, float half_w, float half_h, float radius);
 

@@ -22,6 +22,7 @@ struct RenderContext {
     std::function<void(const void* source, const Activation&)> activate;
     ShadowCache shadows;
     bool geometry_changed = false;  // set when a widget moved or resized during layout
+    bool focus_order_changed = false;  // set when widgets were added or moved or their focus policy changed
 };
 
 }  // namespace ui::qt

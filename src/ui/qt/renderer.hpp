@@ -1,18 +1,22 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ui/element.hpp"
+#include "ui/qt/child_match.hpp"
 #include "ui/qt/renderer_core.hpp"
 
 namespace ui::qt {
 
 // Keeps one Qt widget tree in line with the element trees a view returns. After each `render`
-// the widget tree matches the new element tree: at every place where the kind is unchanged the
+// the widget tree matches the new element tree: wherever the kind and key are unchanged the
 // widget is updated in place (so focus, cursor, selection, composition and scroll offsets
-// survive); elsewhere the subtree is rebuilt. Layout runs before `render` returns.
+// survive); elsewhere the subtree is rebuilt. Children of a row or column are matched by key
+// (see match_children). Layout runs before `render` returns.
 //
 // Rows and columns are laid out by the element tree's own length rules (ui/layout.hpp), not
 // by Qt layouts, so fill, portion, maximum width and alignment behave exactly as specified.
@@ -49,12 +53,18 @@ public:
 
 private:
     Node* reconcile(Node* existing, const Element<M>& element, QWidget* parent) {
+        if (existing != nullptr && existing->key() != element.key()) {
+            core_.dispose(existing);  // another element took this place
+            existing = nullptr;
+        }
         Node* result =
             std::visit([&](const auto& node) { return reconcile_node(existing, node, parent); }, element.node());
         if (result != existing) {
+            result->set_key(element.key());
             // Showing only the root of a new subtree shows the rest with it; showing every
             // widget into a visible parent would post a layout request per widget.
             result->widget()->setVisible(true);
+            core_.context().focus_order_changed = true;
         }
         return result;
     }
@@ -131,21 +141,50 @@ private:
                          QWidget* parent) {
         auto* w = core_.reuse<FlexNode>(existing, kind, parent, kind);
         w->apply(props);
-        const std::vector<Node*>& nodes = w->child_nodes();
-        for (std::size_t i = nodes.size(); i > children.size(); --i) {
-            core_.dispose(nodes[i - 1]);
+        const bool keyed = w->has_keyed_child() ||
+                           std::ranges::any_of(children, [](const Element<M>& c) { return !c.key().empty(); });
+        if (keyed) {
+            reconcile_keyed_children(*w, children);
+        } else {
+            reconcile_children_by_place(*w, children);
         }
-        w->truncate(children.size());
         Length width = Shrink;
         Length height = Shrink;
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            Node* child = reconcile(i < nodes.size() ? nodes[i] : nullptr, children[i], w);
-            w->set_child(i, child);
+        for (const Node* child : w->child_nodes()) {
             width = width.enclose(child->layout_width());
             height = height.enclose(child->layout_height());
         }
         w->set_lengths(props.width ? *props.width : width, props.height ? *props.height : height);
         return w;
+    }
+
+    void reconcile_children_by_place(FlexNode& w, const std::vector<Element<M>>& children) {
+        const std::vector<Node*>& nodes = w.child_nodes();
+        for (std::size_t i = nodes.size(); i > children.size(); --i) {
+            core_.dispose(nodes[i - 1]);
+        }
+        w.truncate(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            w.set_child(i, reconcile(i < nodes.size() ? nodes[i] : nullptr, children[i], &w));
+        }
+    }
+
+    void reconcile_keyed_children(FlexNode& w, const std::vector<Element<M>>& children) {
+        const std::vector<Node*> nodes = w.child_nodes();
+        std::vector<std::string_view> before(nodes.size());
+        std::ranges::transform(nodes, before.begin(), [](const Node* n) { return std::string_view(n->key()); });
+        std::vector<std::string_view> after(children.size());
+        std::ranges::transform(children, after.begin(), [](const Element<M>& c) { return std::string_view(c.key()); });
+        const ChildMatch match = match_children(before, after);
+        for (std::size_t i : match.unused) {
+            core_.dispose(nodes[i]);
+        }
+        std::vector<Node*> next(children.size());
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const std::size_t from = match.previous[i];
+            next[i] = reconcile(from == ChildMatch::NONE ? nullptr : nodes[from], children[i], &w);
+        }
+        w.set_children(std::move(next));
     }
 
     void activate(const void* source, const Activation& action) {

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include "ui/qt/accessibility.hpp"
+#include "ui/qt/focus_order.hpp"
 #include "ui/style/palette.hpp"
 
 namespace ui::qt {
@@ -39,6 +41,7 @@ private:
 };
 
 RendererCore::RendererCore() : root_widget_(std::make_unique<RootWidget>(*this)) {
+    install_accessibility();
     // A focused input inside a scrollable area is scrolled into view.
     QObject::connect(qApp, &QApplication::focusChanged, root_widget_.get(), [this](QWidget*, QWidget* now) {
         if (now == nullptr || !root_widget_->isAncestorOf(now)) {
@@ -85,6 +88,10 @@ void RendererCore::finish_pass() {
         theme_ = theme;
         context_.shadows.clear();
         context_.geometry_changed = true;  // everything repaints in the other column
+    }
+    if (context_.focus_order_changed && root_widget_->root != nullptr) {
+        context_.focus_order_changed = false;
+        order_focus_chain(*root_widget_, *root_widget_->root);
     }
     relayout();
 }

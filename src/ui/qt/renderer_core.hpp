@@ -42,7 +42,8 @@ public:
     Node* root() const;
     void set_root(Node* node);
 
-    // Called after each reconcile: repaints on theme change and lays the tree out.
+    // Called after each reconcile: repaints on theme change, puts new focusable widgets into the
+    // Tab order and lays the tree out.
     void finish_pass();
     // Lays the tree out for the current window size.
     void relayout();

@@ -17,16 +17,24 @@ constexpr qreal NO_WRAP_WIDTH = 1.0e6;
 
 }  // namespace
 
+QStringList ui_font_families(const QString& chinese) {
+    QStringList families{QStringLiteral("DejaVu Sans"), QStringLiteral("Segoe UI"), QStringLiteral("Helvetica Neue"),
+                         chinese, QStringLiteral("PingFang SC"), QStringLiteral("Microsoft YaHei"),
+                         QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei")};
+    families.removeAll(QString());
+    families.removeDuplicates();
+    return families;
+}
+
 QFont make_font(Font font, float pixel_size) {
     QFont f;
     if (font == Font::Monospace) {
         f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Menlo"), QStringLiteral("Consolas"),
-                       QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("monospace")});
+                       QStringLiteral("PingFang SC"), QStringLiteral("WenQuanYi Micro Hei Mono"),
+                       QStringLiteral("monospace")});
         f.setStyleHint(QFont::Monospace);
     } else {
-        f.setFamilies({QStringLiteral("PingFang SC"), QStringLiteral("Microsoft YaHei"),
-                       QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                       QStringLiteral("DejaVu Sans")});
+        f.setFamilies(ui_font_families());
         f.setStyleHint(QFont::SansSerif);
     }
     f.setPixelSize(std::max(1, int(std::lround(pixel_size))));

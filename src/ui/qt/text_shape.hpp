@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 
 #include <memory>
@@ -13,8 +14,13 @@ class QPainter;
 
 namespace ui::qt {
 
-// The font for a family kind at an exact pixel size. The UI family asks for "PingFang SC" and
-// falls back to installed Chinese-capable fonts; monospace to installed mono fonts.
+// The families of the UI font, in the order glyphs are looked for: Latin fonts first (so Latin
+// letters, "…" and ASCII punctuation sit on a Latin baseline), then `chinese` ("PingFang SC")
+// and installed Chinese fonts for what the Latin ones lack.
+QStringList ui_font_families(const QString& chinese = QStringLiteral("PingFang SC"));
+
+// The font for a family kind at an exact pixel size: the UI families above, or monospace fonts
+// with the same Chinese fallbacks.
 QFont make_font(Font font, float pixel_size);
 
 // A shaped text with an exact line height: every line box is `size * line_height` high and the

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "desktop/app/curl_probe.hpp"
-#include "desktop/app/text.hpp"
+#include "desktop/common/text.hpp"
 #include "support/kivo_tree.hpp"
 
 namespace desktop {
@@ -289,11 +289,11 @@ TEST(CurlVerdict, OutputWithoutTheMarkerAndLongBodiesAreShortened) {
     const CurlResult plain{0, std::string(300, 'x'), ""};
     const auto report = curl_verdict(plain, "e", "p", "m");
     EXPECT_EQ(report.summary, "Connection test returned an unexpected response format");
-    EXPECT_EQ(report.detail, text::truncate_middle(std::string(300, 'x'), 160));
+    EXPECT_EQ(report.detail, desktop::truncate_middle(std::string(300, 'x'), 160));
 
     const CurlResult long_body{0, std::string(400, 'y') + "\n__VARNOCK_HTTP_STATUS__:500", ""};
     EXPECT_EQ(curl_verdict(long_body, "e", "p", "m").detail,
-              "HTTP 500. Response: " + text::truncate_middle(std::string(400, 'y'), 180));
+              "HTTP 500. Response: " + desktop::truncate_middle(std::string(400, 'y'), 180));
 }
 
 TEST(CurlProbe, ProbeUrlsAndTheLastMarker) {

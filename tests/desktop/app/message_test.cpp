@@ -27,7 +27,7 @@ TEST(DesktopMessage, DebugFormNamesTheVariantAndItsPayload) {
         {RemoveChatAttachment{3}, "RemoveChatAttachment(3)"},
         {ApplyGatewayPreset{GatewayPreset::LocalOnly}, "ApplyGatewayPreset(LocalOnly)"},
         {ApplyZeroConfigPreset{ZeroConfigPreset::RemoteBridge}, "ApplyZeroConfigPreset(RemoteBridge)"},
-        {SelectControlMemoryPartition{memory::MemoryEntryKind::BrandStyle}, "SelectControlMemoryPartition(BrandStyle)"},
+        {SelectControlMemoryPartition{workspace::MemoryEntryKind::BrandStyle}, "SelectControlMemoryPartition(BrandStyle)"},
         {SessionNameFinished{std::unexpected(std::string("boom"))}, R"(SessionNameFinished(Err("boom")))"},
         {ChatPromptFinished{RpcPromptAccepted{"hi", true, "/s/a.jsonl", std::nullopt}},
          R"(ChatPromptFinished(Ok(RpcPromptAccepted { prompt: "hi", created_new_session: true, session_path: Some("/s/a.jsonl"), session_id: None })))"},

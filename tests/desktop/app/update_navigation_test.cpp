@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop/app/theme_mode.hpp"
-#include "desktop/app/app_fixture.hpp"
+#include "app_fixture.hpp"
 
 namespace desktop {
 namespace {

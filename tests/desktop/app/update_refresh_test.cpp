@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "desktop/app/app_fixture.hpp"
+#include "app_fixture.hpp"
 
 namespace desktop {
 namespace {

@@ -43,6 +43,42 @@ TEST_F(AtomicWrite, AFailedRenameRemovesItsTemporaryFile) {
     EXPECT_EQ(read_file(target / "occupied"), "x");
 }
 
+TEST_F(AtomicWrite, EveryFailedStepLeavesTheTargetAndNoTemporaryFile) {
+    const auto target = tmp / "conf" / "settings.json";
+    write_file(target, "old");
+    const auto temp = path_text(tmp / "conf" / ".tmp_settings.json");
+    struct Case {
+        platform::AtomicStep step;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {platform::AtomicStep::Create, "write " + temp + ": "},
+        {platform::AtomicStep::Write, "write " + temp + ": "},
+        {platform::AtomicStep::Sync, "write " + temp + ": "},
+        {platform::AtomicStep::Close, "write " + temp + ": "},
+        {platform::AtomicStep::Replace, "rename " + temp + " to " + path_text(target) + ": "},
+    };
+    for (const auto& c : cases) {
+        auto seam = [&](platform::AtomicStep step) -> std::expected<void, error::IoError> {
+            if (step == c.step) return std::unexpected(error::IoError::described("disk full"));
+            return {};
+        };
+        auto result = write_file_atomically(target, "new", seam);
+        ASSERT_FALSE(result) << static_cast<int>(c.step);
+        EXPECT_EQ(result.error(), c.prefix + "disk full");
+        EXPECT_EQ(read_file(target), "old");
+        EXPECT_EQ(entries_in(tmp / "conf"), 1u) << result.error();
+    }
+}
+
+TEST_F(AtomicWrite, ALeftoverTemporaryFileIsReplaced) {
+    const auto target = tmp / "conf" / "settings.json";
+    write_file(tmp / "conf" / ".tmp_settings.json", "stale leftover");
+    ASSERT_TRUE(write_file_atomically(target, "{}"));
+    EXPECT_EQ(read_file(target), "{}");
+    EXPECT_EQ(entries_in(tmp / "conf"), 1u);
+}
+
 TEST_F(AtomicWrite, ReportsAMissingParentAndAFolderThatCannotBeMade) {
     auto root = write_file_atomically("/", "{}");
     ASSERT_FALSE(root);

@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(ChannelBindings, DefaultsAloneAreFourDisabledBindingsWithTheirMessages) {
-    const auto rows = build_channel_bindings(Config{});
+    const auto rows = build_channel_bindings(config::Config{});
     std::vector<std::string> ids;
     for (const auto& row : rows) ids.push_back(row.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"feishu_chat_main", "feishu_push_main", "qq_main", "telegram_main"}));

@@ -131,9 +131,9 @@ TEST_F(ContextDefaults, OnboardingBridgeAndActiveSystem) {
     EXPECT_EQ(bridge.allowed_scopes, (std::vector<std::string>{"remote_launch", "systems_read"}));
     EXPECT_EQ(active_system_id(settings), "one");  // the configured id names no stored system
 
-    EXPECT_EQ(local_bridge_state(Config{}).port, 43115);
-    EXPECT_EQ(active_system_id(Config{}), "varnock-desktop");
-    Config chosen = settings;
+    EXPECT_EQ(local_bridge_state(config::Config{}).port, 43115);
+    EXPECT_EQ(active_system_id(config::Config{}), "varnock-desktop");
+    config::Config chosen = settings;
     chosen.active_system_id = "two";
     EXPECT_EQ(active_system_id(chosen), "two");
 }

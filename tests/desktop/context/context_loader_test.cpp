@@ -91,16 +91,18 @@ TEST_F(ContextLoader, AWholeWorkspaceLoadsFieldByField) {
 }
 
 TEST_F(ContextLoader, NothingReadableGivesTheDefaults) {
+    executable.reset();
+    home.reset();
+    const DesktopContext missing = load_desktop_context(env());
     // Every input is there but unusable: folders where files belong, a file where a folder belongs.
     for (auto name : {"settings.json", "models.json", "auth.json", "extension-permissions.json"})
         fs::create_directories(agent() / name);
     fs::create_directories(project_settings());
     test_support::write_file(kivo() / "skills", "not a folder");
     test_support::write_file(tmp / "memory", "not a folder");
-    executable.reset();
-    home.reset();
 
     const DesktopContext context = load_desktop_context(env());
+    EXPECT_EQ(context, missing);  // unreadable inputs read exactly as missing ones
     EXPECT_EQ(context.active_system_id, "varnock-desktop");
     ASSERT_EQ(context.systems.size(), 1u);
     EXPECT_TRUE(context.systems[0].is_fallback);
@@ -139,6 +141,29 @@ TEST_F(ContextLoader, AHostileActiveSystemIdNamesNoArtifactFolder) {
     const DesktopContext context = load_desktop_context(env());
     EXPECT_EQ(context.active_system_id, "../../etc");
     EXPECT_EQ(context.artifact_library_path, "");
+}
+
+TEST_F(ContextLoader, ASystemStoredWithoutIdIsMarkedSynthesized) {
+    struct Case {
+        std::string_view global;
+        std::string_view project;
+        std::vector<bool> synthesized;  // in stored order of the winning file
+    };
+    const std::vector<Case> cases = {
+        {R"({"systems": [{"id": "a", "name": "A"}, {"name": "B"}]})", "{}", {false, true}},
+        {R"({"systems": [{"name": "G"}]})", R"({"systems": [{"id": "p", "name": "P"}]})", {false}},
+        {R"({"systems": [{"id": "g", "name": "G"}]})", R"({"systems": null})", {false}},
+    };
+    for (const auto& c : cases) {
+        put_global(c.global);
+        put_project(c.project);
+        const DesktopContext context = load_desktop_context(env());
+        std::vector<bool> flags;
+        for (const auto& name : {"A", "B", "G", "P"})
+            for (const auto& row : context.systems)
+                if (row.name == name) flags.push_back(row.id_synthesized);
+        EXPECT_EQ(flags, c.synthesized) << c.global << " / " << c.project;
+    }
 }
 
 }  // namespace

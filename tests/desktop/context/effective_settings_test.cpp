@@ -8,7 +8,7 @@ namespace {
 
 class EffectiveSettings : public ContextTest {
 protected:
-    Config load() const { return effective_settings(env(), tmp.path(), global_settings(), project_settings()); }
+    config::Config load() const { return effective_settings(env(), tmp.path(), global_settings(), project_settings()); }
 };
 
 TEST_F(EffectiveSettings, OverlayTable) {
@@ -46,7 +46,7 @@ TEST_F(EffectiveSettings, OverlayTable) {
         if (c.project) put_project(*c.project);
         vars.erase("KIVO_CONFIG_PATH");
         if (c.override_file) vars["KIVO_CONFIG_PATH"] = std::string(*c.override_file);
-        const Config settings = load();
+        const config::Config settings = load();
         EXPECT_EQ(settings.default_provider, c.provider) << c.name;
         EXPECT_EQ(settings.desktop_language, c.language) << c.name;
     }
@@ -63,7 +63,7 @@ TEST_F(EffectiveSettings, ListsAndMapsOfTheProjectReplaceTheGlobalOnesWhole) {
                    "skills": ["a", "b"], "bindings": [{"id": "x", "platform": "qq"}],
                    "onboarding": {"completed": true, "chosenModel": "m"}})");
     put_project(R"({"agentProfiles": {"debugger": {}}, "skills": [], "onboarding": {"chosenProvider": "p"}})");
-    const Config settings = load();
+    const config::Config settings = load();
     ASSERT_TRUE(settings.agent_profiles);
     EXPECT_EQ(settings.agent_profiles->size(), 1u);
     EXPECT_TRUE(settings.agent_profiles->contains("debugger"));
@@ -94,7 +94,7 @@ TEST_F(EffectiveSettings, TheBridgeIsMergedFieldByField) {
     for (const auto& c : cases) {
         put_global(fmt::format(R"({{"bridge": {}}})", c.global));
         put_project(fmt::format(R"({{"bridge": {}}})", c.project));
-        const Config settings = load();
+        const config::Config settings = load();
         ASSERT_TRUE(settings.bridge) << c.global;
         EXPECT_EQ(settings.bridge->enabled, c.enabled) << c.global;
         EXPECT_EQ(settings.bridge->port, c.port) << c.global;

@@ -32,11 +32,11 @@ protected:
     }
 
     std::optional<std::string> stored_key(std::string_view provider) const {
-        auto store = AuthStorage::load(paths.auth_json());
+        auto store = config::AuthStorage::load(paths.auth_json());
         EXPECT_TRUE(store.has_value());
         const auto* credential = store ? store->get(provider) : nullptr;
         if (!credential) return std::nullopt;
-        const auto* key = std::get_if<AuthCredential::ApiKey>(&credential->value);
+        const auto* key = std::get_if<config::AuthCredential::ApiKey>(&credential->value);
         return key ? std::optional(key->key) : std::nullopt;
     }
 

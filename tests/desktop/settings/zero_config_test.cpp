@@ -46,7 +46,7 @@ TEST_F(ZeroConfig, BalancedOperatorReportsEveryEditorsTextInOrder) {
                   "settings in {}. Saved local bridge settings in {}.",
                   global, project)));
     EXPECT_EQ(json_of(paths.models_json()), nlohmann::json::object());  // the custom baseUrl is gone
-    auto store = AuthStorage::load(paths.auth_json());
+    auto store = config::AuthStorage::load(paths.auth_json());
     ASSERT_TRUE(store.has_value());
     EXPECT_EQ(store->api_key("openai"), "sk-kept");
     EXPECT_EQ(json_of(global_file())["skills"], nlohmann::json::array({context().global_skills_root}));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/kivo_tree.hpp"
 #include "ui/qt/application.hpp"
 #include "ui/style/palette.hpp"
 
@@ -24,8 +25,9 @@ QList<T*> nodes_of(QWidget* root) {
     return found;
 }
 
-// Every window test runs with the process's Qt application (offscreen in CTest) and the dark column.
-class QtTest : public ::testing::Test {
+// Every window test runs with the process's Qt application (offscreen in CTest) and the dark
+// column, in a fresh temp folder as working directory.
+class QtTest : public test_support::KivoTree {
 protected:
     void SetUp() override {
         ui::qt::ensure_application(ui::qt::WindowSettings{});

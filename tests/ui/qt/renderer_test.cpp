@@ -267,7 +267,37 @@ TEST_F(QtTest, ChineseTextFallsBackToAnInstalledChineseFont) {
     }
     EXPECT_TRUE(chinese_glyphs);
     EXPECT_EQ(ui::qt::make_font(ui::Font::Ui, 14).pixelSize(), 14);
-    EXPECT_EQ(ui::qt::make_font(ui::Font::Ui, 14).families().front(), QString("PingFang SC"));
+    const QStringList families = ui::qt::make_font(ui::Font::Ui, 14).families();
+    EXPECT_LT(families.indexOf("DejaVu Sans"), families.indexOf("PingFang SC"));
+    EXPECT_LT(families.indexOf("PingFang SC"), families.indexOf("WenQuanYi Micro Hei"));
+}
+
+// The family that draws the character at `index` of `text` in the UI font.
+QString family_drawing(const QString& text, int index) {
+    QTextLayout layout(text, ui::qt::make_font(ui::Font::Ui, 14));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns(index, 1);
+    return runs.isEmpty() ? QString() : runs.front().rawFont().familyName();
+}
+
+TEST_F(QtTest, LatinTextAndItsPunctuationComeFromTheLatinFontAndChineseFromTheFallback) {
+    const QString text = QString::fromUtf8("Plan… 中文，ok");
+    const QString latin = family_drawing(text, 0);
+    const QString chinese = family_drawing(text, 6);
+    EXPECT_EQ(latin, QString("DejaVu Sans"));
+    EXPECT_NE(chinese, latin);
+    EXPECT_FALSE(chinese.isEmpty());
+    EXPECT_EQ(family_drawing(text, 4), latin) << "the ellipsis";
+    EXPECT_EQ(family_drawing(text, 8), chinese) << "the full-width comma";
+    EXPECT_EQ(family_drawing(text, 9), latin);
+
+    ui::qt::WindowSettings settings;
+    settings.default_text_size = 13;
+    const QFont font = ui::qt::default_font(settings);
+    EXPECT_EQ(font.pixelSize(), 13);
+    EXPECT_EQ(font.families(), ui::qt::ui_font_families("PingFang SC"));
 }
 
 TEST_F(QtTest, CheckboxSendsTheNewStateOnlyWhenEnabled) {

@@ -32,6 +32,8 @@ using Msg = std::variant<SetTab, Ping, StartWork, WorkDone>;
 // A small application: a tab that names the title, a light flag, and one background job.
 struct TabsApp {
     using Message = Msg;
+    using Task = ui::Task<Msg>;
+    using Services = ui::NoServices;
 
     int tab = 0;
     bool light = false;

@@ -1,0 +1,246 @@
+// One whole snapshot load (context, index listing and every section) over a generated
+// agent directory of many indexed sessions, most of them small and the most recent ones
+// large, against a bare pass that opens the same files and reads the bytes the load must
+// read from the page cache: the index database, the first line of every listed session
+// and the sampled sessions whole. Prints the time of each step and the ratio of the load
+// to that floor. The network probes are answered at once (they add at most 2 × 180 ms
+// on a real machine); the process list is the real one.
+// Extra flags: --sessions=N (default 10000), --large=N (default 24), --large_mb=N (default 5).
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "desktop/context/context_loader.hpp"
+#include "desktop/snapshot/collect_sections.hpp"
+#include "desktop/snapshot/usage_telemetry.hpp"
+#include "platform/environment.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/file.hpp"
+#include "session_index/rebuild.hpp"
+#include "session_index/session_index.hpp"
+#include "support/bench_args.hpp"
+#include "support/transcript.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRepetitions = 5;
+
+struct Setup {
+    fs::path root;  // the working directory; the agent directory is root/agent
+    std::size_t sessions = 0;
+    std::size_t large = 0;
+    std::size_t large_bytes = 0;
+
+    fs::path agent() const { return root / "agent"; }
+    fs::path sessions_dir() const { return agent() / "sessions"; }
+};
+
+std::string small_session(std::size_t i) {
+    std::string out = fmt::format(
+        R"({{"type":"session","version":3,"id":"small-{}","timestamp":"2026-01-01T00:00:00Z","cwd":"/work/p{}","provider":"openai","modelId":"gpt","agentProfile":"main"}})"
+        "\n",
+        i, i % 40);
+    std::string parent = "null";
+    for (int t = 0; t < 3; ++t) {
+        out += fmt::format(
+            R"({{"type":"message","id":"u{}","parentId":{},"timestamp":"2026-01-01T00:00:0{}Z","message":{{"role":"user","content":"question {} about the project","timestamp":1}}}})"
+            "\n",
+            t, parent, t, t);
+        out += fmt::format(
+            R"({{"type":"message","id":"a{}","parentId":"u{}","timestamp":"2026-01-01T00:00:0{}Z","message":{{"role":"assistant","content":[{{"type":"text","text":"an answer of a few words"}}],"api":"x","provider":"openai","model":"gpt","usage":{{"input":120,"output":40,"cacheRead":0,"cacheWrite":0,"totalTokens":160,"cost":{{"input":0,"output":0,"cacheRead":0,"cacheWrite":0,"total":0.001}}}},"stopReason":"stop","timestamp":1}}}})"
+            "\n",
+            t, t, t);
+        parent = fmt::format("\"a{}\"", t);
+    }
+    return out;
+}
+
+// Writes the sessions once (kept across runs under the temp folder) and builds the index.
+bool generate(const Setup& s) {
+    const auto marker = s.root / fmt::format("ready-{}-{}-{}", s.sessions, s.large, s.large_bytes);
+    if (fs::exists(marker)) return true;
+    fs::remove_all(s.root);
+    fs::create_directories(s.sessions_dir());
+    const auto now = fs::file_time_type::clock::now();
+    for (std::size_t i = 0; i < s.sessions; ++i) {
+        const bool large = i < s.large;
+        const auto path = s.sessions_dir() / fmt::format("p{}", i % 40) / fmt::format("s{:05}.jsonl", i);
+        fs::create_directories(path.parent_path());
+        const auto bytes = large ? bench_support::generate_transcript(s.large_bytes, i + 1) : small_session(i);
+        if (!platform::replace_file_atomically(path, bytes)) return false;
+        // The large sessions are the most recent, so the sampled rows are the large ones.
+        fs::last_write_time(path, now - std::chrono::seconds(60 + i));
+    }
+    if (auto r = session_index::reindex_all(session_index::SessionIndex::in_dir(s.sessions_dir())); !r) {
+        fmt::print(stderr, "index rebuild failed: {}\n", r.error().display());
+        return false;
+    }
+    platform::replace_file_atomically(marker, "");
+    return true;
+}
+
+desktop::LoadEnvironment bench_environment(const Setup& s) {
+    auto env = desktop::LoadEnvironment::real();
+    auto process_env = env.env;
+    const auto agent = s.agent().string();
+    const auto sessions = s.sessions_dir().string();
+    env.env = [process_env, agent, sessions](std::string_view name) -> std::optional<std::string> {
+        if (name == "KIVO_CODING_AGENT_DIR") return agent;
+        if (name == "KIVO_SESSIONS_DIR") return sessions;
+        return process_env(name);
+    };
+    const auto root = s.root;
+    env.current_dir = [root] { return std::optional(root); };
+    env.tcp_probe = [](std::string_view, std::uint16_t, std::chrono::milliseconds) { return true; };
+    return env;
+}
+
+struct LoadFigures {
+    std::chrono::nanoseconds context{};
+    std::chrono::nanoseconds listing{};
+    double cpu_seconds = 0;  // every thread of the process
+    desktop::SectionTimings sections;
+    std::int64_t loads = 0;
+};
+
+void full_load(benchmark::State& state, const Setup& s, LoadFigures& figures) {
+    const auto env = bench_environment(s);
+    const auto index = session_index::SessionIndex::in_dir(s.sessions_dir());
+    for (auto _ : state) {
+        const auto cpu0 = std::clock();
+        const auto t0 = Clock::now();
+        auto context = desktop::load_desktop_context(env);
+        const auto t1 = Clock::now();
+        auto rows = session_index::list_sessions(index);
+        const auto t2 = Clock::now();
+        if (!rows || rows->size() != s.sessions) {
+            state.SkipWithError("index listing failed");
+            return;
+        }
+        auto snapshot = desktop::collect_snapshot_sections(*rows, std::move(context), env, &figures.sections);
+        benchmark::DoNotOptimize(snapshot.sessions.data());
+        figures.cpu_seconds += static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        figures.context += t1 - t0;
+        figures.listing += t2 - t1;
+        ++figures.loads;
+        state.PauseTiming();  // freeing the snapshot is not part of the load
+        snapshot = {};
+        state.ResumeTiming();
+    }
+}
+
+// Reads a file's first line (8 KiB at a time), or the whole file.
+std::size_t read_prefix(const fs::path& path, bool whole) {
+    auto file = platform::File::open(path, platform::OpenMode::Read);
+    if (!file) return 0;
+    char buffer[8192];
+    std::size_t total = 0;
+    for (;;) {
+        auto n = file->read(buffer, sizeof buffer);
+        if (!n || *n == 0) return total;
+        total += *n;
+        if (!whole && std::find(buffer, buffer + *n, '\n') != buffer + *n) return total;
+    }
+}
+
+// The floor: the bytes the load must read, read plainly. The rows' paths come from a
+// listing made once outside the timing.
+void bare_pass(benchmark::State& state, const Setup& s, const std::vector<session_index::SessionIndexRow>& rows) {
+    const auto db = session_index::SessionIndex::in_dir(s.sessions_dir()).db_path;
+    for (auto _ : state) {
+        std::size_t bytes = platform::read_file(db).value_or(std::string()).size();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            bytes += read_prefix(platform::path_from_utf8(rows[i].path), i < desktop::kTelemetrySessions);
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+double median_ms(const std::vector<double>& values) {
+    if (values.empty()) return 0;
+    auto v = values;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Collects the per-repetition mean time of each benchmark, in milliseconds.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                times[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::vector<double>> times;
+};
+
+void print_figures(const LoadFigures& f, double load_ms, double floor_ms) {
+    if (f.loads == 0) return;
+    const auto per_load = [&](std::chrono::nanoseconds d) {
+        return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(f.loads);
+    };
+    fmt::print("\nmean time per load step over {} loads:\n", f.loads);
+    fmt::print("  {:<14} {:9.2f} ms\n", "context", per_load(f.context));
+    fmt::print("  {:<14} {:9.2f} ms\n", "index_listing", per_load(f.listing));
+    for (std::size_t i = 0; i < desktop::kSectionStepCount; ++i) {
+        const auto step = static_cast<desktop::SectionStep>(i);
+        fmt::print("  {:<14} {:9.2f} ms\n", desktop::section_step_name(step), per_load(f.sections[step]));
+    }
+    fmt::print("  {:<14} {:9.2f} ms\n", "cpu, all threads", f.cpu_seconds * 1000 / static_cast<double>(f.loads));
+    fmt::print("\nfull load (median): {:.2f} ms; bare read floor (median): {:.2f} ms; ratio {:.2f}\n", load_ms,
+               floor_ms, floor_ms > 0 ? load_ms / floor_ms : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Setup setup;
+    setup.sessions = bench_support::take_size_flag(argc, argv, "--sessions", 10000, 1);
+    setup.large = bench_support::take_size_flag(argc, argv, "--large", 24, 1);
+    setup.large_bytes = bench_support::take_size_flag(argc, argv, "--large_mb", 5);
+    setup.root = fs::temp_directory_path() / "kivo-bench-snapshot-load";
+    std::vector<std::string> extra_args;
+    auto args = bench_support::with_interleaving(argc, argv, extra_args);
+    int arg_count = static_cast<int>(args.size());
+    benchmark::Initialize(&arg_count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(arg_count, args.data())) return 1;
+
+    if (!generate(setup)) return 1;
+    const auto rows = session_index::list_sessions(session_index::SessionIndex::in_dir(setup.sessions_dir()));
+    if (!rows) return 1;
+    fmt::print("agent dir: {}; {} indexed sessions, {} of {:.1f} MB\n", setup.agent().string(), rows->size(),
+               setup.large, static_cast<double>(setup.large_bytes) / 1e6);
+
+    LoadFigures figures;
+    benchmark::RegisterBenchmark("snapshot_load/full", full_load, std::cref(setup), std::ref(figures))
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->Repetitions(kRepetitions)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("snapshot_load/bare_read_floor", bare_pass, std::cref(setup), std::cref(*rows))
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->Repetitions(kRepetitions)
+        ->UseRealTime();
+
+    Collector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    print_figures(figures, median_ms(reporter.times["snapshot_load/full"]),
+                  median_ms(reporter.times["snapshot_load/bare_read_floor"]));
+    return 0;
+}

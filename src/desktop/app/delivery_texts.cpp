@@ -1,0 +1,51 @@
+#include "desktop/app/delivery_texts.hpp"
+
+#include <fmt/format.h>
+
+#include "desktop/common/text.hpp"
+
+namespace desktop {
+namespace {
+
+bool is_user(const ConversationTurnPreview& turn) { return turn.role_label == "You" || turn.role_label == "你"; }
+bool is_assistant(const ConversationTurnPreview& turn) {
+    return turn.role_label == "Assistant" || turn.role_label == "助手";
+}
+
+}  // namespace
+
+std::string prompt_accepted_text(bool created_new_session) {
+    return created_new_session ? "Prompt accepted. The new session is now selected and running."
+                               : "Prompt accepted. The selected session is now running and you can keep sending.";
+}
+
+std::string session_id_line(const DesktopApp& app, std::string_view session_id) {
+    return fmt::format(" {} {}", app.localized("Session ID:", "会话 ID："), desktop::truncate_middle(session_id, 18));
+}
+
+const ConversationTurnPreview* last_user_turn(const std::vector<ConversationTurnPreview>& turns) {
+    for (auto it = turns.rbegin(); it != turns.rend(); ++it) {
+        if (!it->chat_visible) continue;
+        if (is_assistant(*it)) return nullptr;
+        if (is_user(*it)) return &*it;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> assistant_error_text(const std::vector<ConversationTurnPreview>& turns) {
+    for (auto it = turns.rbegin(); it != turns.rend(); ++it) {
+        if (!is_assistant(*it)) continue;
+        for (const TurnBlock& block : it->blocks)
+            if (const auto* note = std::get_if<TurnNote>(&block.variant()); note && note->label == "Assistant error")
+                return note->content;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> failed_prompt_text(const DesktopApp& app) {
+    if (!app.failed_prompt || desktop::is_blank(*app.failed_prompt)) return std::nullopt;
+    if (app.failed_prompt_session != app.selected_session) return std::nullopt;
+    return app.failed_prompt;
+}
+
+}  // namespace desktop

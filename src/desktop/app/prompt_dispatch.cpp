@@ -1,0 +1,129 @@
+#include "desktop/app/prompt_dispatch.hpp"
+
+#include <fmt/format.h>
+
+#include "desktop/app/routes.hpp"
+#include "desktop/common/text.hpp"
+#include "desktop/model/snapshot.hpp"
+
+namespace desktop {
+namespace {
+
+constexpr const char* kEmptyMessage = "Message and attachments cannot both be empty";
+
+void show_error(DesktopApp& app, std::string text) { app.status = StatusLine{std::move(text), true}; }
+
+// The provider and model recorded for a session: its row's, else its preview's.
+std::optional<std::pair<std::string, std::string>> recorded_runtime(const DesktopApp& app, const std::string& path) {
+    std::optional<std::string> provider;
+    std::optional<std::string> model;
+    if (const SessionRow* row = find_session_row(*app.snapshot, path)) {
+        provider = row->provider;
+        model = row->model;
+    } else if (auto preview = app.build_transcript(path)) {
+        provider = preview->provider;
+        model = preview->model;
+    } else {
+        return std::nullopt;
+    }
+    if (!provider || !model || desktop::is_blank(*provider) || desktop::is_blank(*model)) return std::nullopt;
+    return std::pair{*provider, *model};
+}
+
+std::optional<std::string> queue_check(const DesktopApp& app, const std::optional<std::string>& target,
+                                       const std::optional<PromptRoute>& route) {
+    if (!target) {
+        auto ready = require_default_runtime(route, *app.credentials);
+        return ready ? std::nullopt : std::optional(ready.error());
+    }
+    const auto runtime = recorded_runtime(app, *target);
+    if (!runtime || app.credentials->has_credential(runtime->first)) return std::nullopt;
+    return fmt::format(
+        "The queued session uses {} / {}, but that provider has no usable API key. Update the desktop credentials "
+        "before continuing.",
+        runtime->first, runtime->second);
+}
+
+std::optional<std::string> dispatch_check(const DesktopApp& app, const QueuedPrompt& prompt) {
+    if (!prompt.session) {
+        auto ready = require_default_runtime(prompt.route, *app.credentials);
+        return ready ? std::nullopt : std::optional(ready.error());
+    }
+    const auto route = selected_session_route(app);
+    if (!route) return std::nullopt;
+    const std::string_view provider = desktop::trim(route->provider);
+    if (!provider.empty() && app.credentials->has_credential(provider)) return std::nullopt;
+    return fmt::format(
+        "The selected session uses {} / {}, but that provider has no usable API key. Use \"新会话发送\" or update the "
+        "desktop credentials.",
+        route->provider, route->model);
+}
+
+void select_target(DesktopApp& app, const std::string& path) {
+    app.selected_session = path;
+    app.refresh_transcript();
+    app.sync_session_name();
+}
+
+}  // namespace
+
+std::optional<DesktopTask> send_or_queue_prompt(DesktopApp& app, const std::string& text,
+                                                const std::optional<std::string>& target,
+                                                const std::optional<PromptRoute>& route) {
+    if (desktop::is_blank(text)) {
+        show_error(app, kEmptyMessage);
+        return std::nullopt;
+    }
+    if (auto refused = queue_check(app, target, route)) {
+        show_error(app, std::move(*refused));
+        return std::nullopt;
+    }
+    app.prompt_queue.push_back(QueuedPrompt{text, target, route});
+    app.drafts.chat_prompt.clear();
+    app.drafts.attachment_input.clear();
+    app.drafts.attachments.clear();
+    if (!app.prompt_in_flight && !app.awaited_prompt && !app.running_session) return prompt_command(app);
+    app.status = StatusLine{"Message queued. It will send after the current run finishes.", false};
+    return std::nullopt;
+}
+
+std::optional<DesktopTask> prompt_command(DesktopApp& app) {
+    if (app.prompt_queue.empty()) return std::nullopt;
+    QueuedPrompt prompt = std::move(app.prompt_queue.front());
+    app.prompt_queue.pop_front();
+    // A prompt meant for a new thread stays there, whatever is selected by now.
+    if (prompt.session) select_target(app, *prompt.session);
+    if (desktop::is_blank(prompt.text)) {
+        show_error(app, kEmptyMessage);
+        return std::nullopt;
+    }
+    if (auto refused = dispatch_check(app, prompt)) {
+        app.awaited_prompt.reset();
+        app.awaited_session_path.reset();
+        app.awaited_session_id.reset();
+        app.running_session.reset();
+        app.delivery_state = DeliveryState::Idle;
+        // Kept for RetryFailedChatPrompt once the credentials are repaired.
+        app.failed_prompt = prompt.text;
+        app.failed_prompt_session = prompt.session;
+        app.failed_prompt_route = prompt.route;
+        show_error(app, std::move(*refused));
+        return std::nullopt;
+    }
+    app.prompt_in_flight = true;
+    app.awaited_prompt = prompt.text;
+    app.awaited_session_path = prompt.session;
+    app.awaited_session_id.reset();
+    app.awaited_reload_count = 0;
+    app.running_session.reset();
+    app.delivery_state = DeliveryState::Dispatching;
+    app.failed_prompt = prompt.text;
+    app.failed_prompt_session = prompt.session;
+    app.failed_prompt_route = prompt.route;
+    app.fresh_session_pending = !prompt.session;
+    app.session_selection_cleared = false;
+    return PromptTask{std::move(prompt.text), std::move(prompt.session), std::move(prompt.route),
+                      app.snapshot->context.cwd};
+}
+
+}  // namespace desktop

@@ -1,0 +1,55 @@
+#include "config/paths.hpp"
+#include "desktop/app/snapshot_load.hpp"
+
+#include "session/wall_clock.hpp"
+#include "session_index/rebuild.hpp"
+
+namespace desktop {
+
+DesktopSnapshot default_snapshot(std::int64_t now_ms) {
+    DesktopSnapshot snapshot;
+    snapshot.collected_at_ms = now_ms;
+    snapshot.runtime.network_state = NetworkState::Unknown;
+    snapshot.runtime.heartbeat = RuntimeHeartbeat::Idle;
+    snapshot.context.local_bridge.port = 43115;
+    GatewayAccessState& gateway = snapshot.context.security.gateway;
+    gateway.preset = GatewayPreset::Disabled;
+    gateway.health = GatewayHealth::Disabled;
+    gateway.bind = "loopback";
+    gateway.auth_mode = "token";
+    gateway.tailscale_mode = "serve";
+    gateway.trusted_proxies = {"127.0.0.1"};
+    gateway.effective_endpoint = "Direct provider access";
+    gateway.diagnostics = {"Gateway is disabled. Provider traffic stays direct."};
+    gateway.checked_at_ms = now_ms;
+    return snapshot;
+}
+
+DesktopSnapshot load_snapshot(const SnapshotSources& sources) {
+    DesktopContext context = sources.load_context();
+    const session_index::SessionIndex index = session_index::SessionIndex::in_dir(config::sessions_dir());
+    if (!session_index_is_fresh(index, session::system_now_ms())) {
+        (void)session_index::reindex_all(index);
+    }
+    auto rows = session_index::list_sessions(index);
+    if (!rows) {
+        DesktopSnapshot snapshot = default_snapshot(session::system_now_ms());
+        snapshot.context = std::move(context);
+        return snapshot;
+    }
+    if (bootstrap_agent_sessions(*rows, context, index)) {
+        (void)session_index::reindex_all(index);
+        if (auto again = session_index::list_sessions(index)) rows = std::move(again);
+    }
+    return sources.collect_sections(std::move(*rows), std::move(context));
+}
+
+DesktopSnapshot load_snapshot() { return load_snapshot(standard_snapshot_sources()); }
+
+LoadedSnapshot load_snapshot_and_credentials(const SnapshotSources& sources) {
+    auto snapshot = std::make_shared<const DesktopSnapshot>(load_snapshot(sources));
+    auto credentials = std::make_shared<const CredentialIndex>(CredentialIndex::build());
+    return {std::move(snapshot), std::move(credentials)};
+}
+
+}  // namespace desktop

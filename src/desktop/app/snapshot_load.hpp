@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "desktop/app/credential_index.hpp"
+#include "desktop/model/snapshot.hpp"
+#include "session_index/session_index.hpp"
+
+// Loading the one DesktopSnapshot the window shows: the context, the session index brought up
+// to date when stale, one bootstrap session per agent profile that owns none, and the
+// sections. A load never fails: a failing step is skipped or makes the snapshot poorer.
+
+namespace desktop {
+
+inline constexpr std::int64_t SESSION_INDEX_FRESH_MS = 30000;
+
+// The two steps that other layers provide: the context of this run and the sections
+// collected from the listed rows.
+struct SnapshotSources {
+    std::function<DesktopContext()> load_context;
+    std::function<DesktopSnapshot(std::vector<session_index::SessionIndexRow>, DesktopContext)> collect_sections;
+};
+
+// DesktopContext::load and DesktopSnapshot::collect_sections.
+SnapshotSources standard_snapshot_sources();
+
+// Blocks the calling thread for the whole load; safe on any thread (the index lock orders
+// concurrent loads).
+DesktopSnapshot load_snapshot(const SnapshotSources& sources);
+DesktopSnapshot load_snapshot();
+
+// The snapshot and the credential index, as the window takes them.
+struct LoadedSnapshot {
+    std::shared_ptr<const DesktopSnapshot> snapshot;
+    std::shared_ptr<const CredentialIndex> credentials;
+};
+LoadedSnapshot load_snapshot_and_credentials(const SnapshotSources& sources);
+
+// The empty snapshot around nothing: zero counts, empty lists, the loopback bridge port, the
+// disabled gateway with its diagnostics, both times `now_ms`.
+DesktopSnapshot default_snapshot(std::int64_t now_ms);
+
+// Whether the index is recent enough to list without re-indexing: its last sync lies at most
+// 30 000 ms before `now_ms` (and not after it); when no sync time can be read, its file was
+// modified at most 30 s before `now_ms` (a future time counts as now). A missing index is
+// never fresh.
+bool session_index_is_fresh(const session_index::SessionIndex& index, std::int64_t now_ms);
+
+// Saves one empty session (a session_info entry named after the profile) for each agent
+// profile whose trimmed, non-blank id no listed session header names. Whether one was saved.
+bool bootstrap_agent_sessions(const std::vector<session_index::SessionIndexRow>& rows, const DesktopContext& context,
+                              const session_index::SessionIndex& index);
+
+}  // namespace desktop

@@ -1,0 +1,44 @@
+#include "desktop/control_plane/thread_text.hpp"
+
+#include <variant>
+
+namespace desktop::control_plane {
+
+std::string block_text(const TurnBlock& block) {
+    struct Render {
+        std::string operator()(const TurnParagraph& p) const { return p.text; }
+        std::string operator()(const TurnNote& n) const { return n.label + " " + n.content; }
+        std::string operator()(const TurnCode& c) const { return c.label ? *c.label + " " + c.content : c.content; }
+    };
+    return std::visit(Render{}, block.variant());
+}
+
+std::string turn_content(const ConversationTurnPreview& turn) {
+    if (turn.blocks.empty()) return turn.body;
+    std::string out;
+    for (std::size_t i = 0; i < turn.blocks.size(); ++i) {
+        if (i > 0) out.push_back('\n');
+        out += block_text(turn.blocks[i]);
+    }
+    return out;
+}
+
+std::string thread_text(const SessionConversationPreview& preview) {
+    std::string out;
+    for (std::size_t i = 0; i < preview.turns.size(); ++i) {
+        if (i > 0) out.push_back(' ');
+        out += preview.turns[i].role_label;
+        out.push_back(' ');
+        out += turn_content(preview.turns[i]);
+    }
+    return ascii_lower(out);
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace desktop::control_plane

@@ -1,0 +1,26 @@
+#pragma once
+
+// Plain-text renderings of preview turns, used for keyword signals and evidence.
+
+#include <string>
+#include <string_view>
+
+#include "desktop/model/conversation_preview.hpp"
+
+namespace desktop::control_plane {
+
+// The text of one block: a paragraph's text; a note's label, a space and its content; a
+// code block's label, a space and its content (the content alone without a label).
+std::string block_text(const TurnBlock& block);
+
+// The block texts joined with line feeds, or the body when the turn has no blocks.
+std::string turn_content(const ConversationTurnPreview& turn);
+
+// Every turn as its role label, a space and its content, joined with single spaces, with
+// ASCII letters lower-cased. Empty without turns.
+std::string thread_text(const SessionConversationPreview& preview);
+
+// `text` with A to Z lower-cased; every other byte unchanged.
+std::string ascii_lower(std::string_view text);
+
+}  // namespace desktop::control_plane

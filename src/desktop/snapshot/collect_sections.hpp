@@ -1,0 +1,43 @@
+#pragma once
+
+// The section collector: every section of a snapshot, in a fixed order of steps.
+
+#include <array>
+#include <chrono>
+#include <span>
+#include <string_view>
+
+#include "desktop/context/load_environment.hpp"
+#include "desktop/model/snapshot.hpp"
+#include "session_index/session_index.hpp"
+
+namespace desktop {
+
+// The collector's steps, in the order they run.
+enum class SectionStep {
+    Totals,
+    Telemetry,
+    Workspaces,
+    SessionRows,
+    Previews,
+    Runtime,
+    ControlPlane,
+    Workbench,
+};
+inline constexpr std::size_t kSectionStepCount = 8;
+
+std::string_view section_step_name(SectionStep step);
+
+// How long each step of one collection took.
+struct SectionTimings {
+    std::array<std::chrono::nanoseconds, kSectionStepCount> steps{};
+    std::chrono::nanoseconds& operator[](SectionStep s) { return steps[static_cast<std::size_t>(s)]; }
+    std::chrono::nanoseconds operator[](SectionStep s) const { return steps[static_cast<std::size_t>(s)]; }
+};
+
+// DesktopSnapshot::collect_sections, reporting the time of each step into `timings`
+// when given.
+DesktopSnapshot collect_snapshot_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
+                                          const LoadEnvironment& env, SectionTimings* timings = nullptr);
+
+}  // namespace desktop

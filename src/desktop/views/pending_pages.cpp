@@ -1,0 +1,26 @@
+// Pages whose views are not built yet: each shows an empty body. A page that arrives deletes
+// its line here and defines the function in its own file.
+
+#include "desktop/views/pages.hpp"
+
+namespace desktop::views {
+
+Element view_sidebar(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_connection_report(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_chat_page(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_sessions_page(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_agents_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_channel_board(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_channels_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_route_inspector(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_binding_editor(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_skills_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_automations_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_security_policy(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_local_bridge_section(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_gateway_access_section(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_security_command_center(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_machine_overview(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+Element view_settings_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
+
+}  // namespace desktop::views

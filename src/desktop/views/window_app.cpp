@@ -1,0 +1,58 @@
+#include "desktop/views/window_app.hpp"
+
+#include <QThread>
+
+#include "ui/qt/runner.hpp"
+
+namespace desktop {
+namespace {
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool folder_exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(path), ec);
+}
+
+}  // namespace
+
+ui::Element<DesktopMessage> DesktopWindow::view() const {
+    return views::view_app(app_, views::ViewContext{now_ms(), folder_exists});
+}
+
+ui::qt::WindowSettings desktop_window_settings() {
+    ui::qt::WindowSettings settings;
+    settings.application_id = "varnock-desktop-shell";
+    settings.width = 1440;
+    settings.height = 900;
+    settings.default_font_family = "PingFang SC";
+    settings.default_text_size = 16.0f;
+    settings.antialiasing = true;
+    return settings;
+}
+
+std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> create_window(LoadedSnapshot start,
+                                                                           const ui::qt::WindowSettings& settings) {
+    auto services = std::make_unique<Services>();
+    Services* shared = services.get();
+    return DesktopRunner::create(
+        settings,
+        [&](ui::qt::Poster<DesktopMessage> poster) {
+            shared->post = [poster](DesktopMessage message) { poster.post(std::move(message)); };
+            auto created = DesktopApp::create(std::move(start.snapshot), std::move(start.credentials));
+            return std::pair{DesktopWindow(std::move(created.app)), std::move(created.task)};
+        },
+        std::move(services));
+}
+
+std::expected<void, ui::qt::RunError> run_gui(LoadedSnapshot start, const ui::qt::WindowSettings& settings) {
+    auto runner = create_window(std::move(start), settings);
+    if (!runner) return std::unexpected(std::move(runner.error()));
+    (*runner)->exec();
+    return {};
+}
+
+}  // namespace desktop

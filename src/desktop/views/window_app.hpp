@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "desktop/app/desktop_app.hpp"
+#include "desktop/app/snapshot_load.hpp"
+#include "desktop/views/frame.hpp"
+#include "ui/qt/application.hpp"
+#include "ui/qt/runner.hpp"
+
+// The application as the Qt runner drives it: DesktopApp's update, title and theme, and the
+// frame as its view, with the view context taken afresh for every pass.
+
+namespace desktop {
+
+class DesktopWindow {
+public:
+    using Message = DesktopMessage;
+    using Task = DesktopTask;
+    using Services = desktop::Services;
+
+    explicit DesktopWindow(DesktopApp app) : app_(std::move(app)) {}
+
+    std::optional<DesktopTask> update(DesktopMessage message) { return app_.update(std::move(message)); }
+    ui::Element<DesktopMessage> view() const;
+    std::string title() const { return app_.title(); }
+    ui::qt::Theme theme() const { return app_.theme() == Palette::Light ? ui::qt::Theme::Light : ui::qt::Theme::Dark; }
+
+    const DesktopApp& state() const { return app_; }
+
+private:
+    DesktopApp app_;
+};
+
+// The window settings of the desktop: its application id, 1440 × 900, "PingFang SC" at 16 px.
+ui::qt::WindowSettings desktop_window_settings();
+
+using DesktopRunner = ui::qt::Runner<DesktopWindow>;
+
+// Creates the runner: the worker pool, the state of the start-up snapshot (whose start task
+// begins at once), the window and its first view. Nothing is shown yet. Main thread only.
+std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> create_window(LoadedSnapshot start,
+                                                                           const ui::qt::WindowSettings& settings);
+
+// Runs the window on the start-up snapshot until it is closed. Fails when the worker pool,
+// the window or its renderer cannot be created. Main thread only.
+std::expected<void, ui::qt::RunError> run_gui(LoadedSnapshot start, const ui::qt::WindowSettings& settings);
+
+}  // namespace desktop

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+#include "desktop/app/delivery_texts.hpp"
+
+namespace desktop {
+namespace {
+
+ConversationTurnPreview turn(std::string role, bool visible = true, std::vector<TurnBlock> blocks = {}) {
+    ConversationTurnPreview t;
+    t.role_label = std::move(role);
+    t.chat_visible = visible;
+    t.blocks = std::move(blocks);
+    return t;
+}
+
+TEST(DeliveryTexts, AcceptedTexts) {
+    EXPECT_EQ(prompt_accepted_text(true), "Prompt accepted. The new session is now selected and running.");
+    EXPECT_EQ(prompt_accepted_text(false),
+              "Prompt accepted. The selected session is now running and you can keep sending.");
+}
+
+TEST(DeliveryTexts, SessionIdLineInBothLanguages) {
+    DesktopApp app = test_support::app_of(DesktopSnapshot{});
+    EXPECT_EQ(session_id_line(app, "0123456789abcdef0123456789"), " Session ID: 01234567…23456789");
+    app.drafts.language_draft = "zh";
+    EXPECT_EQ(session_id_line(app, "short"), " 会话 ID： short");
+}
+
+TEST(LastUserTurn, Cases) {
+    const auto user = turn("You");
+    const std::vector<ConversationTurnPreview> tool_after_user{user, turn("Tool")};
+    EXPECT_EQ(last_user_turn(tool_after_user), &tool_after_user[0]);
+    const std::vector<ConversationTurnPreview> answered{user, turn("助手")};
+    EXPECT_EQ(last_user_turn(answered), nullptr);
+    const std::vector<ConversationTurnPreview> hidden_answer{turn("你"), turn("Assistant", false)};
+    EXPECT_EQ(last_user_turn(hidden_answer), &hidden_answer[0]);
+    EXPECT_EQ(last_user_turn({}), nullptr);
+}
+
+TEST(AssistantErrorText, FindsOlderErrorsToo) {
+    const std::vector<ConversationTurnPreview> turns{
+        turn("Assistant", true, {TurnNote{"Assistant error", "rate limited"}}),
+        turn("You"),
+        turn("Assistant", true, {TurnParagraph{"fine"}, TurnNote{"Thinking", "hmm"}}),
+    };
+    EXPECT_EQ(assistant_error_text(turns), "rate limited");
+    EXPECT_EQ(assistant_error_text({turn("You", true, {TurnNote{"Assistant error", "x"}})}), std::nullopt);
+}
+
+TEST(FailedPromptText, OnlyForTheSelectionItWentTo) {
+    DesktopApp app = test_support::app_of(DesktopSnapshot{});
+    app.failed_prompt = "retry me";
+    EXPECT_EQ(failed_prompt_text(app), "retry me");
+    app.selected_session = "/s/other.jsonl";
+    EXPECT_EQ(failed_prompt_text(app), std::nullopt);
+    app.failed_prompt_session = "/s/other.jsonl";
+    EXPECT_EQ(failed_prompt_text(app), "retry me");
+    app.failed_prompt = "  ";
+    EXPECT_EQ(failed_prompt_text(app), std::nullopt);
+}
+
+}  // namespace
+}  // namespace desktop

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "app_fixture.hpp"
+#include "desktop/app/delivery_texts.hpp"
+#include "desktop/app/prompt_dispatch.hpp"
+
+namespace desktop {
+namespace {
+
+using test_support::app_of;
+using test_support::session_row;
+
+constexpr const char* kQueued = "Message queued. It will send after the current run finishes.";
+
+// Two sessions, one on a provider with a key (openai) and one without (deepseek), and
+// defaults on openai.
+DesktopApp chat_app() {
+    DesktopSnapshot snapshot;
+    snapshot.context.cwd = "/work";
+    snapshot.context.defaults.default_provider = "openai";
+    snapshot.context.defaults.default_model = "gpt-x";
+    SessionRow keyed = session_row("/s/keyed.jsonl", "Keyed");
+    keyed.provider = "openai";
+    keyed.model = "gpt-x";
+    SessionRow keyless = session_row("/s/keyless.jsonl", "Keyless");
+    keyless.provider = "deepseek";
+    keyless.model = "chat";
+    snapshot.sessions = {keyed, keyless};
+    DesktopApp app = app_of(std::move(snapshot));
+    app.credentials = std::make_shared<const CredentialIndex>(
+        std::vector<CredentialIndex::StoredCredential>{{"openai", true}}, std::vector<CredentialIndex::EnvCredential>{});
+    return app;
+}
+
+const PromptRoute kRoute{"main", "openai", "gpt-x"};
+
+TEST(SendOrQueue, DispatchesAtOnceWhenIdle) {
+    DesktopApp app = chat_app();
+    app.drafts.chat_prompt = "typed";
+    app.drafts.attachments = {"/a"};
+    auto task = send_or_queue_prompt(app, "Hello", std::string("/s/keyed.jsonl"), std::nullopt);
+    ASSERT_TRUE(task);
+    EXPECT_EQ(*task, (DesktopTask{PromptTask{"Hello", "/s/keyed.jsonl", std::nullopt, "/work"}}));
+    EXPECT_TRUE(app.prompt_queue.empty());
+    EXPECT_TRUE(app.drafts.chat_prompt.empty());
+    EXPECT_TRUE(app.drafts.attachments.empty());
+    EXPECT_TRUE(app.prompt_in_flight);
+    EXPECT_EQ(app.delivery_state, DeliveryState::Dispatching);
+    EXPECT_EQ(app.awaited_prompt, "Hello");
+    EXPECT_EQ(app.failed_prompt_session, "/s/keyed.jsonl");
+    EXPECT_FALSE(app.fresh_session_pending);
+    EXPECT_EQ(app.selected_session, "/s/keyed.jsonl");
+    EXPECT_EQ(app.drafts.session_name_draft, "Keyed");
+}
+
+TEST(SendOrQueue, QueuesWhileARunIsInFlight) {
+    DesktopApp app = chat_app();
+    app.running_session = "/s/keyed.jsonl";
+    EXPECT_EQ(send_or_queue_prompt(app, "Next", std::nullopt, kRoute), std::nullopt);
+    EXPECT_EQ(app.prompt_queue, (std::deque<QueuedPrompt>{{"Next", std::nullopt, kRoute}}));
+    EXPECT_EQ(app.status, (StatusLine{kQueued, false}));
+}
+
+TEST(SendOrQueue, RefusalsLeaveTheComposer) {
+    DesktopApp app = chat_app();
+    app.drafts.chat_prompt = "keep me";
+    EXPECT_EQ(send_or_queue_prompt(app, "  ", std::nullopt, kRoute), std::nullopt);
+    EXPECT_EQ(app.status, (StatusLine{"Message and attachments cannot both be empty", true}));
+    EXPECT_EQ(send_or_queue_prompt(app, "hi", std::string("/s/keyless.jsonl"), std::nullopt), std::nullopt);
+    EXPECT_EQ(app.status->text,
+              "The queued session uses deepseek / chat, but that provider has no usable API key. Update the desktop "
+              "credentials before continuing.");
+    EXPECT_EQ(send_or_queue_prompt(app, "hi", std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(app.status->text, "Configure the default profile runtime in Settings before starting a new session");
+    EXPECT_EQ(app.drafts.chat_prompt, "keep me");
+    EXPECT_TRUE(app.prompt_queue.empty());
+}
+
+TEST(PromptCommand, EmptyQueueChangesNothing) {
+    DesktopApp app = chat_app();
+    const DesktopApp before = app;
+    EXPECT_EQ(prompt_command(app), std::nullopt);
+    EXPECT_EQ(app.status, before.status);
+    EXPECT_EQ(app.delivery_state, before.delivery_state);
+}
+
+TEST(PromptCommand, NewThreadPromptIsNotRetargetedToTheSelection) {
+    DesktopApp app = chat_app();
+    app.selected_session = "/s/keyed.jsonl";
+    app.prompt_queue.push_back({"Start fresh", std::nullopt, kRoute});
+    auto task = prompt_command(app);
+    ASSERT_TRUE(task);
+    EXPECT_EQ(*task, (DesktopTask{PromptTask{"Start fresh", std::nullopt, kRoute, "/work"}}));
+    EXPECT_TRUE(app.fresh_session_pending);
+    EXPECT_EQ(app.awaited_session_path, std::nullopt);
+}
+
+TEST(PromptCommand, FailedPreflightKeepsThePromptForRetry) {
+    DesktopApp app = chat_app();
+    app.awaited_prompt = "old";
+    app.prompt_queue.push_back({"Needs a key", std::string("/s/keyless.jsonl"), std::nullopt});
+    EXPECT_EQ(prompt_command(app), std::nullopt);
+    EXPECT_EQ(app.status->text,
+              "The selected session uses deepseek / chat, but that provider has no usable API key. Use \"新会话发送\" "
+              "or update the desktop credentials.");
+    EXPECT_TRUE(app.status->is_error);
+    EXPECT_EQ(app.selected_session, "/s/keyless.jsonl") << "the target is selected before the check";
+    EXPECT_EQ(app.awaited_prompt, std::nullopt);
+    EXPECT_EQ(app.delivery_state, DeliveryState::Idle);
+    EXPECT_EQ(app.failed_prompt, "Needs a key");
+    EXPECT_EQ(app.failed_prompt_session, "/s/keyless.jsonl");
+    EXPECT_EQ(failed_prompt_text(app), "Needs a key");
+
+    app.prompt_queue.push_back({"Fresh without runtime", std::nullopt, std::nullopt});
+    EXPECT_EQ(prompt_command(app), std::nullopt);
+    EXPECT_EQ(app.failed_prompt, "Fresh without runtime");
+    EXPECT_EQ(app.failed_prompt_session, std::nullopt);
+}
+
+TEST(PromptCommand, BlankPromptWithATargetStillSelectsIt) {
+    DesktopApp app = chat_app();
+    app.prompt_queue.push_back({" ", std::string("/s/keyed.jsonl"), std::nullopt});
+    EXPECT_EQ(prompt_command(app), std::nullopt);
+    EXPECT_EQ(app.selected_session, "/s/keyed.jsonl");
+    EXPECT_EQ(app.status, (StatusLine{"Message and attachments cannot both be empty", true}));
+}
+
+}  // namespace
+}  // namespace desktop

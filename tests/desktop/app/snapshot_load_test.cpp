@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "config/paths.hpp"
+#include "desktop/app/desktop_app.hpp"
+#include "desktop/app/snapshot_load.hpp"
+#include "session_index/session_index.hpp"
+#include "sql/sql_connection.hpp"
+#include "support/kivo_tree.hpp"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SnapshotLoad : public test_support::KivoTree {
+protected:
+    session_index::SessionIndex index = session_index::SessionIndex::in_dir(config::sessions_dir());
+
+    // An index file with the schema; `last_sync` is stored as given (or left out).
+    void make_index(std::optional<std::string> last_sync) {
+        ASSERT_TRUE(session_index::list_sessions(index));
+        auto db = sql::SqlConnection::open({.path = index.db_path.string()});
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(db->execute("DELETE FROM meta"));
+        if (last_sync) {
+            ASSERT_TRUE(db->execute("INSERT INTO meta (key, value) VALUES ('last_sync_epoch_ms', '" + *last_sync + "')"));
+        }
+    }
+
+    // The index file's modification time as milliseconds since the epoch.
+    std::int64_t index_mtime_ms() const {
+        auto t = std::chrono::file_clock::to_sys(fs::last_write_time(index.db_path));
+        return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    }
+
+    static DesktopContext context_with(std::vector<AgentProfileSummary> profiles) {
+        DesktopContext context;
+        context.agent_profiles = std::move(profiles);
+        context.defaults.default_provider = " openai ";
+        context.defaults.default_model = "gpt-5";
+        return context;
+    }
+
+    // Sources with a fixed context; the sections keep only the rows' paths.
+    static SnapshotSources fixed_sources(DesktopContext context) {
+        return {[context] { return context; },
+                [](std::vector<session_index::SessionIndexRow> rows, DesktopContext ctx) {
+                    DesktopSnapshot snapshot;
+                    for (auto& row : rows) {
+                        SessionRow session;
+                        session.path = row.path;
+                        session.title = row.name.value_or("");
+                        snapshot.sessions.push_back(std::move(session));
+                    }
+                    snapshot.context = std::move(ctx);
+                    return snapshot;
+                }};
+    }
+
+    std::vector<fs::path> session_files() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(tmp / "sessions"))
+            if (entry.path().extension() == ".jsonl") files.push_back(entry.path());
+        return files;
+    }
+};
+
+AgentProfileSummary profile(std::string id, std::string name, std::string mode = "follow_main") {
+    AgentProfileSummary p;
+    p.id = std::move(id);
+    p.display_name = std::move(name);
+    p.mode_id = std::move(mode);
+    return p;
+}
+
+TEST_F(SnapshotLoad, MissingIndexIsNeverFresh) {
+    EXPECT_FALSE(session_index_is_fresh(index, 1'000'000));
+}
+
+TEST_F(SnapshotLoad, LastSyncDecidesAtTheThirtySecondBoundaryAndRefusesAFutureTime) {
+    const std::int64_t now = 1'700'000'000'000;
+    struct Case {
+        std::int64_t last_sync;
+        bool fresh;
+    };
+    const Case cases[] = {{now, true},          {now - 30000, true}, {now - 30001, false},
+                          {now + 1, false},     {now - 5, true},     {0, false}};
+    for (const Case& c : cases) {
+        make_index(std::to_string(c.last_sync));
+        EXPECT_EQ(session_index_is_fresh(index, now), c.fresh) << "last sync " << now - c.last_sync << " ms ago";
+    }
+}
+
+TEST_F(SnapshotLoad, WithoutAReadableSyncTimeTheFileTimeDecides) {
+    for (std::optional<std::string> stored : {std::optional<std::string>{}, std::optional<std::string>{"soon"}}) {
+        make_index(stored);
+        const std::int64_t modified = index_mtime_ms();
+        EXPECT_TRUE(session_index_is_fresh(index, modified + 30000)) << stored.value_or("<none>");
+        EXPECT_FALSE(session_index_is_fresh(index, modified + 30500)) << stored.value_or("<none>");
+        EXPECT_TRUE(session_index_is_fresh(index, modified - 60000)) << "a modification time in the future";
+    }
+}
+
+TEST_F(SnapshotLoad, BootstrapsOneSessionPerProfileExactlyOnceAcrossLoads) {
+    auto sources = fixed_sources(context_with({profile("main", "Main"), profile("review", "Reviewer")}));
+    DesktopSnapshot first = load_snapshot(sources);
+    ASSERT_EQ(session_files().size(), 2u);
+    EXPECT_EQ(first.sessions.size(), 2u);
+    DesktopSnapshot second = load_snapshot(sources);
+    EXPECT_EQ(session_files().size(), 2u);
+    EXPECT_EQ(second.sessions.size(), 2u);
+}
+
+TEST_F(SnapshotLoad, BootstrapHeaderCarriesTheTrimmedRouteAndProfile) {
+    AgentProfileSummary spaced = profile("  review  ", "Reviewer", "override");
+    spaced.provider = "  ";  // blank override provider: no provider at all
+    spaced.model = " claude-x ";
+    auto sources = fixed_sources(context_with({spaced, profile("   ", "Blank")}));
+    load_snapshot(sources);
+    load_snapshot(sources);
+    auto files = session_files();
+    ASSERT_EQ(files.size(), 1u) << "one session for the spaced id, none for the blank one, on both loads";
+    std::ifstream in(files.front());
+    std::string header, info;
+    std::getline(in, header);
+    std::getline(in, info);
+    EXPECT_NE(header.find(R"("agentProfile":"review")"), std::string::npos) << header;
+    EXPECT_NE(header.find(R"("modelId":"claude-x")"), std::string::npos) << header;
+    EXPECT_EQ(header.find(R"("provider")"), std::string::npos) << header;
+    EXPECT_NE(header.find(R"("version":3)"), std::string::npos) << header;
+    EXPECT_NE(info.find(R"("type":"session_info")"), std::string::npos) << info;
+    EXPECT_NE(info.find(R"("name":"Reviewer")"), std::string::npos) << info;
+}
+
+TEST_F(SnapshotLoad, FollowMainProfileTakesTheDefaultRoute) {
+    load_snapshot(fixed_sources(context_with({profile("main", "Main")})));
+    auto files = session_files();
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files.front());
+    std::string header;
+    std::getline(in, header);
+    EXPECT_NE(header.find(R"("provider":"openai")"), std::string::npos) << header;
+    EXPECT_NE(header.find(R"("modelId":"gpt-5")"), std::string::npos) << header;
+}
+
+TEST_F(SnapshotLoad, AnUnlistableIndexGivesTheEmptySnapshotAroundTheContext) {
+    // A directory where the index file should be: it can be neither opened nor rebuilt.
+    fs::create_directories(index.db_path);
+    auto sources = fixed_sources(context_with({profile("main", "Main")}));
+    DesktopSnapshot snapshot = load_snapshot(sources);
+    EXPECT_TRUE(snapshot.sessions.empty());
+    ASSERT_EQ(snapshot.context.agent_profiles.size(), 1u);
+    EXPECT_EQ(snapshot.context.defaults.default_model, "gpt-5");
+    EXPECT_EQ(snapshot.runtime.heartbeat, RuntimeHeartbeat::Idle);
+    EXPECT_EQ(snapshot.stats.total_sessions, 0u);
+}
+
+TEST(DefaultSnapshot, HoldsTheLoopbackBridgeAndTheDisabledGateway) {
+    DesktopSnapshot snapshot = default_snapshot(1234);
+    EXPECT_EQ(snapshot.collected_at_ms, 1234);
+    EXPECT_EQ(snapshot.context.local_bridge.port, 43115);
+    EXPECT_FALSE(snapshot.context.local_bridge.enabled);
+    const GatewayAccessState& gateway = snapshot.context.security.gateway;
+    EXPECT_EQ(gateway.bind, "loopback");
+    EXPECT_EQ(gateway.auth_mode, "token");
+    EXPECT_EQ(gateway.tailscale_mode, "serve");
+    EXPECT_EQ(gateway.trusted_proxies, std::vector<std::string>{"127.0.0.1"});
+    EXPECT_EQ(gateway.effective_endpoint, "Direct provider access");
+    EXPECT_EQ(gateway.diagnostics, std::vector<std::string>{"Gateway is disabled. Provider traffic stays direct."});
+    EXPECT_EQ(gateway.checked_at_ms, 1234);
+    EXPECT_EQ(snapshot.runtime.network_state, NetworkState::Unknown);
+}
+
+TEST_F(SnapshotLoad, DelayedReloadWaitsItsPauseThenDeliversTheSnapshot) {
+    Services services;
+    std::chrono::milliseconds slept{0};
+    services.sleep = [&](std::chrono::milliseconds d) { slept += d; };
+    services.snapshot_sources = fixed_sources(context_with({profile("main", "Main")}));
+    DesktopMessage message = run(DelayedReloadTask{}, services);
+    EXPECT_EQ(slept, std::chrono::milliseconds(450));
+    const auto* loaded = std::get_if<SnapshotLoaded>(&message);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->snapshot);
+    EXPECT_EQ(loaded->snapshot->sessions.size(), 1u);
+    EXPECT_TRUE(loaded->credentials);
+    EXPECT_FALSE(loaded->explicit_refresh);
+}
+
+}  // namespace
+}  // namespace desktop

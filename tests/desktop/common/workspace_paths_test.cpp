@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "desktop/common/text.hpp"
+#include "desktop/common/workspace_paths.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PathLabel, LastComponentOrShortenedWholePath) {
+    EXPECT_EQ(desktop::path_label("/home/me/projects/kivo"), "kivo");
+    EXPECT_EQ(desktop::path_label("/home/me/projects/kivo/"), "kivo");
+    EXPECT_EQ(desktop::path_label("/home/me/notes.md"), "notes.md");
+    EXPECT_EQ(desktop::path_label("relative/dir/."), "dir");
+    EXPECT_EQ(desktop::path_label("/"), "/");  // a root has no name
+    EXPECT_EQ(desktop::path_label("/home/中文目录"), "中文目录");
+
+    const std::string deep = "/" + std::string(30, 'a') + "/" + std::string(30, 'b') + "/..";
+    const std::string label = desktop::path_label(deep);
+    EXPECT_EQ(desktop::char_count(label), 41u);
+    EXPECT_EQ(label, desktop::truncate_middle(deep, 42));
+}
+
+TEST(PathLabel, NameThatIsNotUtf8FallsBackToTheLossyPath) {
+    const fs::path bad = fs::path("/tmp") / std::string("bad\xFF" "name");
+    EXPECT_EQ(desktop::path_label(bad), "/tmp/bad\uFFFDname");
+}
+
+TEST(WorkspaceDir, ResolvesLinksOfTheCurrentDirectory) {
+    test_support::TempDir temp;
+    fs::create_directory(temp / "real");
+    fs::create_directory_symlink(temp / "real", temp / "link");
+    const fs::path saved = fs::current_path();
+    fs::current_path(temp / "link");
+    const fs::path resolved = desktop::workspace_dir();
+    fs::current_path(saved);
+    EXPECT_EQ(resolved, fs::canonical(temp / "real"));
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Starts the real window offscreen on a fixture agent directory, visits every tab and writes
+// window-<tab>.png into this test's build directory.
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "desktop/app/tab_names.hpp"
+#include "desktop/views/window_app.hpp"
+#include "support/kivo_tree.hpp"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path output_dir() {
+    const char* dir = std::getenv("KIVO_TEST_BINARY_DIR");
+    return dir != nullptr ? fs::path(dir) : fs::current_path();
+}
+
+// Distinct colours of a coarse sample of the image: a blank window has one or two.
+std::size_t distinct_colours(const QImage& image) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+class DesktopWindowTest : public test_support::KivoTree {
+protected:
+    void SetUp() override {
+        ui::qt::ensure_application(desktop_window_settings());
+        test_support::write_file(tmp / "agent" / "settings.json",
+                                 R"({"defaultProvider": "openai", "defaultModel": "gpt-5", "desktopLanguage": "en"})");
+    }
+    void TearDown() override { ui::THEME_IS_LIGHT = 0; }
+
+    std::unique_ptr<DesktopRunner> start() {
+        auto runner = create_window(load_snapshot_and_credentials(standard_snapshot_sources()), desktop_window_settings());
+        EXPECT_TRUE(runner) << (runner ? "" : runner.error().describe());
+        if (!runner) return nullptr;
+        (*runner)->window().show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&(*runner)->window()));
+        // The start task (the verification recommendation) comes back first.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !(*runner)->app().state().verification_loading; }, 10000));
+        return std::move(*runner);
+    }
+
+    static void settle(DesktopRunner& runner, std::size_t batches_before) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runner.batches() > batches_before; }, 5000));
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(DesktopWindowTest, EveryTabOpensWithItsTitleAndAPaintedWindow) {
+    auto runner = start();
+    ASSERT_TRUE(runner);
+    EXPECT_EQ(runner->window().size(), QSize(1440, 900));
+    EXPECT_FALSE(runner->app().state().snapshot->sessions.empty()) << "bootstrap sessions are listed";
+    const std::size_t titles_before = runner->title_updates();
+    for (Tab tab : kAllTabs) {
+        const std::size_t batches = runner->batches();
+        runner->post(SelectTab{tab});
+        settle(*runner, batches);
+        const std::string name(tab_name(tab, false));
+        EXPECT_EQ(runner->window().windowTitle().toStdString(), "varnock · " + name);
+        const QImage image = runner->window().grab().toImage();
+        EXPECT_GT(distinct_colours(image), 20u) << name << " looks blank";
+        const fs::path png = output_dir() / ("window-" + name + ".png");
+        EXPECT_TRUE(image.save(QString::fromStdString(png.string()), "PNG")) << png;
+    }
+    // Chat was already shown: seven changes of the window text, one per other tab.
+    EXPECT_EQ(runner->title_updates() - titles_before, 7u);
+}
+
+TEST_F(DesktopWindowTest, OneBatchChangesTheWindowTextAtMostOnce) {
+    auto runner = start();
+    ASSERT_TRUE(runner);
+    const std::size_t titles_before = runner->title_updates();
+    const std::size_t batches = runner->batches();
+    runner->post(SelectTab{Tab::Agents});
+    runner->post(SelectTab{Tab::Skills});
+    runner->post(UpdateDesktopLanguage{"zh"});
+    settle(*runner, batches);
+    EXPECT_EQ(runner->title_updates() - titles_before, 1u);
+    EXPECT_EQ(runner->window().windowTitle().toStdString(), "varnock · Skills");
+}
+
+}  // namespace
+}  // namespace desktop
