@@ -176,6 +176,8 @@ struct DesktopApp {
     bool sidebar_collapsed = true;
     bool inspector_collapsed = true;
     bool refreshing = false;
+    // A save finished while a reload ran: reload once more when that one ends.
+    bool reload_after_save = false;
     bool session_command_in_flight = false;
     bool credential_in_flight = false;
     bool connection_test_in_flight = false;

@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 
 #include "config/auth_storage.hpp"
-#include "config/provider_catalog.hpp"
-#include "desktop/common/text.hpp"
 #include "config/paths.hpp"
+#include "config/provider_catalog.hpp"
 #include "desktop/app/curl_probe.hpp"
 #include "desktop/app/desktop_task.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/settings/provider_routes.hpp"
 #include "platform/environment.hpp"
 #include "platform/process.hpp"
@@ -39,7 +39,7 @@ struct Route {
 DesktopConnectionReport blocked(std::string summary, std::string detail, std::string endpoint, std::string provider,
                                 std::string model) {
     return {ConnectionReportKind::Error, std::move(summary), std::move(detail), std::move(endpoint),
-            std::move(provider), std::move(model), std::nullopt};
+            std::move(provider),         std::move(model),   std::nullopt};
 }
 
 bool is_executable_file(const std::filesystem::path& path) {
@@ -68,7 +68,7 @@ std::optional<std::string> key_from_environment(std::string_view canonical_id) {
 std::expected<Route, DesktopConnectionReport> resolve_route(const DesktopDrafts& drafts,
                                                             const std::filesystem::path& auth_path) {
     Route route{std::string(desktop::trim(drafts.provider_draft)), std::string(desktop::trim(drafts.model_draft)), {}, {}};
-    const auto hint = runtime_provider_id(route.provider, drafts.provider_preset_draft);
+    const auto hint = settings::runtime_provider_id(route.provider, drafts.provider_preset_draft);
     const std::string typed_url(desktop::trim(drafts.base_url_draft));
     if (route.provider.empty())
         return std::unexpected(blocked("Provider is required before testing the connection",
@@ -78,16 +78,16 @@ std::expected<Route, DesktopConnectionReport> resolve_route(const DesktopDrafts&
         return std::unexpected(blocked("Model is required before testing the connection",
                                        "Fill the exact model id exposed by your provider or gateway before testing.",
                                        "Not configured", route.provider, ""));
-    auto url = validate_api_url(drafts.base_url_draft);
+    auto url = settings::validate_api_url(drafts.base_url_draft);
     if (!url)
         return std::unexpected(blocked("Connection test blocked by an invalid API URL", url.error(), typed_url,
                                        route.provider, route.model));
-    const auto* preset = setup_preset_for_provider(route.provider, hint);
+    const auto* preset = settings::setup_preset_for_provider(route.provider, hint);
     if (preset && preset->requires_base_url && !*url)
         return std::unexpected(blocked("Gateway URL is required before testing the connection",
                                        "Fill the operator URL for the selected gateway preset before testing.",
                                        typed_url, route.provider, route.model));
-    auto base = *url ? *url : provider_api_base_url(route.provider, hint);
+    auto base = *url ? *url : settings::provider_api_base_url(route.provider, hint);
     if (!base)
         return std::unexpected(
             blocked("Could not resolve an API URL for the selected provider",
@@ -105,7 +105,7 @@ std::expected<Route, DesktopConnectionReport> resolve_route(const DesktopDrafts&
                                        "Remove the line break from the API key before testing.", route.base_url,
                                        route.provider, route.model));
     route.api_key = std::move(*key);
-    route.provider = canonical_provider_id(route.provider);
+    route.provider = settings::canonical_provider_id(route.provider);
     return route;
 }
 
@@ -156,7 +156,7 @@ std::optional<std::filesystem::path> find_curl_on_path() {
 std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts,
                                                 const std::filesystem::path& auth_path) {
     if (const auto typed = desktop::trim(drafts.api_key_draft); !typed.empty()) return std::string(typed);
-    const auto id = canonical_provider_id(drafts.provider_draft);
+    const auto id = settings::canonical_provider_id(drafts.provider_draft);
     if (auto from_env = key_from_environment(id)) return from_env;
     auto store = config::AuthStorage::load(auth_path);
     if (!store) return std::nullopt;
@@ -167,8 +167,7 @@ std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts,
     return key;
 }
 
-DesktopConnectionReport run_connection_test(const DesktopDrafts& drafts,
-                                            const std::filesystem::path& auth_path) {
+DesktopConnectionReport run_connection_test(const DesktopDrafts& drafts, const std::filesystem::path& auth_path) {
     auto route = resolve_route(drafts, auth_path);
     if (!route) return std::move(route.error());
     return run_curl(*route);

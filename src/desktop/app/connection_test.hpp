@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "desktop/app/task_results.hpp"
 #include "desktop/app/app_state.hpp"
+#include "desktop/app/task_results.hpp"
 
 namespace desktop {
 
@@ -19,11 +19,9 @@ std::optional<std::filesystem::path> find_curl_on_path();
 // The key the test sends: the trimmed key draft; else the first non-blank API-key
 // variable of the provider's catalogue row (trimmed); else the usable key auth.json holds
 // for the canonical id (a failed load counts as none).
-std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts,
-                                                const std::filesystem::path& auth_path);
+std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts, const std::filesystem::path& auth_path);
 
 // Runs the whole test on a copy of the drafts; every failure is a report of kind Error.
-DesktopConnectionReport run_connection_test(const DesktopDrafts& drafts,
-                                            const std::filesystem::path& auth_path);
+DesktopConnectionReport run_connection_test(const DesktopDrafts& drafts, const std::filesystem::path& auth_path);
 
 }  // namespace desktop

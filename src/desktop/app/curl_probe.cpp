@@ -50,10 +50,10 @@ DesktopConnectionReport status_verdict(std::uint16_t status, const std::string& 
                                   status, excerpt),
                       status);
     if (status == 404)
-        return report(Error, "The API URL is likely wrong",
-                      fmt::format("HTTP 404. The server responded, but this endpoint does not exist. Response: {}",
-                                  excerpt),
-                      status);
+        return report(
+            Error, "The API URL is likely wrong",
+            fmt::format("HTTP 404. The server responded, but this endpoint does not exist. Response: {}", excerpt),
+            status);
     if (status == 405)
         return report(Success, fmt::format("Endpoint is reachable for {} / {}", provider, model),
                       "HTTP 405 means the route is alive but rejected the probe method. The API URL itself is "
@@ -90,14 +90,14 @@ ProbeAuth probe_auth(std::string_view canonical_id, std::string_view api_key) {
     if (entry && entry->route && entry->route->bearer_auth)
         return {fmt::format("Authorization: Bearer {}", api_key), {}};
     if (canonical_id == "google") return {fmt::format("x-goog-api-key: {}", api_key), {}};
-    if (canonical_id == "anthropic")
-        return {fmt::format("x-api-key: {}", api_key), {"anthropic-version: 2023-06-01"}};
+    if (canonical_id == "anthropic") return {fmt::format("x-api-key: {}", api_key), {"anthropic-version: 2023-06-01"}};
     return {};
 }
 
 std::vector<std::string> curl_arguments(const ProbeAuth& auth, std::string_view url) {
-    std::vector<std::string> args{"--silent",  "--show-error", "--location", "--max-time", "12",
-                                  "--request", "GET",          "--header",   "Accept: application/json"};
+    std::vector<std::string> args{"--silent",   "--show-error", "--location",
+                                  "--max-time", "12",           "--request",
+                                  "GET",        "--header",     "Accept: application/json"};
     if (auth.secret_header) {
         args.emplace_back("--header");
         args.emplace_back("@-");

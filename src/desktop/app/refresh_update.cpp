@@ -1,6 +1,7 @@
 #include "desktop/app/refresh_update.hpp"
 
 #include <filesystem>
+#include <utility>
 
 #include "desktop/app/snapshot_loaded_steps.hpp"
 #include "desktop/model/snapshot.hpp"
@@ -51,6 +52,7 @@ UpdateResult handle(DesktopApp& app, RequestRefresh) {
 UpdateResult handle(DesktopApp& app, SnapshotLoaded message) {
     if (!message.snapshot) {
         app.refreshing = false;
+        if (std::exchange(app.reload_after_save, false)) return start_reload(app);
         return std::nullopt;
     }
     const std::optional<std::string> remembered = app.selected_session;
@@ -67,6 +69,8 @@ UpdateResult handle(DesktopApp& app, SnapshotLoaded message) {
     app.refresh_transcript();
     app.normalize_control_system();
     app.refreshing = false;
+    // The snapshot just applied may predate a save; the reload after it is the one to show.
+    if (std::exchange(app.reload_after_save, false)) return start_reload(app);
     return continue_after_reload(app, message.live_sessions);
 }
 

@@ -4,10 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/json_object_file.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/settings/list_entries.hpp"
 #include "desktop/settings/patch_writer.hpp"
-#include "desktop/common/json_object_file.hpp"
 
 namespace desktop::settings {
 
@@ -74,7 +74,9 @@ std::expected<std::filesystem::path, std::string> write_profiles(const SettingsP
     return write_patch(Scope::Global, paths, agent_profiles_patch(stored_map, updated));
 }
 
-bool is_separator(char c) { return c == ' ' || c == '-' || c == '/' || c == '_'; }
+bool is_separator(char c) {
+    return c == ' ' || c == '-' || c == '/' || c == '_';
+}
 
 }  // namespace
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "desktop/common/text.hpp"
-#include "desktop/settings/patch_writer.hpp"
 #include "desktop/context/web_url.hpp"
+#include "desktop/settings/patch_writer.hpp"
 
 namespace desktop::settings {
 
@@ -56,8 +56,7 @@ SaveOutcome save_bridge_settings(const SettingsPaths& paths, const BridgeDrafts&
     return SaveOutcome::ok(fmt::format("Saved local bridge settings in {}", path_text(*written)));
 }
 
-SaveOutcome apply_bridge_quick_action(const SettingsPaths& paths, BridgeDrafts& drafts,
-                                      LocalBridgeQuickAction action) {
+SaveOutcome apply_bridge_quick_action(const SettingsPaths& paths, BridgeDrafts& drafts, LocalBridgeQuickAction action) {
     drafts.bridge_enabled = action == LocalBridgeQuickAction::EnableLoopback;
     if (drafts.bridge_enabled && desktop::is_blank(drafts.bridge_port))
         drafts.bridge_port = std::to_string(kDefaultBridgePort);

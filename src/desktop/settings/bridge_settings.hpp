@@ -28,7 +28,6 @@ SaveOutcome save_bridge_settings(const SettingsPaths& paths, const BridgeDrafts&
 
 // Sets the switch (EnableLoopback also fills a blank port with 43115), then saves. The
 // drafts stay changed whatever the outcome.
-SaveOutcome apply_bridge_quick_action(const SettingsPaths& paths, BridgeDrafts& drafts,
-                                      LocalBridgeQuickAction action);
+SaveOutcome apply_bridge_quick_action(const SettingsPaths& paths, BridgeDrafts& drafts, LocalBridgeQuickAction action);
 
 }  // namespace desktop::settings

@@ -4,13 +4,13 @@
 
 #include "config/auth_storage.hpp"
 #include "config/provider_catalog.hpp"
+#include "desktop/common/env_lookup.hpp"
+#include "desktop/common/settings_readers.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/settings/models_entry.hpp"
 #include "desktop/settings/patch_writer.hpp"
 #include "desktop/settings/provider_routes.hpp"
 #include "desktop/settings/simple_editors.hpp"
-#include "desktop/common/env_lookup.hpp"
-#include "desktop/common/settings_readers.hpp"
 
 namespace desktop::settings {
 
@@ -119,8 +119,7 @@ SaveOutcome save_desktop_defaults(const SettingsPaths& paths, const DefaultsDraf
     if (plan->writes_key()) {
         if (auto failure = store_default_key(paths, *plan)) return SaveOutcome::err(*failure);
     }
-    if (auto failure = verify_desktop_defaults(paths, *written, *plan))
-        return SaveOutcome::err(*failure);
+    if (auto failure = verify_desktop_defaults(paths, *written, *plan)) return SaveOutcome::err(*failure);
     return SaveOutcome::ok(route_summary_text(plan->provider, plan->model, plan->base_url, plan->writes_key()));
 }
 

@@ -23,19 +23,19 @@ namespace desktop::settings {
 
 // The values one save writes, derived once from the drafts.
 struct DefaultsPlan {
-    std::string provider;        // P: trimmed provider draft
-    std::string model;           // M
-    std::string preset_key;      // K: runtime_provider_id(P, preset draft)
-    std::string canonical_id;    // C: catalogue id of P, else P
-    std::optional<std::string> custom_url;  // U: validated URL draft
-    std::optional<std::string> base_url;    // B: U, else the provider's default
+    std::string provider;                     // P: trimmed provider draft
+    std::string model;                        // M
+    std::string preset_key;                   // K: runtime_provider_id(P, preset draft)
+    std::string canonical_id;                 // C: catalogue id of P, else P
+    std::optional<std::string> custom_url;    // U: validated URL draft
+    std::optional<std::string> base_url;      // B: U, else the provider's default
     std::optional<std::string> api_protocol;  // A: only with a provider
-    std::string language;        // L: written language
-    std::string chosen_language; // L0: the trimmed language draft
-    std::string theme;           // H: "light" or "dark"
-    std::string starter_agent;   // T
-    bool check_for_updates = true;  // F
-    std::string api_key;         // Y: trimmed key draft
+    std::string language;                     // L: written language
+    std::string chosen_language;              // L0: the trimmed language draft
+    std::string theme;                        // H: "light" or "dark"
+    std::string starter_agent;                // T
+    bool check_for_updates = true;            // F
+    std::string api_key;                      // Y: trimmed key draft
 
     bool writes_key() const { return !provider.empty() && !api_key.empty(); }
 };

@@ -2,8 +2,8 @@
 #include <fmt/format.h>
 
 #include "config/auth_storage.hpp"
-#include "desktop/settings/defaults_save.hpp"
 #include "desktop/common/settings_readers.hpp"
+#include "desktop/settings/defaults_save.hpp"
 #include "desktop/settings/json_object_strict.hpp"
 
 namespace desktop::settings {
@@ -48,7 +48,9 @@ std::string debug_form(const std::optional<std::string>& value) {
     return quoted + "\")";
 }
 
-std::string failed(std::string_view what) { return fmt::format("{}{}", kFailed, what); }
+std::string failed(std::string_view what) {
+    return fmt::format("{}{}", kFailed, what);
+}
 
 std::optional<std::string> check_settings(const nlohmann::json& saved, const DefaultsPlan& plan) {
     const auto provider = saved_text(saved, "defaultProvider", "default_provider");

@@ -4,8 +4,8 @@
 // The application's drafts record holds one of each; the editors take the group they
 // need, so they never see the rest of the application state.
 
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 #include "desktop/model/channel_binding.hpp"
 #include "desktop/model/security_state.hpp"
@@ -30,7 +30,7 @@ struct DefaultsDrafts {
 
 struct SkillDrafts {
     bool skill_commands_enabled = false;
-    std::string global_skill_paths;   // entries cut at newlines, "," and ";"
+    std::string global_skill_paths;  // entries cut at newlines, "," and ";"
     std::string project_skill_paths;
 
     bool operator==(const SkillDrafts&) const = default;

@@ -5,6 +5,7 @@
 
 #include "desktop/common/text.hpp"
 #include "desktop/context/web_url.hpp"
+#include "json/writer.hpp"
 
 namespace desktop::settings {
 
@@ -109,6 +110,10 @@ nlohmann::json gateway_status_json(const GatewayAccessState& state) {
         {"health", health_name(state.health)},
         {"diagnostics", state.diagnostics},
     };
+}
+
+std::string gateway_status_text(const GatewayAccessState& state) {
+    return json::to_string(gateway_status_json(state), json::Style::Pretty);
 }
 
 }  // namespace desktop::settings

@@ -39,6 +39,10 @@ std::expected<GatewayConfig, std::string> build_gateway_config(const GatewayAcce
 // masked: the copied text never carries the secret ("Copy gateway token" does that).
 nlohmann::json gateway_status_json(const GatewayAccessState& state);
 
+// `gateway_status_json` as the clipboard gets it: two-space indented JSON, keys in byte
+// order.
+std::string gateway_status_text(const GatewayAccessState& state);
+
 // A token as the copied document shows it: its first four and last four characters
 // around "…", or "********" for a short one.
 std::string mask_gateway_token(std::string_view token);

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/atomic_write.hpp"
+#include "desktop/settings/json_object_strict.hpp"
 #include "desktop/settings/patch_writer.hpp"
 #include "text/utf8.hpp"
 #include "json/writer.hpp"
-#include "desktop/common/atomic_write.hpp"
-#include "desktop/settings/json_object_strict.hpp"
 
 namespace desktop::settings {
 
@@ -36,7 +36,8 @@ void clear_base_url(nlohmann::json& root, const std::string& provider_id) {
 
 }  // namespace
 
-void apply_models_base_url(nlohmann::json& root, const std::string& provider_id, const std::optional<std::string>& url) {
+void apply_models_base_url(nlohmann::json& root, const std::string& provider_id,
+                           const std::optional<std::string>& url) {
     if (url)
         set_base_url(root, provider_id, *url);
     else

@@ -16,7 +16,8 @@ namespace desktop::settings {
 enum class Scope { Global, Project };
 
 // The path written, or the display text of the error.
-std::expected<std::filesystem::path, std::string> write_patch(Scope scope, const SettingsPaths& paths, nlohmann::json patch);
+std::expected<std::filesystem::path, std::string> write_patch(Scope scope, const SettingsPaths& paths,
+                                                              nlohmann::json patch);
 
 // A path as the status lines show it.
 std::string path_text(const std::filesystem::path& path);

@@ -7,7 +7,7 @@
 #include "desktop/context/context_defaults.hpp"
 #include "desktop/context/web_url.hpp"
 
-namespace desktop {
+namespace desktop::settings {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::expected<std::optional<std::string>, std::string> validate_api_url(std::str
     return std::string(trimmed);
 }
 
-}  // namespace desktop
+}  // namespace desktop::settings

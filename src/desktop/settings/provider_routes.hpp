@@ -11,7 +11,7 @@
 
 #include "setup_registry/setup_preset.hpp"
 
-namespace desktop {
+namespace desktop::settings {
 
 // The provider catalogue's id for `provider`, else `provider`; trimmed.
 std::string canonical_provider_id(std::string_view provider);
@@ -38,4 +38,4 @@ std::optional<std::string> provider_api_base_url(std::string_view provider, std:
 // failure text.
 std::expected<std::optional<std::string>, std::string> validate_api_url(std::string_view text);
 
-}  // namespace desktop
+}  // namespace desktop::settings

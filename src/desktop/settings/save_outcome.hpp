@@ -31,6 +31,8 @@ struct StatusNotice {
 };
 
 // `text` as a status notice that is not an error.
-inline StatusNotice success_notice(std::string text) { return {std::move(text), false}; }
+inline StatusNotice success_notice(std::string text) {
+    return {std::move(text), false};
+}
 
 }  // namespace desktop::settings

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/json_object_file.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/settings/gateway_config.hpp"
 #include "desktop/settings/list_entries.hpp"
 #include "desktop/settings/patch_writer.hpp"
-#include "desktop/common/json_object_file.hpp"
 
 namespace desktop::settings {
 
@@ -54,8 +54,7 @@ SaveOutcome save_security_settings(const SettingsPaths& paths, const SecuritySta
     return SaveOutcome::ok(fmt::format("Saved security settings in {}", path_text(*written)));
 }
 
-SaveOutcome rotate_gateway_token(const SettingsPaths& paths, const SecurityState& saved,
-                                 const SecurityDrafts& drafts) {
+SaveOutcome rotate_gateway_token(const SettingsPaths& paths, const SecurityState& saved, const SecurityDrafts& drafts) {
     auto config = build_gateway_config(saved.gateway, drafts);
     if (!config) return SaveOutcome::err(config.error());
     config->gateway["auth"]["token"] = new_gateway_token();

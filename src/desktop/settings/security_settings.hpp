@@ -22,8 +22,7 @@ SaveOutcome save_security_settings(const SettingsPaths& paths, const SecuritySta
 
 // Writes `desktopSecurity` as the save does, with a newly made token for every preset;
 // the extension policy is left alone.
-SaveOutcome rotate_gateway_token(const SettingsPaths& paths, const SecurityState& saved,
-                                 const SecurityDrafts& drafts);
+SaveOutcome rotate_gateway_token(const SettingsPaths& paths, const SecurityState& saved, const SecurityDrafts& drafts);
 
 // The drafts of the three security presets; `workspace` is the context's working
 // directory (the scoped directory of Safe and Balanced).

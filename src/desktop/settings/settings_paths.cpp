@@ -5,6 +5,8 @@
 
 namespace desktop::settings {
 
-SettingsPaths SettingsPaths::current() { return {desktop::workspace_dir(), config::agent_dir()}; }
+SettingsPaths SettingsPaths::current() {
+    return {desktop::workspace_dir(), config::agent_dir()};
+}
 
 }  // namespace desktop::settings

@@ -33,7 +33,9 @@ std::string starter_agent_value(std::string_view profile_id) {
     return trimmed.empty() ? std::string("main") : std::string(trimmed);
 }
 
-std::string_view language_value(std::string_view language) { return is_chinese_language(language) ? "zh" : "en"; }
+std::string_view language_value(std::string_view language) {
+    return is_chinese_language(language) ? "zh" : "en";
+}
 
 std::string_view theme_value(std::string_view theme) {
     // Only the light words give the light theme; dark, system and anything else store dark.
@@ -44,10 +46,10 @@ std::string_view theme_value(std::string_view theme) {
 }
 
 SaveOutcome save_default_profile(const SettingsPaths& paths, std::string_view profile_id) {
-    return save_one_value(paths,
-                          {"starterAgent", "starter_agent", "Default profile saved to {} ({})",
-                           "Failed to save default profile: {}"},
-                          starter_agent_value(profile_id));
+    return save_one_value(
+        paths,
+        {"starterAgent", "starter_agent", "Default profile saved to {} ({})", "Failed to save default profile: {}"},
+        starter_agent_value(profile_id));
 }
 
 SaveOutcome save_desktop_language(const SettingsPaths& paths, std::string_view language) {
@@ -58,10 +60,9 @@ SaveOutcome save_desktop_language(const SettingsPaths& paths, std::string_view l
 }
 
 SaveOutcome save_desktop_theme(const SettingsPaths& paths, std::string_view theme) {
-    return save_one_value(paths,
-                          {"desktopTheme", "desktop_theme", "Desktop theme saved to {} ({})",
-                           "Failed to save desktop theme: {}"},
-                          std::string(theme_value(theme)));
+    return save_one_value(
+        paths, {"desktopTheme", "desktop_theme", "Desktop theme saved to {} ({})", "Failed to save desktop theme: {}"},
+        std::string(theme_value(theme)));
 }
 
 }  // namespace desktop::settings

@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/settings_readers.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/settings/list_entries.hpp"
 #include "desktop/settings/patch_writer.hpp"
-#include "desktop/common/settings_readers.hpp"
 #include "platform/environment.hpp"
+#include "text/utf8.hpp"
 
 namespace desktop::settings {
 
@@ -15,7 +17,9 @@ nlohmann::json resolved_entries(const SettingsPaths& paths, std::string_view lis
     const auto home = platform::user_profile_dir();
     nlohmann::json resolved = nlohmann::json::array();
     for (const auto& entry : split_list_entries(list_text))
-        resolved.push_back(path_text(resolve_skill_path_entry(entry, paths.workspace_dir, paths.agent_dir, home)));
+        // Stored as display text: bytes of the path that are not UTF-8 become U+FFFD.
+        resolved.push_back(
+            text::lossy_utf8(path_text(resolve_skill_path_entry(entry, paths.workspace_dir, paths.agent_dir, home))));
     return resolved;
 }
 

@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/path_text.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/settings/bridge_settings.hpp"
 #include "desktop/settings/defaults_save.hpp"
 #include "desktop/settings/provider_presets.hpp"
 #include "desktop/settings/security_settings.hpp"
 #include "desktop/settings/skill_settings.hpp"
-#include "desktop/common/path_text.hpp"
 
 namespace desktop::settings {
 
@@ -36,8 +36,8 @@ void fill_zero_config_drafts(const DesktopContext& context, ZeroConfigDrafts dra
         drafts.bridge.bridge_device_label = path_display_name(context.cwd, context.cwd);
 }
 
-SaveOutcome apply_zero_config_preset(const SettingsPaths& paths, const DesktopContext& context,
-                                     ZeroConfigDrafts drafts, ZeroConfigPreset preset) {
+SaveOutcome apply_zero_config_preset(const SettingsPaths& paths, const DesktopContext& context, ZeroConfigDrafts drafts,
+                                     ZeroConfigPreset preset) {
     fill_zero_config_drafts(context, drafts, preset);
     auto defaults = save_desktop_defaults(paths, drafts.defaults);
     if (defaults.is_err()) return defaults;

@@ -31,7 +31,7 @@ void fill_zero_config_drafts(const DesktopContext& context, ZeroConfigDrafts dra
 
 // Fills the drafts, then saves defaults, skills, security and bridge; the first failure is
 // returned unchanged and the later saves do not run.
-SaveOutcome apply_zero_config_preset(const SettingsPaths& paths, const DesktopContext& context,
-                                     ZeroConfigDrafts drafts, ZeroConfigPreset preset);
+SaveOutcome apply_zero_config_preset(const SettingsPaths& paths, const DesktopContext& context, ZeroConfigDrafts drafts,
+                                     ZeroConfigPreset preset);
 
 }  // namespace desktop::settings

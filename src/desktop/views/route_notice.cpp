@@ -26,7 +26,7 @@ RouteNotice route_validation_notice(const DesktopApp& app) {
     const DesktopDefaultsState& saved = app.snapshot->context.defaults;
     const std::string provider = draft_or_saved(d.provider_draft, saved.default_provider);
     const std::string preset = draft_or_saved(d.provider_preset_draft, saved.default_provider_preset);
-    const std::string runtime = runtime_provider_id(provider, preset);
+    const std::string runtime = settings::runtime_provider_id(provider, preset);
     if (provider.empty()) {
         return blocked(app, "Provider is missing. Use openai for third-party OpenAI-compatible operators.",
                        "Provider 为空。第三方 OpenAI 兼容运营商请填写 openai。");
@@ -35,8 +35,8 @@ RouteNotice route_validation_notice(const DesktopApp& app) {
         return blocked(app, "Model is missing. Fill the exact model id exposed by your operator.",
                        "Model 为空。请填写运营商实际提供的模型 ID。");
     }
-    if (auto url = validate_api_url(d.base_url_draft); !url) return {ReadinessState::Blocked, url.error()};
-    const setup_registry::SetupPreset* setup = setup_preset_for_provider(provider, runtime);
+    if (auto url = settings::validate_api_url(d.base_url_draft); !url) return {ReadinessState::Blocked, url.error()};
+    const setup_registry::SetupPreset* setup = settings::setup_preset_for_provider(provider, runtime);
     if (setup && setup->requires_base_url && desktop::is_blank(settings::effective_api_url(app))) {
         return blocked(app, "Gateway URL is missing. Fill the operator URL before saving this route.",
                        "网关地址为空。请先填写运营商 URL，再保存这套路由。");

@@ -71,8 +71,9 @@ protected:
 };
 
 std::vector<std::string> common_args() {
-    return {"--silent", "--show-error", "--location", "--max-time", "12",
-            "--request", "GET", "--header", "Accept: application/json"};
+    return {"--silent",   "--show-error", "--location",
+            "--max-time", "12",           "--request",
+            "GET",        "--header",     "Accept: application/json"};
 }
 
 std::vector<std::string> with(std::vector<std::string> head, std::initializer_list<std::string> tail) {
@@ -83,16 +84,17 @@ std::vector<std::string> with(std::vector<std::string> head, std::initializer_li
 const std::string kWriteOut = "\n__VARNOCK_HTTP_STATUS__:%{http_code}";
 
 TEST_F(ConnectionTest, AnthropicSendsItsKeyOnStandardInputNeverAsAnArgument) {
-    const auto report =
-        run_connection_test(drafts(" Anthropic ", " claude-x ", "https://api.example.test/v1/", "  sk-secret  "), auth_path());
+    const auto report = run_connection_test(
+        drafts(" Anthropic ", " claude-x ", "https://api.example.test/v1/", "  sk-secret  "), auth_path());
 
     EXPECT_EQ(recorded_args(), with(common_args(), {"--header", "@-", "--header", "anthropic-version: 2023-06-01",
-                                                   "https://api.example.test/v1", "--write-out", kWriteOut}));
+                                                    "https://api.example.test/v1", "--write-out", kWriteOut}));
     EXPECT_EQ(recorded_stdin(), "x-api-key: sk-secret\n");
     for (const auto& arg : recorded_args()) EXPECT_EQ(arg.find("sk-secret"), std::string::npos) << arg;
-    EXPECT_EQ(report, (DesktopConnectionReport{ConnectionReportKind::Success, "Connection succeeded for anthropic / claude-x",
-                                               "HTTP 200. The configured route accepted the request.",
-                                               "https://api.example.test/v1", "anthropic", "claude-x", 200}));
+    EXPECT_EQ(report,
+              (DesktopConnectionReport{ConnectionReportKind::Success, "Connection succeeded for anthropic / claude-x",
+                                       "HTTP 200. The configured route accepted the request.",
+                                       "https://api.example.test/v1", "anthropic", "claude-x", 200}));
 }
 
 TEST_F(ConnectionTest, AuthenticationHeadersByProvider) {
@@ -189,27 +191,57 @@ TEST_F(ConnectionTest, ChecksBeforeCurlInTheirOrder) {
     preset.provider_preset_draft = "compatible-gateway";
     const std::vector<Row> rows = {
         {drafts(" ", "m", "ftp://x", ""),
-         {Error, "Provider is required before testing the connection",
-          "Select a provider first. For most third-party gateways, choose openai.", "Not configured", "", "m", {}}},
+         {Error,
+          "Provider is required before testing the connection",
+          "Select a provider first. For most third-party gateways, choose openai.",
+          "Not configured",
+          "",
+          "m",
+          {}}},
         {drafts("openai", " ", "ftp://x", ""),
-         {Error, "Model is required before testing the connection",
-          "Fill the exact model id exposed by your provider or gateway before testing.", "Not configured", "openai", "",
+         {Error,
+          "Model is required before testing the connection",
+          "Fill the exact model id exposed by your provider or gateway before testing.",
+          "Not configured",
+          "openai",
+          "",
           {}}},
         {drafts("openai", "m", " ftp://x ", ""),
-         {Error, "Connection test blocked by an invalid API URL", "API URL must be a valid http or https URL",
-          "ftp://x", "openai", "m", {}}},
+         {Error,
+          "Connection test blocked by an invalid API URL",
+          "API URL must be a valid http or https URL",
+          "ftp://x",
+          "openai",
+          "m",
+          {}}},
         {preset,
-         {Error, "Gateway URL is required before testing the connection",
-          "Fill the operator URL for the selected gateway preset before testing.", "", "openai", "gpt-4.1", {}}},
+         {Error,
+          "Gateway URL is required before testing the connection",
+          "Fill the operator URL for the selected gateway preset before testing.",
+          "",
+          "openai",
+          "gpt-4.1",
+          {}}},
         {drafts("my-llm", "m", "", "k"),
-         {Error, "Could not resolve an API URL for the selected provider",
-          "Either choose a provider with built-in routing metadata or fill a custom API URL.", "", "my-llm", "m", {}}},
+         {Error,
+          "Could not resolve an API URL for the selected provider",
+          "Either choose a provider with built-in routing metadata or fill a custom API URL.",
+          "",
+          "my-llm",
+          "m",
+          {}}},
         {drafts("OpenAI", "m", "", ""),
-         {Error, "No usable API key found", "Paste a key into the panel or save one for this provider before testing.",
-          "https://api.openai.com/v1", "OpenAI", "m", {}}},
+         {Error,
+          "No usable API key found",
+          "Paste a key into the panel or save one for this provider before testing.",
+          "https://api.openai.com/v1",
+          "OpenAI",
+          "m",
+          {}}},
     };
     ScopedEnv no_key{"OPENAI_API_KEY", std::nullopt};
-    for (const auto& row : rows) EXPECT_EQ(run_connection_test(row.drafts, auth_path()), row.expected) << row.expected.summary;
+    for (const auto& row : rows)
+        EXPECT_EQ(run_connection_test(row.drafts, auth_path()), row.expected) << row.expected.summary;
     EXPECT_FALSE(std::filesystem::exists(tmp / "bin" / "args"));
 }
 
@@ -225,7 +257,8 @@ TEST(CurlVerdict, StatusTable) {
     const std::string excerpt = R"({"error":"x"})";
     const std::vector<Row> rows = {
         {"204", Success, "Connection succeeded for p / m", "HTTP 204. The configured route accepted the request.", 204},
-        {"+200", Success, "Connection succeeded for p / m", "HTTP 200. The configured route accepted the request.", 200},
+        {"+200", Success, "Connection succeeded for p / m", "HTTP 200. The configured route accepted the request.",
+         200},
         {"401", Error, "Authentication was rejected",
          "HTTP 401. The route is reachable, but the API key/provider combination was rejected. Response: " + excerpt,
          401},

@@ -125,9 +125,12 @@ TEST_F(AgentProfiles, CreateValidatesInOrderAndWritesTheWholeObject) {
     ASSERT_TRUE(created.has_value()) << created.error();
     EXPECT_EQ(created->id, "night-writer");
     EXPECT_EQ(created->text, fmt::format("Created custom profile night-writer in {}", global_file().string()));
-    EXPECT_EQ(stored()["agent_profiles"]["night-writer"],
-              (nlohmann::json{{"description", ""}, {"display_name", "Night"}, {"mode", "override"},
-                              {"model", "claude"}, {"prompts", {"draft", "polish"}}, {"provider", "anthropic"}}));
+    EXPECT_EQ(stored()["agent_profiles"]["night-writer"], (nlohmann::json{{"description", ""},
+                                                                          {"display_name", "Night"},
+                                                                          {"mode", "override"},
+                                                                          {"model", "claude"},
+                                                                          {"prompts", {"draft", "polish"}},
+                                                                          {"provider", "anthropic"}}));
     EXPECT_EQ(stored()["agent_profiles"]["ops-bot"], (nlohmann::json{{"display_name", "Ops"}}));
 }
 
@@ -162,8 +165,7 @@ TEST_F(AgentProfiles, AMissingSelectionAndAnUnreadableFileWriteNothing) {
 TEST(AgentProfilesPatch, NullsIdsAndKeysThatLeftTheMap) {
     const auto stored = nlohmann::json::parse(R"({"a": {"x": 1, "y": 2}, "b": {"x": 1}, "c": 5})");
     const auto updated = nlohmann::json::parse(R"({"a": {"x": 3}, "c": {"z": 1}})");
-    EXPECT_EQ(agent_profiles_patch(stored, updated),
-              nlohmann::json::parse(R"({"agentProfiles": null,
+    EXPECT_EQ(agent_profiles_patch(stored, updated), nlohmann::json::parse(R"({"agentProfiles": null,
                                        "agent_profiles": {"a": {"x": 3, "y": null}, "b": null, "c": {"z": 1}}})"));
     EXPECT_EQ(agent_profiles_patch(stored, nlohmann::json::object()),
               nlohmann::json::parse(R"({"agentProfiles": null, "agent_profiles": null})"));

@@ -25,7 +25,8 @@ class BridgeSettings : public settings_test::SettingsFixture {};
 TEST_F(BridgeSettings, MergesTheBridgeObjectAndKeepsKeysItDoesNotWrite) {
     seed(project_file(), R"({"bridge": {"device_id": "dev-1", "allowed_scopes": ["chat"],
                                         "control_plane_url": "https://old", "port": 1}, "other": true})");
-    const auto outcome = save_bridge_settings(paths, BridgeDrafts{true, "", " https://cp.example.com:8443/api ", " Desk "});
+    const auto outcome =
+        save_bridge_settings(paths, BridgeDrafts{true, "", " https://cp.example.com:8443/api ", " Desk "});
     EXPECT_EQ(outcome, SaveOutcome::ok(fmt::format("Saved local bridge settings in {}", project_file().string())));
     EXPECT_EQ(text_of(project_file()), R"({
   "bridge": {
@@ -47,8 +48,7 @@ TEST_F(BridgeSettings, MergesTheBridgeObjectAndKeepsKeysItDoesNotWrite) {
 TEST_F(BridgeSettings, ClearingTheUrlAndLabelRemovesThem) {
     seed(project_file(), R"({"bridge": {"device_id": "d", "control_plane_url": "https://old", "device_label": "x"}})");
     ASSERT_TRUE(save_bridge_settings(paths, BridgeDrafts{false, "0", "  ", ""}).is_ok());
-    EXPECT_EQ(json_of(project_file())["bridge"],
-              (nlohmann::json{{"device_id", "d"}, {"enabled", false}, {"port", 0}}));
+    EXPECT_EQ(json_of(project_file())["bridge"], (nlohmann::json{{"device_id", "d"}, {"enabled", false}, {"port", 0}}));
 }
 
 TEST_F(BridgeSettings, ValidationTextsInTheirOrderAndNothingWritten) {

@@ -43,12 +43,16 @@ TEST_F(ChannelBinding, WritesEveryListedBindingInOrderWithTheEditedOneFromTheDra
 
     const auto outcome = save_channel_binding(paths, bindings, drafts);
 
-    EXPECT_EQ(outcome, SaveOutcome::ok(fmt::format("Saved channel binding feishu-push in {}", project_file().string())));
+    EXPECT_EQ(outcome,
+              SaveOutcome::ok(fmt::format("Saved channel binding feishu-push in {}", project_file().string())));
     const auto saved = json_of(project_file());
     EXPECT_EQ(saved["skills"], nlohmann::json::array({"kept"}));
     ASSERT_EQ(saved["bindings"].size(), 5u);
-    EXPECT_EQ(saved["bindings"][0], (nlohmann::json{{"id", "telegram"}, {"platform", "telegram"}, {"enabled", true},
-                                                    {"agentProfile", "main"}, {"config", {{"bot_token", "t-1"}}}}));
+    EXPECT_EQ(saved["bindings"][0], (nlohmann::json{{"id", "telegram"},
+                                                    {"platform", "telegram"},
+                                                    {"enabled", true},
+                                                    {"agentProfile", "main"},
+                                                    {"config", {{"bot_token", "t-1"}}}}));
     EXPECT_EQ(saved["bindings"][2],
               (nlohmann::json{{"id", "feishu-push"},
                               {"platform", "feishu_push"},

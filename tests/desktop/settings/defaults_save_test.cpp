@@ -161,8 +161,7 @@ TEST_F(DefaultsSave, ClearingTheUrlRemovesOnlyBaseUrlFromTheProvidersEntry) {
     drafts.provider_draft = "openai";
     drafts.model_draft = "gpt-5";
     ASSERT_TRUE(save_desktop_defaults(paths, drafts).is_ok());
-    EXPECT_EQ(json_of(paths.models_json()),
-              nlohmann::json::parse(R"({"providers": {"openai": {"headers": {"a": "b"}},
+    EXPECT_EQ(json_of(paths.models_json()), nlohmann::json::parse(R"({"providers": {"openai": {"headers": {"a": "b"}},
                                                       "anthropic": {"baseUrl": "https://keep"}}})"));
     EXPECT_EQ(json_of(global_file())["defaultApiBaseURL"], "https://api.openai.com/v1");
 }
@@ -217,8 +216,9 @@ TEST_F(DefaultsSave, AnUnparsableAuthFileIsRefusedNotReplacedByOneKey) {
     seed(paths.auth_json(), "{\"openai\": {\"type\": \"api_key\", \"key\": \"sk-old\"},");
     const auto outcome = save_desktop_defaults(paths, gateway_drafts());
     ASSERT_TRUE(outcome.is_err());
-    EXPECT_TRUE(outcome.text.starts_with("Failed to load desktop auth store: Authentication error: auth.json could "
-                                         "not be parsed"))
+    EXPECT_TRUE(
+        outcome.text.starts_with("Failed to load desktop auth store: Authentication error: auth.json could "
+                                 "not be parsed"))
         << outcome.text;
     EXPECT_EQ(text_of(paths.auth_json()), "{\"openai\": {\"type\": \"api_key\", \"key\": \"sk-old\"},");
 }

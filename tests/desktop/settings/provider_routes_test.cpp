@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-namespace desktop {
+namespace desktop::settings {
 namespace {
 
 TEST(RuntimeProviderId, ExplicitKeyThenPresetThenCatalogueThenCustom) {
     EXPECT_EQ(runtime_provider_id("openai", "  compatible-gateway "), "compatible-gateway");
     EXPECT_EQ(runtime_provider_id(" OpenAI ", ""), "openai");
     EXPECT_EQ(runtime_provider_id("claude"), "anthropic");  // an alias known to the catalogue or the presets
-    EXPECT_EQ(runtime_provider_id("groq"), "groq");           // catalogue only
+    EXPECT_EQ(runtime_provider_id("groq"), "groq");         // catalogue only
     EXPECT_EQ(runtime_provider_id("my-llm"), "custom");
     EXPECT_EQ(runtime_provider_id("  "), "");
 }
@@ -42,4 +42,4 @@ TEST(ValidateApiUrl, BlankIsNoUrlOtherSchemesAndNonUrlsFail) {
 }
 
 }  // namespace
-}  // namespace desktop
+}  // namespace desktop::settings

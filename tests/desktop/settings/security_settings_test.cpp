@@ -109,10 +109,12 @@ TEST_F(SecuritySettings, CustomNeedsAnHttpUrlOtherPresetsKeepAnyUrl) {
               SaveOutcome::err("Custom gateway URL must be a valid http or https endpoint"));
     EXPECT_FALSE(std::filesystem::exists(global_file()));
 
-    ASSERT_TRUE(save_security_settings(paths, saved(), drafts(GatewayPreset::LocalOnly, "ftp://gw.example.com")).is_ok());
+    ASSERT_TRUE(
+        save_security_settings(paths, saved(), drafts(GatewayPreset::LocalOnly, "ftp://gw.example.com")).is_ok());
     EXPECT_EQ(stored_gateway()["customUrl"], "ftp://gw.example.com");
 
-    ASSERT_TRUE(save_security_settings(paths, saved(), drafts(GatewayPreset::Custom, "  https://gw.example.com ")).is_ok());
+    ASSERT_TRUE(
+        save_security_settings(paths, saved(), drafts(GatewayPreset::Custom, "  https://gw.example.com ")).is_ok());
     EXPECT_EQ(stored_gateway()["customUrl"], "https://gw.example.com");
     EXPECT_EQ(json_of(global_file())["desktopSecurity"]["gatewayURL"], "https://gw.example.com");
 
@@ -128,10 +130,9 @@ TEST_F(SecuritySettings, ASnakeCaseExtensionPolicyIsPatchedTooSoTheAgentSeesTheC
     d.security_profile = "safe";
     ASSERT_TRUE(save_security_settings(paths, saved(), d).is_ok());
     const auto doc = json_of(global_file());
-    EXPECT_EQ(doc["extension_policy"], (nlohmann::json{{"profile", "safe"},
-                                                       {"default_permissive", false},
-                                                       {"allow_dangerous", false},
-                                                       {"extra", "kept"}}));
+    EXPECT_EQ(doc["extension_policy"],
+              (nlohmann::json{
+                  {"profile", "safe"}, {"default_permissive", false}, {"allow_dangerous", false}, {"extra", "kept"}}));
     EXPECT_EQ(doc["extensionPolicy"]["profile"], "safe");
 
     seed(global_file(), "{}");
@@ -184,7 +185,7 @@ TEST(GatewayStatusJson, PrintsTheStateInKeyOrderWithTheTokenMasked) {
     state.effective_endpoint = "https://gw.example.com";
     state.health = GatewayHealth::NeedsAttention;
     state.diagnostics = {"Port closed"};
-    const auto text = json::to_string(gateway_status_json(state), json::Style::Pretty);
+    const auto text = gateway_status_text(state);
     EXPECT_EQ(text, R"({
   "allowTailscale": false,
   "auth": {
@@ -222,15 +223,16 @@ TEST(SecurityPresets, FillTheDraftsAsTabled) {
     d.gateway_custom_url = "https://x";
     d.gateway_advanced = true;
     apply_security_preset(d, SecurityPreset::Safe, "/work");
-    SecurityDrafts safe{"safe", "workspace_scoped", false, false, false, true, "/work", GatewayPreset::Disabled, false, ""};
+    SecurityDrafts safe{"safe",  "workspace_scoped",      false, false, false, true,
+                        "/work", GatewayPreset::Disabled, false, ""};
     EXPECT_EQ(d, safe);
     apply_security_preset(d, SecurityPreset::Balanced, "/work");
-    SecurityDrafts balanced{"balanced", "workspace_write", false, false, false, true, "/work",
-                            GatewayPreset::LocalOnly, false, ""};
+    SecurityDrafts balanced{"balanced", "workspace_write",        false, false, false, true,
+                            "/work",    GatewayPreset::LocalOnly, false, ""};
     EXPECT_EQ(d, balanced);
     apply_security_preset(d, SecurityPreset::Permissive, "/work");
-    SecurityDrafts permissive{"permissive", "full_access", true, true, true, false, "", GatewayPreset::Tailscale,
-                              false, ""};
+    SecurityDrafts permissive{
+        "permissive", "full_access", true, true, true, false, "", GatewayPreset::Tailscale, false, ""};
     EXPECT_EQ(d, permissive);
 }
 

@@ -41,24 +41,21 @@ constexpr std::string_view kThemeSaved = "Desktop theme saved to {} ({})";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SimpleEditors,
-    ::testing::Values(Case{save_default_profile, "", "starterAgent", "starter_agent", "main", kProfileSaved},
-                      Case{save_default_profile, "  \t ", "starterAgent", "starter_agent", "main", kProfileSaved},
-                      Case{save_default_profile, "  research-lead ", "starterAgent", "starter_agent", "research-lead",
-                           kProfileSaved},
-                      Case{save_desktop_language, "  ZH-Hans ", "desktopLanguage", "desktop_language", "zh",
-                           kLanguageSaved},
-                      Case{save_desktop_language, "Chinese", "desktopLanguage", "desktop_language", "zh",
-                           kLanguageSaved},
-                      Case{save_desktop_language, "zh_CN", "desktopLanguage", "desktop_language", "en",
-                           kLanguageSaved},
-                      Case{save_desktop_language, "ja", "desktopLanguage", "desktop_language", "en", kLanguageSaved},
-                      Case{save_desktop_language, "", "desktopLanguage", "desktop_language", "en", kLanguageSaved},
-                      Case{save_desktop_theme, "Night", "desktopTheme", "desktop_theme", "dark", kThemeSaved},
-                      Case{save_desktop_theme, "black", "desktopTheme", "desktop_theme", "dark", kThemeSaved},
-                      Case{save_desktop_theme, "day", "desktopTheme", "desktop_theme", "light", kThemeSaved},
-                      Case{save_desktop_theme, " White ", "desktopTheme", "desktop_theme", "light", kThemeSaved},
-                      Case{save_desktop_theme, "system", "desktopTheme", "desktop_theme", "dark", kThemeSaved},
-                      Case{save_desktop_theme, "", "desktopTheme", "desktop_theme", "dark", kThemeSaved}));
+    ::testing::Values(
+        Case{save_default_profile, "", "starterAgent", "starter_agent", "main", kProfileSaved},
+        Case{save_default_profile, "  \t ", "starterAgent", "starter_agent", "main", kProfileSaved},
+        Case{save_default_profile, "  research-lead ", "starterAgent", "starter_agent", "research-lead", kProfileSaved},
+        Case{save_desktop_language, "  ZH-Hans ", "desktopLanguage", "desktop_language", "zh", kLanguageSaved},
+        Case{save_desktop_language, "Chinese", "desktopLanguage", "desktop_language", "zh", kLanguageSaved},
+        Case{save_desktop_language, "zh_CN", "desktopLanguage", "desktop_language", "en", kLanguageSaved},
+        Case{save_desktop_language, "ja", "desktopLanguage", "desktop_language", "en", kLanguageSaved},
+        Case{save_desktop_language, "", "desktopLanguage", "desktop_language", "en", kLanguageSaved},
+        Case{save_desktop_theme, "Night", "desktopTheme", "desktop_theme", "dark", kThemeSaved},
+        Case{save_desktop_theme, "black", "desktopTheme", "desktop_theme", "dark", kThemeSaved},
+        Case{save_desktop_theme, "day", "desktopTheme", "desktop_theme", "light", kThemeSaved},
+        Case{save_desktop_theme, " White ", "desktopTheme", "desktop_theme", "light", kThemeSaved},
+        Case{save_desktop_theme, "system", "desktopTheme", "desktop_theme", "dark", kThemeSaved},
+        Case{save_desktop_theme, "", "desktopTheme", "desktop_theme", "dark", kThemeSaved}));
 
 struct FailureCase {
     Editor editor;

@@ -56,7 +56,8 @@ TEST_F(SkillSettings, AGlobalFailureTouchesNeitherFileAndAProjectFailureKeepsThe
     seed(project_file(), R"({"skills": ["keep"]})");
     auto outcome = save_skill_settings(paths, SkillDrafts{true, "a", "b"});
     ASSERT_TRUE(outcome.is_err());
-    EXPECT_TRUE(outcome.text.starts_with("Failed to save global skill settings: Configuration error: ")) << outcome.text;
+    EXPECT_TRUE(outcome.text.starts_with("Failed to save global skill settings: Configuration error: "))
+        << outcome.text;
     EXPECT_EQ(json_of(project_file())["skills"], nlohmann::json::array({"keep"}));
 
     seed(global_file(), "{}");
@@ -79,9 +80,9 @@ TEST_F(SkillSettings, EntriesResolveByTheirPrefixAndWhatExists) {
         {"global:  team ", in_agent_skills("team")},
         {"global:", (paths.agent_dir / "skills" / "").string()},
         {"project:ops", in_workspace(".kivo/skills/ops")},
-        {"tools", in_agent_skills("tools")},            // only the agent's skills/tools exists
-        {"./tools", in_workspace("./tools")},            // never searched elsewhere
-        {"Global:x", in_workspace("Global:x")},          // prefixes are case-sensitive
+        {"tools", in_agent_skills("tools")},     // only the agent's skills/tools exists
+        {"./tools", in_workspace("./tools")},    // never searched elsewhere
+        {"Global:x", in_workspace("Global:x")},  // prefixes are case-sensitive
         {"/abs/skills", "/abs/skills"},
     };
     for (const auto& row : rows) {
@@ -92,6 +93,13 @@ TEST_F(SkillSettings, EntriesResolveByTheirPrefixAndWhatExists) {
     std::filesystem::create_directories(tmp / "tools");
     ASSERT_TRUE(save_skill_settings(paths, SkillDrafts{true, "tools", ""}).is_ok());
     EXPECT_EQ(json_of(global_file())["skills"], nlohmann::json::array({in_workspace("tools")}));  // workspace wins
+}
+
+TEST_F(SkillSettings, AWorkspacePathThatIsNotUtf8IsStoredWithReplacementCharacters) {
+    SettingsPaths odd{tmp / "ws-\xff", paths.agent_dir};
+    const auto outcome = save_skill_settings(odd, SkillDrafts{true, "skills-a", ""});
+    ASSERT_TRUE(outcome.is_ok()) << outcome.text;
+    EXPECT_EQ(json_of(global_file())["skills"], nlohmann::json::array({(tmp / "ws-\uFFFD/skills-a").string()}));
 }
 
 TEST(SkillCatalogPresets, FillTheDraftsFromTheRoots) {

@@ -76,8 +76,8 @@ TEST_F(ZeroConfig, RemoteBridgeFillsOnlyBlankPortAndLabel) {
     ASSERT_TRUE(apply(ZeroConfigPreset::RemoteBridge).is_ok());
     // A first save has no stored bridge to delete the URL from, so the writer keeps its null.
     EXPECT_EQ(json_of(project_file())["bridge"],
-              (nlohmann::json{{"control_plane_url", nullptr}, {"device_label", "alpha"}, {"enabled", true},
-                              {"port", 43115}}));
+              (nlohmann::json{
+                  {"control_plane_url", nullptr}, {"device_label", "alpha"}, {"enabled", true}, {"port", 43115}}));
     bridge.bridge_port = "50000";
     bridge.bridge_device_label = "desk";
     ASSERT_TRUE(apply(ZeroConfigPreset::RemoteBridge).is_ok());
@@ -92,10 +92,10 @@ TEST_F(ZeroConfig, TheFirstFailureIsReturnedUnchangedAndLaterSavesDoNotRun) {
     ASSERT_TRUE(outcome.is_err());
     EXPECT_TRUE(outcome.text.starts_with("Failed to save project skill settings: ")) << outcome.text;
     const auto global = json_of(global_file());
-    EXPECT_EQ(global["defaultProvider"], "openai");     // the defaults were saved
-    EXPECT_FALSE(global.contains("desktopSecurity"));   // security did not run
-    EXPECT_EQ(text_of(project_file()), "[]");           // nor did the bridge
-    EXPECT_EQ(security.security_profile, "balanced");   // the drafts stay filled
+    EXPECT_EQ(global["defaultProvider"], "openai");    // the defaults were saved
+    EXPECT_FALSE(global.contains("desktopSecurity"));  // security did not run
+    EXPECT_EQ(text_of(project_file()), "[]");          // nor did the bridge
+    EXPECT_EQ(security.security_profile, "balanced");  // the drafts stay filled
 }
 
 TEST(ProviderPresets, RuntimePresetsFillTheRouteAndKeepACompatibleGatewayUrl) {

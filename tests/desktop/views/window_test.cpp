@@ -90,7 +90,8 @@ TEST_F(DesktopWindowTest, OneBatchChangesTheWindowTextAtMostOnce) {
     runner->post(UpdateDesktopLanguage{"zh"});
     settle(*runner, batches);
     EXPECT_EQ(runner->title_updates() - titles_before, 1u);
-    EXPECT_EQ(runner->window().windowTitle().toStdString(), "varnock · Skills");
+    // The language change applies within the same batch: the one new title is the Chinese one.
+    EXPECT_EQ(runner->window().windowTitle().toStdString(), "varnock · " + std::string(tab_name(Tab::Skills, true)));
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// The agent profile and channel binding editors.
+#include "desktop/app/editor_update.hpp"
+#include "desktop/app/settings_drafts.hpp"
+#include "desktop/app/settings_outcome.hpp"
+#include "desktop/model/snapshot.hpp"
+#include "desktop/settings/agent_profiles.hpp"
+#include "desktop/settings/channel_binding.hpp"
+
+namespace desktop {
+namespace {
+
+UpdateResult set_text(std::string& field, std::string text) {
+    field = std::move(text);
+    return std::nullopt;
+}
+
+const DesktopContext& context(const DesktopApp& app) {
+    return app.snapshot->context;
+}
+
+}  // namespace
+
+UpdateResult handle(DesktopApp& app, UpdateAgentDisplayName m) {
+    return set_text(app.drafts.agent_display_name, std::move(m.text));
+}
+UpdateResult handle(DesktopApp& app, UpdateAgentDescription m) {
+    return set_text(app.drafts.agent_description, std::move(m.text));
+}
+UpdateResult handle(DesktopApp& app, SetAgentModeFollowMain) {
+    return set_text(app.drafts.agent_mode, "follow_main");
+}
+UpdateResult handle(DesktopApp& app, SetAgentModeOverride) {
+    return set_text(app.drafts.agent_mode, "override");
+}
+UpdateResult handle(DesktopApp& app, UpdateAgentProvider m) {
+    return set_text(app.drafts.agent_provider, std::move(m.text));
+}
+UpdateResult handle(DesktopApp& app, UpdateAgentModel m) {
+    return set_text(app.drafts.agent_model, std::move(m.text));
+}
+UpdateResult handle(DesktopApp& app, UpdateAgentSkills m) {
+    return set_text(app.drafts.agent_skills, std::move(m.text));
+}
+UpdateResult handle(DesktopApp& app, UpdateAgentPrompts m) {
+    return set_text(app.drafts.agent_prompts, std::move(m.text));
+}
+UpdateResult handle(DesktopApp& app, UpdateCustomAgentId m) {
+    return set_text(app.drafts.custom_agent_id, std::move(m.text));
+}
+
+UpdateResult handle(DesktopApp& app, SaveAgentProfile) {
+    return outcome_handling(
+        app, settings::save_agent_profile(settings::SettingsPaths::current(), context(app).agent_profiles,
+                                          agent_editor_drafts(app.drafts)));
+}
+
+UpdateResult handle(DesktopApp& app, CreateAgentProfile) {
+    auto created = settings::create_agent_profile(settings::SettingsPaths::current(), context(app).agent_profiles,
+                                                  agent_editor_drafts(app.drafts));
+    if (!created) {
+        show_error(app, std::move(created.error()));
+        return std::nullopt;
+    }
+    app.drafts.agent_profile_id = std::move(created->id);
+    show_text(app, std::move(created->text));
+    return reload_after_save(app);
+}
+
+UpdateResult handle(DesktopApp& app, ResetAgentProfile) {
+    return outcome_handling(
+        app, settings::reset_agent_profile(settings::SettingsPaths::current(), context(app).agent_profiles,
+                                           app.drafts.agent_profile_id));
+}
+
+UpdateResult handle(DesktopApp& app, ToggleChannelEnabled m) {
+    app.drafts.channel_enabled = m.enabled;
+    return std::nullopt;
+}
+
+UpdateResult handle(DesktopApp& app, UpdateChannelAgentProfile m) {
+    return set_text(app.drafts.channel_agent_profile, std::move(m.text));
+}
+
+UpdateResult handle(DesktopApp& app, UpdateChannelField m) {
+    app.drafts.channel_field_values.insert_or_assign(std::move(m.field_id), ChannelFieldValue(std::move(m.value)));
+    return std::nullopt;
+}
+
+UpdateResult handle(DesktopApp& app, ToggleChannelField m) {
+    app.drafts.channel_field_values.insert_or_assign(std::move(m.field_id), ChannelFieldValue(m.value));
+    return std::nullopt;
+}
+
+UpdateResult handle(DesktopApp& app, SaveChannelBinding) {
+    return outcome_handling(
+        app, settings::save_channel_binding(settings::SettingsPaths::current(), context(app).channel_bindings,
+                                            channel_editor_drafts(app.drafts)));
+}
+
+UpdateResult handle(DesktopApp& app, ResetChannelBinding) {
+    DesktopApp::select_channel_binding(app.drafts, context(app).channel_bindings, app.drafts.channel_binding_id);
+    show_text(app, "Channel editor reset");
+    return std::nullopt;
+}
+
+}  // namespace desktop

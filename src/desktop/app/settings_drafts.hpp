@@ -1,0 +1,36 @@
+#pragma once
+
+// The drafts record seen as the settings editors' draft groups, and the message payload
+// enumerations as the editors' own.
+
+#include "desktop/app/app_state.hpp"
+#include "desktop/app/presets.hpp"
+#include "desktop/settings/bridge_settings.hpp"
+#include "desktop/settings/drafts.hpp"
+#include "desktop/settings/provider_presets.hpp"
+#include "desktop/settings/security_settings.hpp"
+#include "desktop/settings/skill_settings.hpp"
+#include "desktop/settings/zero_config.hpp"
+
+namespace desktop {
+
+settings::DefaultsDrafts defaults_drafts(const DesktopDrafts& drafts);
+settings::SkillDrafts skill_drafts(const DesktopDrafts& drafts);
+settings::BridgeDrafts bridge_drafts(const DesktopDrafts& drafts);
+settings::SecurityDrafts security_drafts(const DesktopDrafts& drafts);
+settings::AgentEditorDrafts agent_editor_drafts(const DesktopDrafts& drafts);
+settings::ChannelEditorDrafts channel_editor_drafts(const DesktopDrafts& drafts);
+
+// Writes a group back into the drafts record.
+void store(DesktopDrafts& drafts, const settings::DefaultsDrafts& group);
+void store(DesktopDrafts& drafts, const settings::SkillDrafts& group);
+void store(DesktopDrafts& drafts, const settings::BridgeDrafts& group);
+void store(DesktopDrafts& drafts, const settings::SecurityDrafts& group);
+
+settings::ProviderPreset to_settings(ProviderPreset preset);
+settings::ZeroConfigPreset to_settings(ZeroConfigPreset preset);
+settings::SkillCatalogPreset to_settings(SkillCatalogPreset preset);
+settings::LocalBridgeQuickAction to_settings(LocalBridgeQuickAction action);
+settings::SecurityPreset to_settings(SecurityPreset preset);
+
+}  // namespace desktop

@@ -1,0 +1,227 @@
+// The settings, preset and gateway messages against a temporary agent directory and
+// workspace.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "desktop/app/app_fixture.hpp"
+#include "json/tree.hpp"
+#include "support/kivo_tree.hpp"
+
+namespace desktop {
+namespace {
+
+using test_support::agent_profile;
+using test_support::app_of;
+using test_support::loaded;
+
+class SettingsUpdate : public test_support::KivoTree {
+protected:
+    DesktopSnapshot snapshot() const {
+        DesktopSnapshot s;
+        s.context.cwd = tmp.path().string();
+        s.context.agent_profiles = {agent_profile("main", "Main")};
+        s.context.global_skills_root = (tmp / "agent" / "skills").string();
+        s.context.project_skills_root = (tmp / ".kivo" / "skills").string();
+        return s;
+    }
+    nlohmann::json global() const {
+        return json::parse_tree(test_support::read_file(tmp / "agent" / "settings.json")).value();
+    }
+
+    DesktopApp app = app_of(snapshot());
+};
+
+TEST_F(SettingsUpdate, TheCompatibleGatewayPresetKeepsTheTypedUrlAndSaves) {
+    app.drafts.base_url_draft = "http://10.1.2.3:3000/v1";
+    app.drafts.model_draft = "";
+    app.connection_report = DesktopConnectionReport{};
+    const auto task = app.update(ApplyDefaultRuntimePreset{ProviderPreset::OpenAiCompatible});
+    EXPECT_EQ(task, DesktopTask(ReloadSnapshotTask{}));
+    ASSERT_TRUE(app.status.has_value());
+    EXPECT_FALSE(app.status->is_error) << app.status->text;
+    EXPECT_EQ(app.status->text, "Desktop defaults saved for openai / gpt-4.1. Route: http://10.1.2.3:3000/v1.");
+    EXPECT_EQ(app.defaults_feedback, app.status);
+    EXPECT_FALSE(app.connection_report.has_value());
+    EXPECT_EQ(global()["providerPreset"], "compatible-gateway");
+}
+
+TEST_F(SettingsUpdate, OtherRuntimePresetsEmptyTheUrlAndAFailedSaveStartsNothing) {
+    app.drafts.base_url_draft = "ftp://typed";
+    EXPECT_EQ(app.update(ApplyDefaultRuntimePreset{ProviderPreset::Gemini}), DesktopTask(ReloadSnapshotTask{}));
+    EXPECT_EQ(app.drafts.base_url_draft, "");
+    EXPECT_EQ(global()["defaultModel"], "gemini-2.5-pro");
+
+    app.refreshing = false;
+    app.drafts.base_url_draft = "ftp://typed";
+    EXPECT_EQ(app.update(SaveDesktopDefaults{}), std::nullopt);
+    EXPECT_EQ(app.status, (StatusLine{"API URL must be a valid http or https URL", true}));
+    EXPECT_EQ(app.defaults_feedback, app.status);
+}
+
+TEST_F(SettingsUpdate, ASaveDuringAReloadReloadsOnceMoreWhenThatOneEnds) {
+    EXPECT_TRUE(app.update(RequestRefresh{}).has_value());
+    EXPECT_EQ(app.update(PersistDesktopTheme{"white"}), std::nullopt);
+    EXPECT_EQ(app.drafts.theme_draft, "light");
+    EXPECT_TRUE(app.reload_after_save);
+    // The reload that was running when the save was made ends: one more follows it.
+    EXPECT_EQ(app.update(loaded(snapshot(), true)), DesktopTask(ReloadSnapshotTask{}));
+    EXPECT_TRUE(app.refreshing);
+    EXPECT_FALSE(app.reload_after_save);
+}
+
+TEST_F(SettingsUpdate, ProviderEditsDeriveThePresetAndLoadTheSavedUrl) {
+    test_support::write_file(tmp / "agent" / "models.json",
+                             R"({"providers": {"anthropic": {"baseUrl": " https://a.test "}}})");
+    app.drafts.api_key_draft = "typed";
+    app.drafts.api_key_masked = false;
+    app.defaults_feedback = StatusLine{"old", false};
+    app.update(UpdateDefaultProvider{"Anthropic"});
+    EXPECT_EQ(app.drafts.provider_draft, "Anthropic");
+    EXPECT_EQ(app.drafts.provider_preset_draft, "anthropic");
+    EXPECT_EQ(app.drafts.base_url_draft, "https://a.test");
+    EXPECT_EQ(app.drafts.api_key_draft, "");
+    EXPECT_TRUE(app.drafts.api_key_masked);
+    EXPECT_FALSE(app.defaults_feedback.has_value());
+
+    app.update(ApplyDefaultProviderPreset{"deepseek"});
+    EXPECT_EQ(app.drafts.provider_draft, "deepseek");
+    EXPECT_EQ(app.drafts.provider_preset_draft, "deepseek");
+    EXPECT_EQ(app.drafts.model_draft, "deepseek-chat");
+    EXPECT_EQ(app.drafts.base_url_draft, "https://api.deepseek.com");
+    app.update(ApplyDefaultProviderPreset{"openai"});
+    EXPECT_EQ(app.drafts.base_url_draft, "");  // openai's default needs no URL
+
+    app.update(UpdateDesktopTheme{"Night"});
+    EXPECT_EQ(app.drafts.theme_draft, "dark");
+    app.update(UpdateDesktopTheme{"day"});
+    EXPECT_EQ(app.drafts.theme_draft, "light");
+}
+
+TEST_F(SettingsUpdate, TheConnectionTestRunsOneAtATimeAndItsReportFeedsTheStatus) {
+    app.drafts.provider_draft = "openai";
+    EXPECT_EQ(app.update(TestDesktopConnection{}), DesktopTask(ConnectionTestTask{app.drafts}));
+    EXPECT_EQ(app.update(TestDesktopConnection{}), std::nullopt);
+    DesktopConnectionReport report;
+    report.kind = ConnectionReportKind::Error;
+    report.summary = "Authentication was rejected";
+    EXPECT_EQ(app.update(DesktopConnectionTested{report}), std::nullopt);
+    EXPECT_FALSE(app.connection_test_in_flight);
+    EXPECT_EQ(app.connection_report, report);
+    EXPECT_EQ(app.status, (StatusLine{"Authentication was rejected", true}));
+    EXPECT_EQ(app.defaults_feedback, app.status);
+}
+
+TEST_F(SettingsUpdate, ForgettingTheKeyNeedsAProvider) {
+    app.drafts.provider_draft = "  ";
+    EXPECT_EQ(app.update(ForgetDefaultCredential{}), std::nullopt);
+    EXPECT_EQ(app.status, (StatusLine{"Select a provider before removing a saved key", true}));
+    app.drafts.provider_draft = " openai ";
+    EXPECT_EQ(app.update(ForgetDefaultCredential{}), DesktopTask(ForgetCredentialTask{"openai"}));
+    EXPECT_EQ(app.update(ForgetDefaultCredential{}), std::nullopt);
+    app.drafts.api_key_draft = "typed";
+    EXPECT_EQ(app.update(DefaultCredentialForgotten{"Removed saved credential for openai"}),
+              DesktopTask(ReloadSnapshotTask{}));
+    EXPECT_FALSE(app.credential_in_flight);
+    EXPECT_EQ(app.drafts.api_key_draft, "");
+    EXPECT_EQ(app.defaults_feedback, (StatusLine{"Removed saved credential for openai", false}));
+}
+
+TEST_F(SettingsUpdate, ZeroConfigPresetsLeaveTheirDraftsInTheState) {
+    app.drafts.bridge_port = " ";
+    app.update(ApplyZeroConfigPreset{ZeroConfigPreset::RemoteBridge});
+    ASSERT_TRUE(app.status.has_value());
+    EXPECT_FALSE(app.status->is_error) << app.status->text;
+    EXPECT_TRUE(app.status->text.starts_with("Remote bridge applied. Desktop defaults saved for openai / gpt-5."));
+    EXPECT_EQ(app.drafts.bridge_port, "43115");
+    EXPECT_EQ(app.drafts.bridge_device_label, tmp.path().filename().string());
+    EXPECT_EQ(app.drafts.security_profile, "balanced");
+    EXPECT_EQ(app.drafts.global_skill_paths, (tmp / "agent" / "skills").string());
+    EXPECT_EQ(app.defaults_feedback, app.status);
+}
+
+TEST_F(SettingsUpdate, GatewayPresetsAndTheAdvancedEditor) {
+    app.drafts.gateway_custom_url = "https://kept";
+    EXPECT_EQ(app.update(ApplyGatewayPreset{GatewayPreset::Custom}), std::nullopt);
+    EXPECT_EQ(app.status,
+              (StatusLine{"Custom gateway mode unlocked. Add the endpoint, then save security settings.", false}));
+    EXPECT_TRUE(app.drafts.gateway_advanced);
+    EXPECT_EQ(app.drafts.gateway_custom_url, "https://kept");
+    EXPECT_FALSE(std::filesystem::exists(tmp / "agent" / "settings.json"));
+
+    EXPECT_EQ(app.update(ApplyGatewayPreset{GatewayPreset::LocalOnly}), DesktopTask(ReloadSnapshotTask{}));
+    EXPECT_EQ(app.drafts.gateway_custom_url, "");
+    EXPECT_EQ(global()["desktopSecurity"]["gateway"]["preset"], "local_only");
+
+    app.update(ToggleGatewayAdvanced{});
+    EXPECT_EQ(app.drafts.gateway_preset, GatewayPreset::Custom);
+    app.update(ToggleGatewayAdvanced{});
+    EXPECT_EQ(app.drafts.gateway_preset, GatewayPreset::LocalOnly);
+}
+
+TEST_F(SettingsUpdate, TheHealthCheckReportsTheShownStateAndReloads) {
+    auto s = snapshot();
+    s.context.security.gateway.health = GatewayHealth::NeedsAttention;
+    s.context.security.gateway.diagnostics = {"Gateway endpoint is not reachable"};
+    app = app_of(s);
+    EXPECT_EQ(app.update(RunGatewayHealthCheck{}), DesktopTask(ReloadSnapshotTask{}));
+    EXPECT_EQ(app.status, (StatusLine{"Gateway endpoint is not reachable", true}));
+    s.context.security.gateway.health = GatewayHealth::Reachable;
+    s.context.security.gateway.effective_endpoint = "https://gw.test";
+    app = app_of(s);
+    app.update(RunGatewayHealthCheck{});
+    EXPECT_EQ(app.status, (StatusLine{"Gateway endpoint is reachable: https://gw.test", false}));
+}
+
+TEST_F(SettingsUpdate, CreatingAProfileSelectsItAndFailuresStartNothing) {
+    app.drafts.custom_agent_id = "Night Writer";
+    app.drafts.agent_display_name = "Night";
+    app.drafts.agent_mode = "follow_main";
+    EXPECT_EQ(app.update(CreateAgentProfile{}), DesktopTask(ReloadSnapshotTask{}));
+    EXPECT_EQ(app.drafts.agent_profile_id, "night-writer");
+    app.refreshing = false;
+    app.drafts.custom_agent_id = "main";
+    EXPECT_EQ(app.update(CreateAgentProfile{}), std::nullopt);
+    EXPECT_EQ(app.status, (StatusLine{"Agent profile main already exists", true}));
+}
+
+TEST_F(SettingsUpdate, ChannelFieldsAndTheReset) {
+    auto s = snapshot();
+    ChannelBindingSummary binding;
+    binding.id = "telegram";
+    binding.platform = "telegram";
+    binding.config = {{"token", ChannelFieldValue(std::string("saved"))}};
+    s.context.channel_bindings = {binding};
+    app = app_of(s);
+    app.update(SelectChannelBinding{"telegram"});
+    app.update(UpdateChannelField{"token", "typed"});
+    app.update(ToggleChannelField{"silent", true});
+    EXPECT_EQ(app.drafts.channel_field_values.at("silent"), ChannelFieldValue(true));
+    app.update(ResetChannelBinding{});
+    EXPECT_EQ(app.drafts.channel_field_values, binding.config);
+    EXPECT_EQ(app.status, (StatusLine{"Channel editor reset", false}));
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+TEST(ProposedAgentId, SlugsTheCopyAndStepsPastEveryTakenId) {
+    DesktopSnapshot s;
+    s.context.agent_profiles = {test_support::agent_profile("研究员", "Researcher"),
+                                test_support::agent_profile("main", "Main"),
+                                test_support::agent_profile("main-custom", "Copy")};
+    for (int n = 2; n <= 99; ++n)
+        s.context.agent_profiles.push_back(test_support::agent_profile(fmt::format("main-custom-{}", n), "Copy"));
+    DesktopApp app = test_support::app_of(s);
+    app.update(SelectAgentProfile{"研究员"});
+    EXPECT_EQ(app.drafts.custom_agent_id, "custom");
+    app.update(SelectAgentProfile{"main"});
+    EXPECT_EQ(app.drafts.custom_agent_id, "main-custom-copy");
+}
+
+}  // namespace
+}  // namespace desktop
