@@ -1,16 +1,9 @@
 #include "desktop/app/settings_outcome.hpp"
 
+#include "desktop/app/composer_update.hpp"
 #include "desktop/app/refresh_update.hpp"
 
 namespace desktop {
-
-void show_text(DesktopApp& app, std::string text) {
-    app.status = StatusLine{std::move(text), false};
-}
-
-void show_error(DesktopApp& app, std::string text) {
-    app.status = StatusLine{std::move(text), true};
-}
 
 UpdateResult reload_after_save(DesktopApp& app) {
     if (app.refreshing) {

@@ -4,13 +4,11 @@
 
 #include <string>
 
+#include "desktop/app/composer_update.hpp"
 #include "desktop/app/update_result.hpp"
 #include "desktop/settings/save_outcome.hpp"
 
 namespace desktop {
-
-void show_text(DesktopApp& app, std::string text);
-void show_error(DesktopApp& app, std::string text);
 
 // After a successful save: a reload, or, while one runs, one more reload once it ends, so
 // the snapshot shown last never predates the save.
