@@ -40,7 +40,7 @@ struct ProcessSpec {
     Stdio stderr_mode = Stdio::Pipe;
 };
 
-// A spec of `program` with `args` and the default streams.
+// A launch request for `program` with `args` and the default streams.
 inline ProcessSpec command(std::filesystem::path program, std::vector<std::string> args = {}) {
     ProcessSpec spec;
     spec.program = std::move(program);
@@ -131,7 +131,7 @@ public:
     // Starts the child. Fails when the program cannot be found or started.
     static std::expected<Process, error::IoError> spawn(const ProcessSpec& spec);
 
-    // The pipes of the streams spec'd as Stdio::Pipe; each can be taken once (later
+    // The pipes of the streams requested as Stdio::Pipe; each can be taken once (later
     // calls, and streams that are not piped, give a closed pipe).
     PipeWriter take_stdin() { return std::move(stdin_); }
     PipeReader take_stdout() { return std::move(stdout_); }
@@ -171,8 +171,8 @@ struct CapturedRun {
 };
 
 // Runs `spec` to its end, writing `input` to its standard input (then closing it) and
-// reading its standard output and error while it runs (streams spec'd as Pipe; the
-// others stay as spec'd). When `limit` passes first, the child is killed and reaped and
+// reading its standard output and error while it runs (streams requested as Pipe; the
+// others stay as requested). When `limit` passes first, the child is killed and reaped and
 // the result has `timed_out` set with what was read so far; a grandchild that keeps a
 // pipe open cannot hold the call past the limit. Fails only when the child cannot be
 // started or a pipe fails.

@@ -43,7 +43,7 @@ ExitStatus status_of(int raw) {
     return s;
 }
 
-// The environment of the child: ours with the spec's changes applied.
+// The environment of the child: ours with the launch request's changes applied.
 std::vector<std::string> child_environment(const ProcessSpec& spec) {
     std::map<std::string, std::string> vars;
     for (char** e = environ; e && *e; ++e) {

@@ -70,7 +70,7 @@ struct NoCaseLess {
     }
 };
 
-// Our environment with the spec's changes, as a sorted Unicode environment block.
+// Our environment with the launch request's changes, as a sorted Unicode environment block.
 std::wstring environment_block(const ProcessSpec& spec) {
     std::map<std::wstring, std::wstring, NoCaseLess> vars;
     if (wchar_t* block = ::GetEnvironmentStringsW()) {
