@@ -94,4 +94,17 @@ void release_child(platform::Process process, StreamDrain errors) {
     owned->detach();
 }
 
+std::expected<RunningAgent, std::string> start_agent(const AgentLocator& locator,
+                                                     const std::optional<std::string>& session_path,
+                                                     const std::optional<PromptRoute>& route) {
+    auto child = spawn_agent(locator, session_path, route);
+    if (!child) return std::unexpected(std::move(child.error()));
+    auto streams = take_streams(child->process, StreamDrain::Keep::Text);
+    if (!streams) {
+        release_child(std::move(child->process), StreamDrain());
+        return std::unexpected(std::move(streams.error()));
+    }
+    return RunningAgent{std::move(child->process), std::move(*streams)};
+}
+
 }  // namespace desktop::agent

@@ -62,6 +62,18 @@ struct AgentStreams {
 // `keep_errors` says whether the standard-error text is wanted at the end.
 std::expected<AgentStreams, std::string> take_streams(platform::Process& process, StreamDrain::Keep keep_errors);
 
+// A started agent with its streams taken.
+struct RunningAgent {
+    platform::Process process;
+    AgentStreams streams;
+};
+
+// `spawn_agent`, then `take_streams` keeping the standard-error text; a child whose streams
+// cannot be taken is released. Errors: those of the two steps.
+std::expected<RunningAgent, std::string> start_agent(const AgentLocator& locator,
+                                                     const std::optional<std::string>& session_path,
+                                                     const std::optional<PromptRoute>& route);
+
 // After an answer (or the end of the output): closes the input, reads the rest of the
 // output and the error stream to their ends and waits for the child to exit. Gives the
 // standard-error text. Never kills the child; no time limit.

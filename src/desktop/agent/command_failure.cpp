@@ -5,18 +5,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "desktop/common/ascii_case.hpp"
 #include "desktop/common/text.hpp"
 
 namespace desktop::agent {
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    });
-    return out;
-}
 
 std::optional<std::string> summary_part(const nlohmann::json& hints, std::string_view base) {
     const auto it = hints.find("summary");

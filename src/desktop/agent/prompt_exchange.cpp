@@ -37,25 +37,21 @@ std::expected<std::optional<nlohmann::json>, std::string> send_prompt(const Agen
                                                                       const std::optional<std::string>& session_path,
                                                                       const std::optional<PromptRoute>& route,
                                                                       std::function<void()> on_run_end) {
-    auto child = spawn_agent(locator, session_path, route);
-    if (!child) return std::unexpected(std::move(child.error()));
-    platform::Process& process = child->process;
-    auto streams = take_streams(process, StreamDrain::Keep::Text);
-    if (!streams) {
-        release_child(std::move(process), StreamDrain());
-        return std::unexpected(std::move(streams.error()));
-    }
+    auto agent = start_agent(locator, session_path, route);
+    if (!agent) return std::unexpected(std::move(agent.error()));
+    platform::Process& process = agent->process;
+    AgentStreams& streams = agent->streams;
     // The input stays open: the agent works on while the desktop reloads.
-    if (auto written = streams->input.write_all(request_line(prompt_request(text))); !written) {
-        release_child(std::move(process), std::move(streams->errors));
+    if (auto written = streams.input.write_all(request_line(prompt_request(text))); !written) {
+        release_child(std::move(process), std::move(streams.errors));
         return std::unexpected(fmt::format("Failed to write RPC prompt: {}", written.error().message()));
     }
 
     AutoRetryState retries;
     while (true) {
-        auto value = streams->output.next_value();
+        auto value = streams.output.next_value();
         if (!value) {
-            release_child(std::move(process), std::move(streams->errors));
+            release_child(std::move(process), std::move(streams.errors));
             return std::unexpected(std::move(value.error()));
         }
         if (!*value) break;
@@ -69,16 +65,16 @@ std::expected<std::optional<nlohmann::json>, std::string> send_prompt(const Agen
             if (accepted(event)) {
                 std::optional<nlohmann::json> data;
                 if (const auto it = event.find("data"); it != event.end()) data = *it;
-                spawn_event_watcher(PromptRun{std::move(process), std::move(*streams), std::move(on_run_end)});
+                spawn_event_watcher(PromptRun{std::move(process), std::move(streams), std::move(on_run_end)});
                 return data;
             }
             const std::string error = prompt_failed_error(event);
             const auto hints = response_hints(event);
-            (void)finish_child(process, *streams);
+            (void)finish_child(process, streams);
             return std::unexpected(fmt::format("Prompt failed: {}", describe_prompt_failure(error, hints, retries)));
         }
     }
-    const std::string errors = finish_child(process, *streams);
+    const std::string errors = finish_child(process, streams);
     return std::unexpected(not_acknowledged_text("prompt", errors));
 }
 

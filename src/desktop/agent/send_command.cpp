@@ -44,32 +44,28 @@ std::expected<std::optional<nlohmann::json>, std::string> send_command(const Age
                                                                        const nlohmann::json& request,
                                                                        std::string_view command,
                                                                        const std::optional<PromptRoute>& route) {
-    auto child = spawn_agent(locator, session_path, route);
-    if (!child) return std::unexpected(std::move(child.error()));
-    platform::Process& process = child->process;
-    auto streams = take_streams(process, StreamDrain::Keep::Text);
-    if (!streams) {
-        release_child(std::move(process), StreamDrain());
-        return std::unexpected(std::move(streams.error()));
-    }
-    if (auto written = streams->input.write_all(request_line(request)); !written) {
-        release_child(std::move(process), std::move(streams->errors));
+    auto agent = start_agent(locator, session_path, route);
+    if (!agent) return std::unexpected(std::move(agent.error()));
+    platform::Process& process = agent->process;
+    AgentStreams& streams = agent->streams;
+    if (auto written = streams.input.write_all(request_line(request)); !written) {
+        release_child(std::move(process), std::move(streams.errors));
         return std::unexpected(fmt::format("Failed to write RPC command: {}", written.error().message()));
     }
     // The request is all the input the child gets.
-    streams->input.close();
+    streams.input.close();
 
     std::optional<Answer> answer;
     while (!answer) {
-        auto value = streams->output.next_value();
+        auto value = streams.output.next_value();
         if (!value) {
-            release_child(std::move(process), std::move(streams->errors));
+            release_child(std::move(process), std::move(streams.errors));
             return std::unexpected(std::move(value.error()));
         }
         if (!*value) break;
         if (answers(**value, command)) answer = read_answer(**value, command);
     }
-    const std::string errors = finish_child(process, *streams);
+    const std::string errors = finish_child(process, streams);
     if (!answer) return std::unexpected(not_acknowledged_text(command, errors));
     if (!answer->success) return std::unexpected(command_failed_text(command, answer->error, answer->hints));
     return std::move(answer->data);

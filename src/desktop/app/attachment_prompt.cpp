@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "desktop/common/ascii_case.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/common/byte_size.hpp"
 #include "desktop/common/path_text.hpp"
@@ -22,14 +23,6 @@ constexpr std::array<std::string_view, 29> kTextExtensions{
 constexpr std::array<std::string_view, 7> kImageExtensions{"png", "jpg", "gif", "bmp", "jpeg", "webp", "tiff"};
 
 std::string os_error(const std::error_code& ec) { return platform::io_error_from_code(ec.value()).message(); }
-
-std::string ascii_lower(std::string_view s) {
-    std::string out(s);
-    std::ranges::transform(out, out.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    });
-    return out;
-}
 
 // The text after the last "." of the file name; none when the name has no dot or starts
 // with its only one.

@@ -1,5 +1,7 @@
 #include "desktop/control_plane/thread_text.hpp"
 
+#include "desktop/common/ascii_case.hpp"
+
 #include <variant>
 
 namespace desktop::control_plane {
@@ -32,13 +34,6 @@ std::string thread_text(const SessionConversationPreview& preview) {
         out += turn_content(preview.turns[i]);
     }
     return ascii_lower(out);
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 }  // namespace desktop::control_plane

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/common/ascii_case.hpp"
 #include "desktop/model/conversation_preview.hpp"
 
 namespace desktop::control_plane {
@@ -19,8 +20,5 @@ std::string turn_content(const ConversationTurnPreview& turn);
 // Every turn as its role label, a space and its content, joined with single spaces, with
 // ASCII letters lower-cased. Empty without turns.
 std::string thread_text(const SessionConversationPreview& preview);
-
-// `text` with A to Z lower-cased; every other byte unchanged.
-std::string ascii_lower(std::string_view text);
 
 }  // namespace desktop::control_plane

@@ -1,5 +1,7 @@
 #include "desktop/snapshot/rfc3339.hpp"
 
+#include "desktop/common/civil_date.hpp"
+
 namespace desktop {
 namespace {
 
@@ -42,15 +44,6 @@ bool is_leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int days_in_month(int y, int m) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && is_leap(y) ? 29 : kDays[m - 1];
-}
-
-std::int64_t days_from_civil(std::int64_t y, int m, int d) {
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
 }
 
 // Milliseconds of the fraction after ".", at least one digit.
@@ -102,7 +95,7 @@ std::optional<std::int64_t> parse_rfc3339_ms(std::string_view text) {
     const auto offset = offset_minutes(c);
     if (!ms || !offset || !c.done()) return std::nullopt;
     const int whole_second = *second == 60 ? 59 : *second;
-    const std::int64_t seconds = days_from_civil(*year, *month, *day) * 86'400 + *hour * 3'600 + *minute * 60 +
+    const std::int64_t seconds = days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86'400 + *hour * 3'600 + *minute * 60 +
                                  whole_second - std::int64_t{*offset} * 60;
     return seconds * 1000 + *ms;
 }
