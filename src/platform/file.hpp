@@ -43,10 +43,6 @@ public:
     static std::expected<File, error::IoError> open(const std::filesystem::path& path, OpenMode mode,
                                              unsigned mode_bits = 0644);
 
-    // Opens an existing file for reading only when it is a regular file; a FIFO, device or
-    // directory is refused at once (the open never waits for a writer).
-    static std::expected<File, error::IoError> open_regular(const std::filesystem::path& path);
-
     bool is_open() const { return handle_ >= 0; }
 
     // Reads up to `size` bytes; 0 means end of file.

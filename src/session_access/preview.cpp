@@ -118,7 +118,7 @@ platform::OneShot<error::Result<session::Session>>::Receiver open_session_for_pr
 
 std::expected<SessionRoute, std::string> read_session_header(const fs::path& path) {
     if (path_extension(path) != "jsonl") return SessionRoute{};
-    auto file = platform::File::open_regular(path);
+    auto file = platform::File::open(path, platform::OpenMode::Read);
     if (!file) return std::unexpected(fmt::format("open session header: {}", file.error().message()));
     session::LineReader reader(*file);
     std::string line;

@@ -53,10 +53,10 @@ TEST(FileLock, TwoHandlesInOneProcessExcludeEachOther) {
 
 namespace {
 
-TEST(FileOpenRegular, ReadsARegularFileAndRefusesAFifoWithoutWaiting) {
+TEST(FileOpenForReading, ReadsARegularFileAndRefusesAFifoWithoutWaiting) {
     test_support::TempDir dir;
     test_support::write_file(dir / "plain", "abc");
-    auto plain = platform::File::open_regular(dir / "plain");
+    auto plain = platform::File::open(dir / "plain", platform::OpenMode::Read);
     ASSERT_TRUE(plain);
     char buffer[8];
     auto n = plain->read(buffer, sizeof buffer);
@@ -66,10 +66,10 @@ TEST(FileOpenRegular, ReadsARegularFileAndRefusesAFifoWithoutWaiting) {
 #ifndef _WIN32
     const auto fifo = dir / "fifo";
     ASSERT_EQ(std::system(("mkfifo '" + fifo.string() + "'").c_str()), 0);
-    EXPECT_FALSE(platform::File::open_regular(fifo));
+    EXPECT_FALSE(platform::File::open(fifo, platform::OpenMode::Read));
 #endif
-    EXPECT_FALSE(platform::File::open_regular(dir.path()));
-    EXPECT_TRUE(platform::File::open_regular(dir / "missing").error().is_not_found());
+    EXPECT_FALSE(platform::File::open(dir.path(), platform::OpenMode::Read));
+    EXPECT_TRUE(platform::File::open(dir / "missing", platform::OpenMode::Read).error().is_not_found());
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 
 namespace desktop {
 
-using DesktopMessage = std::variant<
+using DesktopMessageVariant = std::variant<
     ToggleSidebar,  // 0
     ToggleChatInspector,  // 1
     SelectTab,  // 2
@@ -132,7 +132,21 @@ using DesktopMessage = std::variant<
     CopyText,  // 105
     OpenPath>;  // 106
 
-inline constexpr std::size_t DESKTOP_MESSAGE_COUNT = std::variant_size_v<DesktopMessage>;
+// A named type rather than an alias, with its copy, move, destruction and comparison compiled
+// once in desktop_message.cpp: templates over the message then carry this short name, and the
+// variant's per-alternative tables are not instantiated again in every view.
+struct DesktopMessage : DesktopMessageVariant {
+    using DesktopMessageVariant::DesktopMessageVariant;
+    DesktopMessage();
+    DesktopMessage(const DesktopMessage&);
+    DesktopMessage(DesktopMessage&&) noexcept;
+    DesktopMessage& operator=(const DesktopMessage&);
+    DesktopMessage& operator=(DesktopMessage&&) noexcept;
+    ~DesktopMessage();
+    friend bool operator==(const DesktopMessage&, const DesktopMessage&);
+};
+
+inline constexpr std::size_t DESKTOP_MESSAGE_COUNT = std::variant_size_v<DesktopMessageVariant>;
 static_assert(DESKTOP_MESSAGE_COUNT == 107);
 
 // The debug form: the alternative's name, then its payload values in parentheses, e.g.

@@ -187,7 +187,7 @@ std::expected<SessionConversationPreview, std::string> load_conversation_preview
 std::expected<SessionConversationPreview, std::string> load_conversation_preview(const std::filesystem::path& path,
                                                                                  bool recent_only,
                                                                                  std::int64_t now_ms) {
-    auto file = platform::File::open_regular(path);
+    auto file = platform::File::open(path, platform::OpenMode::Read);
     if (!file) return std::unexpected(fmt::format("open session preview: {}", file.error().message()));
     session::LineReader lines(*file);
     std::string first;

@@ -94,7 +94,7 @@ void add_tally(UsageTelemetry& totals, const UsageTally& tally) {
 }
 
 std::optional<UsageTally> tally_jsonl_session(const std::filesystem::path& path) {
-    auto file = platform::File::open_regular(path);
+    auto file = platform::File::open(path, platform::OpenMode::Read);
     if (!file) return std::nullopt;
     session::LineBuffer lines(*file);
     json::Document scratch;

@@ -6,7 +6,7 @@ namespace desktop {
 namespace {
 
 TEST(DesktopMessage, HasTheHundredAndSevenAlternativesInOrder) {
-    EXPECT_EQ(std::variant_size_v<DesktopMessage>, 107u);
+    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 107u);
     EXPECT_EQ(DesktopMessage(ToggleSidebar{}).index(), 0u);
     EXPECT_EQ(DesktopMessage(SnapshotLoaded{}).index(), 35u);
     EXPECT_EQ(DesktopMessage(ToggleCheckForUpdates{}).index(), 50u);
