@@ -42,6 +42,16 @@ struct Codec<std::string> {
     static void write(Writer& w, const std::string& s) { w.string(s); }
 };
 
+// A text that stays in the parsed document: valid while the document and its text live.
+template <>
+struct Codec<std::string_view> {
+    static std::expected<std::string_view, Error> read(ValueRef v) {
+        if (!v.is_string()) return invalid_type(v, "a string");
+        return v.as_string();
+    }
+    static void write(Writer& w, std::string_view s) { w.string(s); }
+};
+
 template <>
 struct Codec<bool> {
     static std::expected<bool, Error> read(ValueRef v) {

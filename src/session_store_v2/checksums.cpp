@@ -38,13 +38,18 @@ bool has_sse42() {
 }
 #endif
 
-std::string to_lower_hex(const unsigned char* bytes, std::size_t size) {
+void write_lower_hex(const unsigned char* bytes, std::size_t size, std::string& out) {
     static constexpr char digits[] = "0123456789abcdef";
-    std::string out(size * 2, '0');
+    out.resize(size * 2);
     for (std::size_t i = 0; i < size; ++i) {
         out[2 * i] = digits[bytes[i] >> 4];
         out[2 * i + 1] = digits[bytes[i] & 0x0F];
     }
+}
+
+std::string to_lower_hex(const unsigned char* bytes, std::size_t size) {
+    std::string out;
+    write_lower_hex(bytes, size, out);
     return out;
 }
 
@@ -83,5 +88,35 @@ std::string crc32c_hex(std::string_view bytes) { return fmt::format("{:08X}", cr
 std::string sha256_hex(std::string_view bytes) { return sha256_of({bytes}); }
 
 std::string chain_hash(std::string_view previous, std::string_view value) { return sha256_of({previous, value}); }
+
+void crc32c_hex_digits(std::uint32_t crc, char (&out)[8]) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (int i = 7; i >= 0; --i, crc >>= 4) out[i] = digits[crc & 0x0F];
+}
+
+Sha256Hasher::Sha256Hasher() : ctx_(EVP_MD_CTX_new()), md_(EVP_MD_fetch(nullptr, "SHA256", nullptr)) {
+    if (ctx_ == nullptr || md_ == nullptr) std::abort();
+}
+
+Sha256Hasher::~Sha256Hasher() {
+    EVP_MD_free(md_);
+    EVP_MD_CTX_free(ctx_);
+}
+
+void Sha256Hasher::hex(std::string_view bytes, std::string& out) { digest_hex(bytes, {}, out); }
+
+void Sha256Hasher::chain(std::string_view previous, std::string_view value, std::string& out) {
+    digest_hex(previous, value, out);
+}
+
+void Sha256Hasher::digest_hex(std::string_view a, std::string_view b, std::string& out) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    const bool ok = EVP_DigestInit_ex(ctx_, md_, nullptr) == 1 && EVP_DigestUpdate(ctx_, a.data(), a.size()) == 1 &&
+                    EVP_DigestUpdate(ctx_, b.data(), b.size()) == 1 &&
+                    EVP_DigestFinal_ex(ctx_, digest.data(), &length) == 1;
+    if (!ok) std::abort();
+    write_lower_hex(digest.data(), length, out);
+}
 
 }  // namespace session_store_v2

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+struct evp_md_ctx_st;
+struct evp_md_st;
+
 namespace session_store_v2 {
 
 // 64 "0" characters: the chain hash of an empty store.
@@ -24,5 +27,28 @@ std::string sha256_hex(std::string_view bytes);
 // SHA-256 of the bytes of `previous` followed by those of `value`, as 64 lower-case
 // hexadecimal digits. Never fails.
 std::string chain_hash(std::string_view previous, std::string_view value);
+
+// SHA-256 digests one after another through one context, without the per-digest
+// set-up of sha256_hex (the algorithm is fetched once). Not shared between threads.
+class Sha256Hasher {
+public:
+    Sha256Hasher();
+    ~Sha256Hasher();
+    Sha256Hasher(const Sha256Hasher&) = delete;
+    Sha256Hasher& operator=(const Sha256Hasher&) = delete;
+
+    // The same text as sha256_hex(bytes), written over `out`.
+    void hex(std::string_view bytes, std::string& out);
+    // The same text as chain_hash(previous, value), written over `out`.
+    void chain(std::string_view previous, std::string_view value, std::string& out);
+
+private:
+    void digest_hex(std::string_view a, std::string_view b, std::string& out);
+    evp_md_ctx_st* ctx_ = nullptr;
+    evp_md_st* md_ = nullptr;
+};
+
+// The eight upper-case hexadecimal digits of a checksum, as crc32c_hex writes them.
+void crc32c_hex_digits(std::uint32_t crc, char (&out)[8]);
 
 }  // namespace session_store_v2

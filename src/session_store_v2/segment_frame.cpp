@@ -13,4 +13,11 @@ std::expected<SegmentFrame, json::Error> SegmentFrame::from_json_str(std::string
     return from_json_str(text, doc);
 }
 
+std::expected<SegmentFrameView, json::Error> SegmentFrameView::from_json_str(std::string_view text,
+                                                                            json::Document& doc) {
+    auto root = doc.parse(text);
+    if (!root) return std::unexpected(root.error());
+    return json::read_record<SegmentFrameView>(*root);
+}
+
 }  // namespace session_store_v2

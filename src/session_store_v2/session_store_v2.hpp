@@ -28,6 +28,10 @@ struct V2OpenOptions {
     // a missing final "\n" is appended and damaged segments are cut and moved aside.
     // Either way only plain regular files are ever changed (never a link).
     bool repair = false;
+    // On (the normal case): a sound store is opened with one read of every frame that
+    // serves the bootstrap and the validation both. Off: the two read the frames one
+    // after the other, as an open does anyway once a fault is found. Same results.
+    bool one_pass = true;
 };
 
 class SegmentHandleCache;
@@ -71,6 +75,10 @@ struct SessionStoreV2 {
     // Sets the fields from the offset index and the chain hash over every indexed
     // frame. With `repair` it cuts the active segment back to the last indexed frame.
     error::Result<void> bootstrap_index();
+    // The bootstrap's steps that read no frame: the fields from the last of `entries`
+    // (the offset index) and, with `repair`, the cut of the active segment. An empty
+    // index also resets the chain hash and total, which a non-empty one leaves alone.
+    error::Result<void> bootstrap_from_last_line(const std::vector<OffsetIndexEntry>& entries);
 
     // Checks order, bounds, checksums, frame/index agreement, payload digests, unique
     // ids and closed, acyclic parent links of every indexed frame. Changes nothing.

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "session_store_v2/session_store_v2.hpp"
+#include "session_store_v2/single_pass.hpp"
 #include "session_store_v2/store_layout.hpp"
 #include "session_store_v2/store_lock.hpp"
 
@@ -30,6 +31,21 @@ std::vector<OffsetIndexEntry> index_before_open(const std::filesystem::path& roo
     return std::move(*entries);
 }
 
+// The open of a sound store with a non-empty index: the bootstrap's steps from the
+// last line, then one read of every frame for the rest of the bootstrap and the
+// whole validation. False when anything is amiss; the caller then opens step by step,
+// which redoes all of it and meets the fault where it stands.
+bool open_in_one_pass(SessionStoreV2& store, const std::vector<OffsetIndexEntry>& entries) {
+    // An index without a line above entry 0 needs the staleness test between the steps.
+    if (entries.empty() || entries.back().entry_seq == 0) return false;
+    if (!store.bootstrap_from_last_line(entries)) return false;
+    auto frames = bootstrap_and_validate_frames(store, entries);
+    if (!frames) return false;
+    store.chain_hash = std::move(frames->chain_hash);
+    store.total_bytes = frames->total_bytes;
+    return true;
+}
+
 // Rebuilds after `cause` and records every frame of `before` that the new index no
 // longer lists.
 error::Result<void> rebuild_then_bootstrap(SessionStoreV2& store, const std::vector<OffsetIndexEntry>& before,
@@ -51,8 +67,9 @@ error::Result<void> rebuild_then_bootstrap(SessionStoreV2& store, const std::vec
 }
 
 // Opens a store whose process-wide lock the caller holds.
-error::Result<SessionStoreV2> open_locked(SessionStoreV2 store) {
+error::Result<SessionStoreV2> open_locked(SessionStoreV2 store, bool one_pass) {
     const auto before = index_before_open(store.root);
+    if (one_pass && open_in_one_pass(store, before)) return store;
     if (auto boot = store.bootstrap_index(); !boot) {
         if (!is_integrity_error(boot.error())) return error::fail(boot.error());
         if (auto r = rebuild_then_bootstrap(store, before, boot.error()); !r) return error::fail(r.error());
@@ -82,7 +99,7 @@ error::Result<SessionStoreV2> SessionStoreV2::open(const std::filesystem::path& 
     SessionStoreV2 store;
     store.root = root;
     store.repair = options.repair;
-    return open_locked(std::move(store));
+    return open_locked(std::move(store), options.one_pass);
 }
 
 bool SessionStoreV2::may_modify(const std::filesystem::path& path) const {
@@ -92,14 +109,34 @@ bool SessionStoreV2::may_modify(const std::filesystem::path& path) const {
 error::Result<void> SessionStoreV2::bootstrap_index() {
     auto entries = load_offset_index(root);
     if (!entries) return error::fail(entries.error());
-    if (entries->empty()) {
+    if (auto r = bootstrap_from_last_line(*entries); !r || entries->empty()) return r;
+
+    std::string chain{session_store_v2::kZeroChainHash};
+    std::uint64_t total = 0;
+    SegmentHandleCache cache(*this);
+    for (const auto& entry : *entries) {
+        auto frame = read_frame(cache, entry);
+        if (!frame) return error::fail(frame.error());
+        if (!*frame)
+            return error::fail(error::Error::damaged_session(fmt::format("index references missing frame during bootstrap: entry_seq={}, segment={}",
+                                                   entry.entry_seq, entry.segment_seq)));
+        chain = session_store_v2::chain_hash(chain, (*frame)->payload_sha256);
+        total = session_store_v2::saturating_add(total, entry.byte_length);
+    }
+    chain_hash = std::move(chain);
+    total_bytes = total;
+    return {};
+}
+
+error::Result<void> SessionStoreV2::bootstrap_from_last_line(const std::vector<OffsetIndexEntry>& entries) {
+    if (entries.empty()) {
         chain_hash = session_store_v2::kZeroChainHash;
         total_bytes = 0;
         last_entry_id.reset();
         last_crc32c = session_store_v2::kZeroCrc;
         return {};
     }
-    const auto& last = entries->back();
+    const auto& last = entries.back();
     if (last.entry_seq == UINT64_MAX) return error::fail(error::Error::session("entry sequence overflow while bootstrapping"));
     next_entry_seq = last.entry_seq + 1;
     active_segment_seq = last.segment_seq;
@@ -122,21 +159,6 @@ error::Result<void> SessionStoreV2::bootstrap_index() {
     active_segment_bytes = end;
     last_entry_id = last.entry_id;
     last_crc32c = last.crc32c;
-
-    std::string chain{session_store_v2::kZeroChainHash};
-    std::uint64_t total = 0;
-    SegmentHandleCache cache(*this);
-    for (const auto& entry : *entries) {
-        auto frame = read_frame(cache, entry);
-        if (!frame) return error::fail(frame.error());
-        if (!*frame)
-            return error::fail(error::Error::damaged_session(fmt::format("index references missing frame during bootstrap: entry_seq={}, segment={}",
-                                                   entry.entry_seq, entry.segment_seq)));
-        chain = session_store_v2::chain_hash(chain, (*frame)->payload_sha256);
-        total = session_store_v2::saturating_add(total, entry.byte_length);
-    }
-    chain_hash = std::move(chain);
-    total_bytes = total;
     return {};
 }
 
