@@ -92,7 +92,11 @@ public:
           begin_(text.data()),
           p_(text.data()),
           end_(text.data() + text.size()),
-          allow_trailing_(allow_trailing) {}
+          allow_trailing_(allow_trailing),
+          // One bulk check of the whole text spares each string its own; only a text
+          // with a fault has its strings checked one by one, so the fault is reported
+          // where the reader meets it.
+          utf8_checked_(text::is_valid_utf8(text)) {}
 
     std::expected<ValueRef, Error> run();
 
@@ -126,8 +130,10 @@ private:
         n.next = index + 1;
     }
 
+    std::expected<void, Error> parse_string() { return utf8_checked_ ? parse_string<false>() : parse_string<true>(); }
+    template <bool CheckUtf8>
     std::expected<void, Error> parse_string();
-    template <bool Copy>
+    template <bool Copy, bool CheckUtf8>
     void scan_run(char*& out, bool& non_ascii);
     std::expected<void, Error> parse_number();
     std::expected<void, Error> parse_literal(const char* word, Type type, bool value);
@@ -138,6 +144,7 @@ private:
     const char* p_;
     const char* end_;
     bool allow_trailing_;
+    bool utf8_checked_;
     Frame stack_[kMaxDepth];
     std::size_t depth_ = 0;
     // Bytes of the document's decoded buffer in use; the buffer itself only grows.
@@ -330,7 +337,7 @@ std::expected<std::uint32_t, Error> Parser::parse_hex4(const char* at) {
 // Advances p_ to the next quote, backslash or control byte, or to the end. With Copy,
 // the bytes passed over are also written at `out`, which advances with them; whole
 // 16-byte blocks are stored, so `out` needs 16 bytes of room while 16 remain to read.
-template <bool Copy>
+template <bool Copy, bool CheckUtf8>
 [[gnu::always_inline]] inline void Parser::scan_run(char*& out, bool& non_ascii) {
     // Locals: stores through `o` may alias any member, which would force reloads.
     const char* p = p_;
@@ -350,12 +357,12 @@ template <bool Copy>
         const int mask = _mm_movemask_epi8(special);
         if (mask != 0) {
             const int at = __builtin_ctz(static_cast<unsigned>(mask));
-            high |= (_mm_movemask_epi8(v) & ((1 << at) - 1)) != 0;
+            if constexpr (CheckUtf8) high |= (_mm_movemask_epi8(v) & ((1 << at) - 1)) != 0;
             p += at;
             if constexpr (Copy) o += at;
             goto done;
         }
-        high |= _mm_movemask_epi8(v) != 0;
+        if constexpr (CheckUtf8) high |= _mm_movemask_epi8(v) != 0;
         p += 16;
         if constexpr (Copy) o += 16;
     }
@@ -363,7 +370,7 @@ template <bool Copy>
     while (p < end) {
         const auto c = static_cast<unsigned char>(*p);
         if (c == '"' || c == '\\' || c < 0x20) break;
-        high |= c >= 0x80;
+        if constexpr (CheckUtf8) high |= c >= 0x80;
         if constexpr (Copy) *o++ = *p;
         ++p;
     }
@@ -391,6 +398,7 @@ constexpr auto kSimpleEscapes = [] {
 }();
 }  // namespace
 
+template <bool CheckUtf8>
 std::expected<void, Error> Parser::parse_string() {
     const auto index = push(Type::String, p_);
     ++p_;
@@ -402,7 +410,7 @@ std::expected<void, Error> Parser::parse_string() {
     bool non_ascii = false;
     const char* checked = p_;
     auto check_utf8 = [&]() -> std::expected<void, Error> {
-        if (!non_ascii) return {};
+        if (!CheckUtf8 || !non_ascii) return {};
         if (const char* bad = text::first_invalid_utf8(checked, p_)) return fail_at_byte(kInvalidCodePoint, bad);
         checked = p_;
         non_ascii = false;
@@ -411,7 +419,7 @@ std::expected<void, Error> Parser::parse_string() {
 
     // Most strings hold no escape and stay a view of the text.
     char* unused = nullptr;
-    scan_run<false>(unused, non_ascii);
+    scan_run<false, CheckUtf8>(unused, non_ascii);
     if (auto r = check_utf8(); !r) return r;
     if (p_ == end_) return fail(kEofString, end_);
     if (*p_ == '"') {
@@ -471,7 +479,7 @@ std::expected<void, Error> Parser::parse_string() {
             return fail_at_byte("invalid escape", p_);
         }
         ++p_;
-        scan_run<true>(out, non_ascii);
+        scan_run<true, CheckUtf8>(out, non_ascii);
         if (auto r = check_utf8(); !r) return r;
         if (p_ == end_) return fail(kEofString, end_);
         if (*p_ == '"') {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include <simdjson.h>
+
 namespace text {
 
 namespace {
@@ -29,6 +31,9 @@ inline std::size_t sequence_length(const unsigned char* p, const unsigned char* 
 }  // namespace
 
 const char* first_invalid_utf8(const char* begin, const char* end) {
+    // Longer texts are checked in bulk first; only a faulty one is walked to its fault.
+    constexpr std::ptrdiff_t kBulk = 64;
+    if (end - begin >= kBulk && simdjson::validate_utf8(begin, static_cast<std::size_t>(end - begin))) return nullptr;
     const auto* p = reinterpret_cast<const unsigned char*>(begin);
     const auto* e = reinterpret_cast<const unsigned char*>(end);
     while (p < e) {
