@@ -149,6 +149,12 @@ public:
     // Parses `text`; on success the root is available. Texts of 4 GiB or more are refused.
     std::expected<ValueRef, Error> parse(std::string_view text);
 
+    // Parses and checks `text` exactly as parse() does (same result, same errors) but
+    // keeps only the root and its members or elements: values nested deeper are checked,
+    // not kept. An array or object among the kept values shows its type, size and raw
+    // text, but no elements or members. For readers that look no deeper.
+    std::expected<ValueRef, Error> parse_shallow(std::string_view text);
+
     // Parses the one value at the start of `text` (after white space) and leaves what
     // follows it unread: the caller checks it, e.g. with trailing_error().
     std::expected<ValueRef, Error> parse_prefix(std::string_view text);

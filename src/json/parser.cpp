@@ -87,12 +87,15 @@ char* write_utf8(char* out, std::uint32_t cp) {
 
 class Parser {
 public:
-    Parser(Document& doc, std::string_view text, bool allow_trailing = false)
+    // `kept_depth`: values inside more than that many open arrays and objects are
+    // checked but not kept (no node, no decoded text).
+    Parser(Document& doc, std::string_view text, bool allow_trailing = false, std::size_t kept_depth = kMaxDepth)
         : doc_(doc),
           begin_(text.data()),
           p_(text.data()),
           end_(text.data() + text.size()),
           allow_trailing_(allow_trailing),
+          kept_depth_(kept_depth),
           // One bulk check of the whole text spares each string its own; only a text
           // with a fault has its strings checked one by one, so the fault is reported
           // where the reader meets it.
@@ -117,21 +120,33 @@ private:
         while (p_ < end_ && is_ws(*p_)) ++p_;
     }
     std::uint32_t offset(const char* at) const { return static_cast<std::uint32_t>(at - begin_); }
+    // Whether the value that starts now is kept.
+    bool keeping() const { return depth_ <= kept_depth_; }
+    // A new node, or the scratch node (kSkipped) for a value that is not kept.
     [[gnu::always_inline]] std::uint32_t push(Type type, const char* at) {
+        if (!keeping()) {
+            scratch_ = Document::Node{};
+            return kSkipped;
+        }
         Document::Node n{};
         n.type = type;
         n.begin = offset(at);
         doc_.nodes_.push_back(n);
         return static_cast<std::uint32_t>(doc_.nodes_.size() - 1);
     }
+    Document::Node& node(std::uint32_t index) { return index == kSkipped ? scratch_ : doc_.nodes_[index]; }
     void finish_scalar(std::uint32_t index) {
-        auto& n = doc_.nodes_[index];
+        auto& n = node(index);
         n.end = offset(p_);
         n.next = index + 1;
     }
 
-    std::expected<void, Error> parse_string() { return utf8_checked_ ? parse_string<false>() : parse_string<true>(); }
-    template <bool CheckUtf8>
+    std::expected<void, Error> parse_string() {
+        if (!keeping()) return utf8_checked_ ? parse_string<false, false>() : parse_string<true, false>();
+        return utf8_checked_ ? parse_string<false, true>() : parse_string<true, true>();
+    }
+    // Keep: record the string (decoding escapes); else only check it.
+    template <bool CheckUtf8, bool Keep>
     std::expected<void, Error> parse_string();
     template <bool Copy, bool CheckUtf8>
     void scan_run(char*& out, bool& non_ascii);
@@ -144,7 +159,10 @@ private:
     const char* p_;
     const char* end_;
     bool allow_trailing_;
+    std::size_t kept_depth_;
     bool utf8_checked_;
+    static constexpr std::uint32_t kSkipped = std::numeric_limits<std::uint32_t>::max();
+    Document::Node scratch_{};
     Frame stack_[kMaxDepth];
     std::size_t depth_ = 0;
     // Bytes of the document's decoded buffer in use; the buffer itself only grows.
@@ -168,7 +186,7 @@ std::expected<ValueRef, Error> Parser::run() {
                 if (p_ == end_) return fail(object ? kEofObject : kEofList, end_);
                 if (*p_ == (object ? '}' : ']')) {
                     ++p_;
-                    auto& n = doc_.nodes_[index];
+                    auto& n = node(index);
                     n.end = offset(p_);
                     n.next = index + 1;
                     n.count = 0;
@@ -221,7 +239,7 @@ std::expected<ValueRef, Error> Parser::run() {
             }
             if (*p_ == close) {
                 ++p_;
-                auto& n = doc_.nodes_[f.node];
+                auto& n = node(f.node);
                 n.end = offset(p_);
                 n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
                 n.count = f.count;
@@ -249,7 +267,7 @@ std::expected<void, Error> Parser::parse_literal(const char* word, Type type, bo
         if (p_ == end_) return fail(kEofValue, end_);
         if (*p_ != *w) return fail_at_byte("expected ident", p_);
     }
-    doc_.nodes_[index].b = value;
+    node(index).b = value;
     finish_scalar(index);
     return {};
 }
@@ -291,7 +309,7 @@ std::expected<void, Error> Parser::parse_number() {
         while (p_ < end_ && is_digit(*p_)) ++p_;
         is_float = true;
     }
-    auto& n = doc_.nodes_[index];
+    auto& n = node(index);
     if (!is_float && !overflow) {
         if (!negative) {
             n.type = Type::Unsigned;
@@ -398,7 +416,7 @@ constexpr auto kSimpleEscapes = [] {
 }();
 }  // namespace
 
-template <bool CheckUtf8>
+template <bool CheckUtf8, bool Keep>
 std::expected<void, Error> Parser::parse_string() {
     const auto index = push(Type::String, p_);
     ++p_;
@@ -423,7 +441,7 @@ std::expected<void, Error> Parser::parse_string() {
     if (auto r = check_utf8(); !r) return r;
     if (p_ == end_) return fail(kEofString, end_);
     if (*p_ == '"') {
-        auto& n = doc_.nodes_[index];
+        auto& n = node(index);
         n.decoded = false;
         n.s.offset = offset(run);
         n.s.length = static_cast<std::uint32_t>(p_ - run);
@@ -437,15 +455,20 @@ std::expected<void, Error> Parser::parse_string() {
     // A backslash: the string is decoded into the document's buffer. An escape is never
     // shorter than what it decodes to, so the rest of the text bounds the room needed
     // (the block stores of scan_run included).
+    // A string that is not kept is only checked: nothing is written.
     std::string& buffer = doc_.decoded_;
     const std::size_t decoded_start = decoded_used_;
-    const std::size_t prefix = static_cast<std::size_t>(p_ - run);
-    const std::size_t room = decoded_start + prefix + static_cast<std::size_t>(end_ - p_);
-    if (buffer.size() < room) buffer.resize(room);
-    char* const out_begin = buffer.data();
-    char* out = out_begin + decoded_start;
-    std::memcpy(out, run, prefix);
-    out += prefix;
+    char* out_begin = nullptr;
+    char* out = nullptr;
+    if constexpr (Keep) {
+        const std::size_t prefix = static_cast<std::size_t>(p_ - run);
+        const std::size_t room = decoded_start + prefix + static_cast<std::size_t>(end_ - p_);
+        if (buffer.size() < room) buffer.resize(room);
+        out_begin = buffer.data();
+        out = out_begin + decoded_start;
+        std::memcpy(out, run, prefix);
+        out += prefix;
+    }
     for (;;) {
         // p_ is at a backslash.
         ++p_;
@@ -453,7 +476,7 @@ std::expected<void, Error> Parser::parse_string() {
         // The one-character escapes come from a table: a switch over them costs a
         // mispredicted jump on most escapes of ordinary text.
         if (const char simple = kSimpleEscapes[static_cast<unsigned char>(*p_)]) {
-            *out++ = simple;
+            if constexpr (Keep) *out++ = simple;
         } else if (*p_ == 'u') {
             auto cp = parse_hex4(p_ + 1);
             if (!cp) return std::unexpected(cp.error());
@@ -474,17 +497,17 @@ std::expected<void, Error> Parser::parse_string() {
             } else if (code >= 0xDC00 && code <= 0xDFFF) {
                 return fail_at_byte(kInvalidCodePoint, p_);
             }
-            out = write_utf8(out, code);
+            if constexpr (Keep) out = write_utf8(out, code);
         } else {
             return fail_at_byte("invalid escape", p_);
         }
         ++p_;
-        scan_run<true, CheckUtf8>(out, non_ascii);
+        scan_run<Keep, CheckUtf8>(out, non_ascii);
         if (auto r = check_utf8(); !r) return r;
         if (p_ == end_) return fail(kEofString, end_);
         if (*p_ == '"') {
-            decoded_used_ = static_cast<std::size_t>(out - out_begin);
-            auto& n = doc_.nodes_[index];
+            if constexpr (Keep) decoded_used_ = static_cast<std::size_t>(out - out_begin);
+            auto& n = node(index);
             n.decoded = true;
             n.s.offset = static_cast<std::uint32_t>(decoded_start);
             n.s.length = static_cast<std::uint32_t>(decoded_used_ - decoded_start);
@@ -504,6 +527,15 @@ std::expected<ValueRef, Error> Document::parse(std::string_view text) {
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
     return Parser(*this, text).run();
+}
+
+std::expected<ValueRef, Error> Document::parse_shallow(std::string_view text) {
+    text_ = text;
+    nodes_.clear();
+    unknown_members_ = false;
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max())
+        return std::unexpected(Error("JSON text too large"));
+    return Parser(*this, text, false, 1).run();
 }
 
 std::expected<ValueRef, Error> Document::parse_prefix(std::string_view text) {

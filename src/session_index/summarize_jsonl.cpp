@@ -62,7 +62,9 @@ struct EntryTally {
 };
 
 void tally_line(std::string_view line, json::Document& doc, EntryTally& tally) {
-    auto root = doc.parse(line);
+    // The whole line is checked, but only the members of the entry object are kept:
+    // nothing below them is read.
+    auto root = doc.parse_shallow(line);
     if (!root) return;
     auto entry = json::read_record<PartialEntry>(*root);
     if (!entry) return;

@@ -15,7 +15,8 @@ std::expected<SegmentFrame, json::Error> SegmentFrame::from_json_str(std::string
 
 std::expected<SegmentFrameView, json::Error> SegmentFrameView::from_json_str(std::string_view text,
                                                                             json::Document& doc) {
-    auto root = doc.parse(text);
+    // The payload is taken as raw text, so nothing inside it is kept.
+    auto root = doc.parse_shallow(text);
     if (!root) return std::unexpected(root.error());
     return json::read_record<SegmentFrameView>(*root);
 }
