@@ -266,3 +266,34 @@ TEST_F(RebuildTest, WalkFindsOnlyCandidates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The summary reads only "type" and "name" of each entry, yet the whole line must be
+// well-formed: a fault anywhere inside a member it does not read skips the line.
+TEST_F(RebuildTest, SummaryChecksEveryLineWholeWhileReadingTwoMembers) {
+    const std::string deep_ok = std::string(126, '[') + std::string(126, ']');
+    const std::string too_deep = std::string(128, '[') + std::string(128, ']');
+    write("s.jsonl",
+          lines({header_line("s"),
+                 R"({"type":"message","message":{"content":[{"text":"ok \u00e9 \ud83d\ude00"}]}})",
+                 R"({"type":"message","x":)" + deep_ok + "}",
+                 R"({"type":"message","message":{"content":"bad \q escape"}})",
+                 "{\"type\":\"message\",\"message\":{\"content\":\"bad utf8 \xFF\"}}",
+                 R"({"type":"message","x":)" + too_deep + "}",
+                 R"({"type":"message","x":{"n":1e999}})",
+                 R"({"type":"message","x":{"s":"\ud800"}})",
+                 R"({"type":"message","x":{"a":[1,]}})",
+                 R"({"type":"message","x":{"a":1}} trailing)",
+                 R"({"type":"message","message":{"role":"user"},"type":"message"})",
+                 R"({"type":"session_info","name":"A","extra":{"deep":[1,2,{"a":null}]}})",
+                 R"({"type":"session_info","name":"B","extra":{"deep":"\udc00"}})",
+                 R"(["session_info",{"ignored":true}])",
+                 R"(["message"])", R"(["message",null])"}));
+    auto row = summarize_jsonl(sessions() / "s.jsonl");
+    ASSERT_TRUE(row.has_value()) << row.error().display();
+    EXPECT_EQ(row->message_count, 3u);  // the first two lines and the last
+    EXPECT_EQ(row->name, std::optional<std::string>("A"));
+}
+
+}  // namespace

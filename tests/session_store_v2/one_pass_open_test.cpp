@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "json/writer.hpp"
+#include "session_store_v2/session_store_v2.hpp"
+#include "session_store_v2/store_layout.hpp"
+#include "store_writer.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace session_store_v2;
+
+namespace {
+
+using store_test::FrameSpec;
+using store_test::snapshot_files;
+using store_test::StoreWriter;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+std::string json_text(std::string_view s) {
+    std::string out;
+    json::Writer w(out);
+    w.string(s);
+    return out;
+}
+
+// A message payload of the kind real sessions hold: escapes, non-ASCII text, \u
+// escapes with surrogate pairs, nested content blocks and numbers.
+std::string rich_payload(const std::string& id, const std::optional<std::string>& parent, int n) {
+    const std::string text = fmt::format(
+        "Step {}: read \"src/main.cpp\"\n\tif (a < b) {{ return \"\\\\\"; }}\n中文说明 — café ✓ 😀 {}", n,
+        std::string(static_cast<std::size_t>(n % 7) * 40, 'x'));
+    return fmt::format(
+        R"({{"type":"message","id":{}{},"timestamp":"2025-01-01T00:00:{:02}.000Z","message":{{"role":"assistant","content":[{{"type":"text","text":{}}},{{"type":"toolCall","id":"call_{}","name":"read","arguments":{{"path":"a\u00e9\ud83d\ude00.txt","limit":{}}}}}],"usage":{{"input":{},"output":{},"cost":{{"total":{}}}}}}}}})",
+        json_text(id), parent ? ",\"parentId\":" + json_text(*parent) : std::string(), n % 60, json_text(text), n, n * 10,
+        n * 1000, n * 37, n * 0.00125);
+}
+
+// A sound store of `frames` rich frames over three segments, each entry the child
+// of the one before.
+void sound_store(StoreWriter& w, int frames = 60) {
+    std::optional<std::string> parent;
+    for (int i = 1; i <= frames; ++i) {
+        if (i == frames / 3 + 1) w.start_segment(2);
+        if (i == 2 * frames / 3 + 1) w.start_segment(5);
+        const auto id = fmt::format("e{:04}", i);
+        w.add(FrameSpec{.entry_id = id, .parent = parent, .payload = rich_payload(id, parent, i)});
+        parent = id;
+    }
+}
+
+// Everything an open gives and leaves behind, paths included (both opens use the
+// same directory).
+std::string outcome(const std::filesystem::path& root, V2OpenOptions options) {
+    auto store = SessionStoreV2::open(root, options);
+    std::string out;
+    if (!store) {
+        out = fmt::format("error {} integrity={}", store.error().display(), is_integrity_error(store.error()));
+    } else {
+        out = fmt::format("chain={} crc={} last={} limit={} active={} next_frame={} next_entry={} bytes={} total={}",
+                          store->chain_hash, store->last_crc32c, store->last_entry_id.value_or("-"),
+                          store->frame_byte_limit, store->active_segment_seq, store->next_frame_seq,
+                          store->next_entry_seq, store->active_segment_bytes, store->total_bytes);
+        for (const auto& d : store->dropped_frames)
+            out += fmt::format("\ndropped {} {} {}", d.entry_seq, d.entry_id, d.reason);
+    }
+    for (const auto& [name, bytes] : snapshot_files(root)) out += fmt::format("\nfile {} {}", name, bytes);
+    return out;
+}
+
+struct Fixture {
+    const char* what;
+    std::function<void(StoreWriter&)> build;
+};
+
+std::string with_index(StoreWriter& w) {
+    w.write_index();
+    return read_file(w.root() / "index" / "offsets.jsonl");
+}
+
+void edit_segment(StoreWriter& w, std::uint64_t seq, const std::function<void(std::string&)>& edit) {
+    auto bytes = read_file(w.segment(seq));
+    edit(bytes);
+    write_file(w.segment(seq), bytes);
+}
+
+const Fixture kFixtures[] = {
+    {"sound store", [](StoreWriter& w) { sound_store(w); w.write_index(); }},
+    {"sound store, one frame", [](StoreWriter& w) { w.add("a"); w.write_index(); }},
+    {"bytes after the last indexed frame",
+     [](StoreWriter& w) {
+         sound_store(w, 30);
+         w.write_index();
+         w.add("late", "e0030");
+     }},
+    {"lower-case checksum",
+     [](StoreWriter& w) {
+         sound_store(w, 12);
+         for (auto& e : w.entries())
+             for (auto& c : e.crc32c) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+         w.write_index();
+     }},
+    {"a flipped byte in a frame",
+     [](StoreWriter& w) {
+         sound_store(w, 30);
+         w.write_index();
+         edit_segment(w, 2, [](std::string& b) { b[b.find("Step") + 1] = 'X'; });
+     }},
+    {"a byte in a payload string made invalid UTF-8",
+     [](StoreWriter& w) {
+         sound_store(w, 30);
+         w.write_index();
+         edit_segment(w, 2, [](std::string& b) { b[b.find("caf") + 3] = '\xFF'; });
+     }},
+    {"wrong payload digest",
+     [](StoreWriter& w) {
+         w.add("a");
+         w.add(FrameSpec{.entry_id = "b", .parent = "a", .payload = store_test::entry_payload("b", "a"),
+                         .payload_sha256 = std::string(64, 'f')});
+         w.write_index();
+     }},
+    {"payload nested past the limit",
+     [](StoreWriter& w) {
+         w.add("a");
+         const std::string deep = std::string(140, '[') + std::string(140, ']');
+         w.add(FrameSpec{.entry_id = "b", .parent = "a",
+                         .payload = R"({"type":"custom","id":"b","parentId":"a","timestamp":"t","customType":"x","data":)" +
+                                    deep + "}"});
+         w.add("c", "b");
+         w.write_index();
+     }},
+    {"frame numbers that disagree with the index",
+     [](StoreWriter& w) {
+         w.add("a");
+         w.add(FrameSpec{.entry_id = "b", .parent = "a", .payload = store_test::entry_payload("b", "a"),
+                         .segment_seq_in_frame = 9});
+         w.write_index();
+     }},
+    {"duplicate id", [](StoreWriter& w) { w.add("a"); w.add("a"); w.write_index(); }},
+    {"self parent", [](StoreWriter& w) { w.add("a", "a"); w.write_index(); }},
+    {"missing parent", [](StoreWriter& w) { w.add("a"); w.add("b", "zz"); w.write_index(); }},
+    {"cycle", [](StoreWriter& w) { w.add("a", "c"); w.add("b", "a"); w.add("c", "b"); w.write_index(); }},
+    {"missing active segment",
+     [](StoreWriter& w) {
+         sound_store(w, 9);
+         w.write_index();
+         std::filesystem::remove(w.segment(5));
+     }},
+    {"missing earlier segment",
+     [](StoreWriter& w) {
+         sound_store(w, 9);
+         w.write_index();
+         std::filesystem::remove(w.segment(1));
+     }},
+    {"entry number zero first",
+     [](StoreWriter& w) {
+         w.add(FrameSpec{.entry_id = "a", .parent = std::nullopt, .payload = store_test::entry_payload("a", {}),
+                         .entry_seq = 0});
+         w.add("b", "a");
+         w.start_segment(2);
+         w.add("c", "b");
+         w.write_index();
+     }},
+    {"index lines out of segment order",
+     [](StoreWriter& w) {
+         sound_store(w, 9);
+         auto& e = w.entries();
+         std::swap(e[0].segment_seq, e[3].segment_seq);
+         w.write_index();
+     }},
+    {"index line beyond the end of its segment",
+     [](StoreWriter& w) {
+         sound_store(w, 9);
+         w.entries()[4].byte_length += 100000;
+         w.write_index();
+     }},
+    {"index byte range that overflows",
+     [](StoreWriter& w) {
+         sound_store(w, 9);
+         w.entries()[2].byte_offset = UINT64_MAX - 10;
+         w.write_index();
+     }},
+    {"index line that is not JSON",
+     [](StoreWriter& w) {
+         sound_store(w, 9);
+         write_file(w.root() / "index" / "offsets.jsonl", with_index(w) + "{not json\n");
+     }},
+    {"no index, stale segments", [](StoreWriter& w) { sound_store(w, 9); }},
+    {"torn last frame",
+     [](StoreWriter& w) {
+         sound_store(w, 9);
+         w.write_index();
+         edit_segment(w, 5, [](std::string& b) { b.resize(b.size() - 10); });
+     }},
+};
+
+TEST(OnePassOpen, GivesTheSameStoreErrorsAndFilesAsTheStepByStepOpen) {
+    for (const auto& fixture : kFixtures) {
+        for (bool repair : {false, true}) {
+            TempDir dir;
+            const auto root = dir / "s.v2";
+            std::string results[2];
+            for (bool one_pass : {true, false}) {
+                std::filesystem::remove_all(root);
+                StoreWriter w(root);
+                fixture.build(w);
+                results[one_pass] = outcome(root, V2OpenOptions{.repair = repair, .one_pass = one_pass});
+            }
+            EXPECT_EQ(results[true], results[false]) << fixture.what << (repair ? " (repair)" : "");
+        }
+    }
+}
+
+TEST(OnePassOpen, SoundStoreGivesTheBootstrapAndValidationValues) {
+    TempDir dir;
+    StoreWriter w(dir / "s.v2");
+    sound_store(w);
+    w.write_index();
+    auto store = SessionStoreV2::open(w.root());
+    ASSERT_TRUE(store.has_value()) << store.error().display();
+    std::string chain(64, '0');
+    std::uint64_t total = 0;
+    for (const auto& e : w.entries()) {
+        auto bytes = read_file(w.segment(e.segment_seq)).substr(e.byte_offset, e.byte_length);
+        const auto at = bytes.find("\"payloadSha256\":\"") + 17;
+        chain = chain_hash(chain, bytes.substr(at, 64));
+        total += e.byte_length;
+    }
+    EXPECT_EQ(store->chain_hash, chain);
+    EXPECT_EQ(store->total_bytes, total);
+    EXPECT_EQ(store->last_entry_id, "e0060");
+    EXPECT_EQ(store->active_segment_seq, 5u);
+    EXPECT_EQ(store->next_entry_seq, 61u);
+}
+
+}  // namespace
