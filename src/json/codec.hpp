@@ -180,15 +180,21 @@ struct Codec<std::map<std::string, T>> {
 
 // Reads one whole JSON text as T (strict: only white space may follow). A problem of
 // the value is reported before trailing characters, as a streaming reader meets them.
+// `doc` is scratch space that a caller reading many texts reuses.
 template <class T>
-std::expected<T, Error> from_json_str(std::string_view text) {
-    Document doc;
+std::expected<T, Error> from_json_str(std::string_view text, Document& doc) {
     auto root = doc.parse_prefix(text);
     if (!root) return std::unexpected(root.error());
     auto value = Codec<T>::read(*root);
     if (!value) return value;
     if (auto trailing = doc.trailing_error()) return std::unexpected(std::move(*trailing));
     return value;
+}
+
+template <class T>
+std::expected<T, Error> from_json_str(std::string_view text) {
+    Document doc;
+    return from_json_str<T>(text, doc);
 }
 
 // The compact (or pretty) JSON text of a value.

@@ -30,13 +30,14 @@ error::Result<std::vector<OffsetIndexEntry>> SessionStoreV2::load_offset_index(c
     if (!file) return error::fail(error::Error::io(file.error()));
     BufferedReader reader(*file);
     std::string line;
+    json::Document doc;
     for (;;) {
         line.clear();
         auto n = session_store_v2::read_line_limited(reader, line);
         if (!n) return error::fail(error::Error::io(n.error()));
         if (*n == 0) break;
         if (text::is_blank(line)) continue;
-        auto entry = OffsetIndexEntry::from_json_str(strip_line_end(line));
+        auto entry = OffsetIndexEntry::from_json_str(strip_line_end(line), doc);
         if (!entry) return error::fail(error::Error::json(entry.error()));
         entries.push_back(std::move(*entry));
     }

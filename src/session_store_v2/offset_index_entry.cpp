@@ -6,6 +6,11 @@ std::expected<OffsetIndexEntry, json::Error> OffsetIndexEntry::from_json_str(std
     return json::from_json_str<OffsetIndexEntry>(text);
 }
 
+std::expected<OffsetIndexEntry, json::Error> OffsetIndexEntry::from_json_str(std::string_view text,
+                                                                            json::Document& doc) {
+    return json::from_json_str<OffsetIndexEntry>(text, doc);
+}
+
 void OffsetIndexEntry::serialize(json::Writer& w) const { json::write_record(w, *this); }
 
 }  // namespace session_store_v2

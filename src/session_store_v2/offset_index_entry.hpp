@@ -29,6 +29,8 @@ struct OffsetIndexEntry {
 
     // Reads one JSON text (an object in any key order, or the nine values by position).
     static std::expected<OffsetIndexEntry, json::Error> from_json_str(std::string_view text);
+    // The same with scratch space that a reader of many lines reuses.
+    static std::expected<OffsetIndexEntry, json::Error> from_json_str(std::string_view text, json::Document& doc);
 
     // Writes the compact object, keys in declared order, without a line end.
     void serialize(json::Writer& w) const;
