@@ -51,9 +51,12 @@ std::optional<PromptRoute> effective_route(const DesktopApp& app) {
     return PromptRoute{choice ? choice->id : std::string("main"), provider, model};
 }
 
+const SessionRow* selected_session_row(const DesktopApp& app) {
+    return app.selected_session ? find_session_row(*app.snapshot, *app.selected_session) : nullptr;
+}
+
 std::optional<PromptRoute> selected_session_route(const DesktopApp& app) {
-    if (!app.selected_session) return std::nullopt;
-    const SessionRow* row = find_session_row(*app.snapshot, *app.selected_session);
+    const SessionRow* row = selected_session_row(app);
     if (!row) return std::nullopt;
     const auto& transcript = app.transcript;
     std::optional<std::string> provider = row->provider;

@@ -121,10 +121,16 @@ std::string turn_output_text(const ConversationTurnPreview& turn) {
     return fmt::format("{}", fmt::join(texts, "\n\n"));
 }
 
+bool is_user_turn(const ConversationTurnPreview& turn) { return turn.role_label == "You" || turn.role_label == "你"; }
+
+bool is_assistant_turn(const ConversationTurnPreview& turn) {
+    return turn.role_label == "Assistant" || turn.role_label == "助手";
+}
+
 bool transcript_has_user_text(std::span<const ConversationTurnPreview> turns, std::string_view prompt) {
     const std::string wanted = collapse_white_space(prompt);
     for (const auto& turn : turns) {
-        if (turn.role_label != "You" && turn.role_label != "你") continue;
+        if (!is_user_turn(turn)) continue;
         if (collapse_white_space(turn_output_text(turn)) == wanted) return true;
     }
     return false;
