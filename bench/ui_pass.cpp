@@ -3,7 +3,8 @@
 // it with building the same widgets from nothing. Then a long list: 20,000 rows in a visible
 // window, the first pass and a pass changing every text, against the same passes over 2,000
 // rows measured in the same run (per row; 1.0 is linear). Runs offscreen unless
-// QT_QPA_PLATFORM says otherwise. `--subtract-opaque-siblings` keeps Qt's repaint subtraction
+// QT_QPA_PLATFORM says otherwise. Last, the real Chat page after one keystroke in the composer
+// (ui_pass_chat.cpp). `--subtract-opaque-siblings` keeps Qt's repaint subtraction
 // of opaque siblings on, to show what turning it off saves.
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "ui_pass_chat.hpp"
 #include "ui/qt/application.hpp"
 #include "ui/qt/renderer.hpp"
 #include "ui/style/palette.hpp"
@@ -189,5 +191,6 @@ int main(int argc, char** argv) {
     std::printf("  ratio pass / from nothing: %.4f (%.1fx faster)\n", pass_ms / cold_ms, cold_ms / pass_ms);
     std::printf("  fits a 16 ms frame: %s\n", pass_ms + median(paint) <= 16.0 ? "yes" : "no");
     report_long_list();
+    bench_ui::report_chat_page();
     return 0;
 }
