@@ -1,7 +1,9 @@
 // The Chat page pass: a state with TRANSCRIPT_TURNS turns in the selected session and
 // LIBRARY_SESSIONS rows in the session library (sidebar open) takes one keystroke in the
-// composer; the pass is update, view, reconcile and layout with the events they post, then the
-// paint of the window. The baseline is the same page built from nothing in the same run.
+// composer; the pass is update, view, reconcile and layout with the events they post, among
+// them Qt's paint of the widgets that changed, so it is the keystroke's whole frame. A repaint
+// of the whole window is measured apart. The baseline is the same page built from nothing in
+// the same run.
 
 #include "ui_pass_chat.hpp"
 
@@ -158,17 +160,16 @@ void report_chat_page() {
     }
 
     const double pass = median(update_ms) + median(view_ms) + median(render_ms);
-    const double frame = pass + median(paint_ms);
     const double cold_ms = median(cold);
     std::printf("chat page: %d transcript turns, %d sessions in the library, %zu widgets\n", TRANSCRIPT_TURNS,
                 LIBRARY_SESSIONS, widgets);
     std::printf("  pass after one keystroke in the composer: %.2f ms (update %.2f + view %.2f + reconcile, layout and "
-                "posted events %.2f)\n",
+                "posted events with the paint of what changed %.2f)\n",
                 pass, median(update_ms), median(view_ms), median(render_ms));
-    std::printf("  paint of the visible window after the pass: %.2f ms; frame %.2f ms\n", median(paint_ms), frame);
+    std::printf("  a repaint of the whole window (not part of a keystroke's frame): %.2f ms\n", median(paint_ms));
     std::printf("  the same page from nothing (baseline, same run): %.2f ms\n", cold_ms);
     std::printf("  ratio pass / from nothing: %.4f (%.1fx faster)\n", pass / cold_ms, cold_ms / pass);
-    std::printf("  fits a 16 ms frame: %s\n", frame <= 16.0 ? "yes" : "no");
+    std::printf("  the pass fits a 16 ms frame: %s\n", pass <= 16.0 ? "yes" : "no");
 }
 
 }  // namespace bench_ui
