@@ -86,10 +86,11 @@ protected:
         write_session();
     }
 
-    // An empty session that records its runtime, as the agent writes it.
+    // A named session without turns that records its runtime, as the agent writes it.
     void write_session() const {
         test_support::write_file(session, R"({"type":"session","version":3,"id":"chat-1","timestamp":"2026-01-01T00:00:00.000Z","cwd":")" +
-                                              tmp.path().string() + R"(","provider":"openai","modelId":"gpt-5"})" "\n");
+                                              tmp.path().string() + R"(","provider":"openai","modelId":"gpt-5"})" "\n"
+                                              R"({"type":"session_info","id":"n1","timestamp":"2026-01-01T00:00:00.000Z","name":"Release notes"})" "\n");
     }
     void TearDown() override {
         runner.reset();
@@ -107,7 +108,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !app().verification_loading; }, kWaitMs));
         runner->services().sleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
-        runner->post(SelectSession{session.string()});
+        // The session is chosen in the library of the sidebar, by its name.
+        press("Open Pane");
+        ASSERT_FALSE(app().sidebar_collapsed);
+        QAccessibleInterface* row = find_in(QAccessible::queryAccessibleInterface(&window()), [](QAccessibleInterface* i) {
+            return i->role() == QAccessible::Button && i->text(QAccessible::Name).startsWith("Release notes ");
+        });
+        ASSERT_NE(row, nullptr) << "the session's row in the library";
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         ASSERT_TRUE(QTest::qWaitFor([&] { return app().selected_session == session.string(); }, kWaitMs));
         QApplication::processEvents();
     }
@@ -225,6 +233,7 @@ TEST_F(ChatWindowTest, APromptAndOneQueuedBehindItAreAnsweredInTheSelectedSessio
     EXPECT_TRUE(shows_text(window(), "Done."));
     EXPECT_FALSE(shows_text(window(), "You · pending"));
     EXPECT_TRUE(find(window(), QAccessible::Button, "Send") != nullptr) << "the composer is idle again";
+    EXPECT_FALSE(app().sidebar_collapsed);
 
     // Both runs went to the selected session, the queued one after the first.
     const auto lines = test_support::read_agent_log(log);
