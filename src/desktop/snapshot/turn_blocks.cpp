@@ -98,20 +98,7 @@ std::string pretty_json(const nlohmann::json& value) { return json::to_string(va
 std::vector<std::string> turn_block_texts(std::span<const TurnBlock> blocks) {
     std::vector<std::string> out;
     out.reserve(blocks.size());
-    for (const auto& block : blocks) {
-        std::visit(
-            [&](const auto& b) {
-                using B = std::decay_t<decltype(b)>;
-                if constexpr (std::is_same_v<B, TurnParagraph>) {
-                    out.push_back(b.text);
-                } else if constexpr (std::is_same_v<B, TurnNote>) {
-                    out.push_back(fmt::format("{} {}", b.label, b.content));
-                } else {
-                    out.push_back(b.label ? fmt::format("{} {}", *b.label, b.content) : b.content);
-                }
-            },
-            block.variant());
-    }
+    for (const auto& block : blocks) out.push_back(turn_block_text(block));
     return out;
 }
 
