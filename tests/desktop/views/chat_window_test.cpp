@@ -107,6 +107,7 @@ protected:
         window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !app().verification_loading; }, kWaitMs));
+        // The delayed reloads wait 30 ms instead of their delay (no task runs while this is set).
         runner->services().sleep = [](std::chrono::milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
         // The session is chosen in the library of the sidebar, by its name.
         press("Open Pane");
@@ -176,12 +177,11 @@ protected:
 
 TEST_F(ChatWindowTest, APromptAndOneQueuedBehindItAreAnsweredInTheSelectedSession) {
     test_support::ScopedEnv mode{"KIVO_TEST_AGENT_MODE", "stall"};  // the reply waits for `release`
-    start();
-    ASSERT_TRUE(runner);
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_FALSE(app().transcript && !app().transcript->turns.empty());
 
-    type_prompt("hello agent");
-    press("Send");
+    ASSERT_NO_FATAL_FAILURE(type_prompt("hello agent"));
+    ASSERT_NO_FATAL_FAILURE(press("Send"));
     // The batch of the press: the prompt is on its way, shown as a pending bubble.
     EXPECT_TRUE(app().prompt_in_flight);
     EXPECT_EQ(app().delivery_state, DeliveryState::Dispatching);
@@ -208,8 +208,8 @@ TEST_F(ChatWindowTest, APromptAndOneQueuedBehindItAreAnsweredInTheSelectedSessio
     EXPECT_FALSE(shows_text(window(), "You · pending"));
 
     // A second prompt while the first runs goes into the queue.
-    type_prompt("and a second one");
-    press("Queue Send");
+    ASSERT_NO_FATAL_FAILURE(type_prompt("and a second one"));
+    ASSERT_NO_FATAL_FAILURE(press("Queue Send"));
     ASSERT_EQ(app().prompt_queue.size(), 1u);
     EXPECT_EQ(app().prompt_queue.front().text, "and a second one");
     EXPECT_EQ(app().prompt_queue.front().session, session.string());
@@ -267,11 +267,10 @@ TEST_F(ChatWindowTest, AFailedSendOffersRetryAndTheRetryIsAnswered) {
         write_session();
         std::optional<test_support::ScopedEnv> mode;
         mode.emplace("KIVO_TEST_AGENT_MODE", failure.mode);
-        start();
-        ASSERT_TRUE(runner);
+        ASSERT_NO_FATAL_FAILURE(start());
 
-        type_prompt("please answer");
-        press("Send");
+        ASSERT_NO_FATAL_FAILURE(type_prompt("please answer"));
+        ASSERT_NO_FATAL_FAILURE(press("Send"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !app().prompt_in_flight; }, kWaitMs));
         ASSERT_TRUE(settled());
         QApplication::processEvents();
@@ -288,7 +287,7 @@ TEST_F(ChatWindowTest, AFailedSendOffersRetryAndTheRetryIsAnswered) {
 
         // The agent works again: the retry sends the same prompt to the same session.
         mode.reset();
-        press("Retry Send");
+        ASSERT_NO_FATAL_FAILURE(press("Retry Send"));
         EXPECT_TRUE(app().prompt_in_flight);
         ASSERT_TRUE(QTest::qWaitFor([&] { return turns_of(app()).size() == 2; }, kWaitMs)) << describe();
         ASSERT_TRUE(settled());
