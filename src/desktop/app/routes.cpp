@@ -78,8 +78,7 @@ std::expected<void, std::string> require_default_runtime(const std::optional<Pro
                                                          const CredentialIndex& credentials) {
     if (!route)
         return std::unexpected(std::string("Configure the default profile runtime in Settings before starting a new session"));
-    const std::string_view provider = desktop::trim(route->provider);
-    if (!provider.empty() && credentials.has_credential(provider)) return {};
+    if (credentials.has_credential(route->provider)) return {};
     return std::unexpected(fmt::format("Configured runtime {} / {} has no usable API key in the desktop auth store",
                                        route->provider, route->model));
 }

@@ -27,10 +27,8 @@ struct ComposerFacts {
 
 std::string route_pair(const PromptRoute& route) { return fmt::format("{} / {}", route.provider, route.model); }
 
-bool has_key(const DesktopApp& app, std::string_view provider) {
-    const std::string_view trimmed = desktop::trim(provider);
-    return !trimmed.empty() && app.credentials->has_credential(trimmed);
-}
+// The index trims the name and finds nothing for a blank one.
+bool has_key(const DesktopApp& app, std::string_view provider) { return app.credentials->has_credential(provider); }
 
 std::optional<std::string> key_notice(const DesktopApp& app, const ComposerFacts& f) {
     if (f.session) {
