@@ -9,3 +9,8 @@ if(KIVO_BUILD_TESTS)
     SOURCES support/transcript_test.cpp
     DEPS kivo_bench_support kivo_json)
 endif()
+
+# The generated agent directory of the loading benchmarks (sessions and their index).
+add_library(kivo_bench_agent_dir STATIC support/agent_dir.cpp)
+target_link_libraries(kivo_bench_agent_dir PUBLIC kivo_bench_support kivo_session_index)
+kivo_target_options(kivo_bench_agent_dir)

@@ -22,12 +22,10 @@
 #include "desktop/snapshot/collect_sections.hpp"
 #include "desktop/snapshot/usage_telemetry.hpp"
 #include "platform/environment.hpp"
-#include "platform/atomic_file.hpp"
 #include "platform/file.hpp"
-#include "session_index/rebuild.hpp"
 #include "session_index/session_index.hpp"
+#include "support/agent_dir.hpp"
 #include "support/bench_args.hpp"
-#include "support/transcript.hpp"
 
 namespace {
 
@@ -36,59 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRepetitions = 5;
 
-struct Setup {
-    fs::path root;  // the working directory; the agent directory is root/agent
-    std::size_t sessions = 0;
-    std::size_t large = 0;
-    std::size_t large_bytes = 0;
-
-    fs::path agent() const { return root / "agent"; }
-    fs::path sessions_dir() const { return agent() / "sessions"; }
-};
-
-std::string small_session(std::size_t i) {
-    std::string out = fmt::format(
-        R"({{"type":"session","version":3,"id":"small-{}","timestamp":"2026-01-01T00:00:00Z","cwd":"/work/p{}","provider":"openai","modelId":"gpt","agentProfile":"main"}})"
-        "\n",
-        i, i % 40);
-    std::string parent = "null";
-    for (int t = 0; t < 3; ++t) {
-        out += fmt::format(
-            R"({{"type":"message","id":"u{}","parentId":{},"timestamp":"2026-01-01T00:00:0{}Z","message":{{"role":"user","content":"question {} about the project","timestamp":1}}}})"
-            "\n",
-            t, parent, t, t);
-        out += fmt::format(
-            R"({{"type":"message","id":"a{}","parentId":"u{}","timestamp":"2026-01-01T00:00:0{}Z","message":{{"role":"assistant","content":[{{"type":"text","text":"an answer of a few words"}}],"api":"x","provider":"openai","model":"gpt","usage":{{"input":120,"output":40,"cacheRead":0,"cacheWrite":0,"totalTokens":160,"cost":{{"input":0,"output":0,"cacheRead":0,"cacheWrite":0,"total":0.001}}}},"stopReason":"stop","timestamp":1}}}})"
-            "\n",
-            t, t, t);
-        parent = fmt::format("\"a{}\"", t);
-    }
-    return out;
-}
-
-// Writes the sessions once (kept across runs under the temp folder) and builds the index.
-bool generate(const Setup& s) {
-    const auto marker = s.root / fmt::format("ready-{}-{}-{}", s.sessions, s.large, s.large_bytes);
-    if (fs::exists(marker)) return true;
-    fs::remove_all(s.root);
-    fs::create_directories(s.sessions_dir());
-    const auto now = fs::file_time_type::clock::now();
-    for (std::size_t i = 0; i < s.sessions; ++i) {
-        const bool large = i < s.large;
-        const auto path = s.sessions_dir() / fmt::format("p{}", i % 40) / fmt::format("s{:05}.jsonl", i);
-        fs::create_directories(path.parent_path());
-        const auto bytes = large ? bench_support::generate_transcript(s.large_bytes, i + 1) : small_session(i);
-        if (!platform::replace_file_atomically(path, bytes)) return false;
-        // The large sessions are the most recent, so the sampled rows are the large ones.
-        fs::last_write_time(path, now - std::chrono::seconds(60 + i));
-    }
-    if (auto r = session_index::reindex_all(session_index::SessionIndex::in_dir(s.sessions_dir())); !r) {
-        fmt::print(stderr, "index rebuild failed: {}\n", r.error().display());
-        return false;
-    }
-    platform::replace_file_atomically(marker, "");
-    return true;
-}
+using Setup = bench_support::AgentDir;
 
 desktop::LoadEnvironment bench_environment(const Setup& s) {
     auto env = desktop::LoadEnvironment::real();
@@ -219,7 +165,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&arg_count, args.data());
     if (benchmark::ReportUnrecognizedArguments(arg_count, args.data())) return 1;
 
-    if (!generate(setup)) return 1;
+    if (!bench_support::generate_agent_dir(setup)) return 1;
     const auto rows = session_index::list_sessions(session_index::SessionIndex::in_dir(setup.sessions_dir()));
     if (!rows) return 1;
     fmt::print("agent dir: {}; {} indexed sessions, {} of {:.1f} MB\n", setup.agent().string(), rows->size(),

@@ -3,8 +3,9 @@
 // it with building the same widgets from nothing. Then a long list: 20,000 rows in a visible
 // window, the first pass and a pass changing every text, against the same passes over 2,000
 // rows measured in the same run (per row; 1.0 is linear). Runs offscreen unless
-// QT_QPA_PLATFORM says otherwise. `--subtract-opaque-siblings` keeps Qt's repaint subtraction
-// of opaque siblings on, to show what turning it off saves.
+// QT_QPA_PLATFORM says otherwise. Last, the real Chat page after one keystroke in the composer
+// (ui_pass_chat.cpp). `--subtract-opaque-siblings` keeps Qt's repaint subtraction
+// of opaque siblings on, to show what turning it off saves; `--chat-page` runs the Chat page only.
 
 #include <QApplication>
 #include <QWidget>
@@ -16,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "ui_pass_chat.hpp"
 #include "ui/qt/application.hpp"
 #include "ui/qt/renderer.hpp"
 #include "ui/style/palette.hpp"
@@ -133,12 +135,17 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    const bool keep_subtraction = argc > 1 && std::string(argv[1]) == "--subtract-opaque-siblings";
+    const std::string flag = argc > 1 ? argv[1] : "";
+    const bool keep_subtraction = flag == "--subtract-opaque-siblings";
     if (keep_subtraction) {
         qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "0");  // prepare_qt_environment leaves a set value alone
     }
     ui::qt::ApplicationScope application(ui::qt::WindowSettings{});
     std::printf("Qt's subtraction of opaque siblings: %s\n", keep_subtraction ? "on" : "off (as the application runs)");
+    if (flag == "--chat-page") {
+        bench_ui::report_chat_page();
+        return 0;
+    }
 
     // From nothing: a fresh renderer builds every widget and lays the window out.
     std::vector<double> cold;
@@ -189,5 +196,6 @@ int main(int argc, char** argv) {
     std::printf("  ratio pass / from nothing: %.4f (%.1fx faster)\n", pass_ms / cold_ms, cold_ms / pass_ms);
     std::printf("  fits a 16 ms frame: %s\n", pass_ms + median(paint) <= 16.0 ? "yes" : "no");
     report_long_list();
+    bench_ui::report_chat_page();
     return 0;
 }

@@ -14,7 +14,7 @@ int desktop_main() {
     desktop::LoadedSnapshot start = desktop::load_snapshot_and_credentials(desktop::standard_snapshot_sources());
     auto ran = desktop::run_gui(std::move(start), desktop::desktop_window_settings());
     if (!ran) {
-        fmt::print(stderr, "Error: {}\n", ran.error().describe());
+        fmt::print(stderr, "{}\n", ui::qt::start_failure_line(ran.error()));
         return 1;
     }
     return 0;

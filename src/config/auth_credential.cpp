@@ -2,21 +2,9 @@
 
 #include <chrono>
 
-#include <boost/pfr/core.hpp>
-
 namespace config {
 
 namespace {
-
-template <class T>
-constexpr bool lists_every_member() {
-    return boost::pfr::tuple_size_v<T> == std::tuple_size_v<std::decay_t<decltype(json::Record<T>::fields)>>;
-}
-static_assert(lists_every_member<AuthCredential::ApiKey>());
-static_assert(lists_every_member<AuthCredential::OAuth>());
-static_assert(lists_every_member<AuthCredential::AwsCredentials>());
-static_assert(lists_every_member<AuthCredential::BearerToken>());
-static_assert(lists_every_member<AuthCredential::ServiceKey>());
 
 struct UsableKey {
     std::int64_t now_ms;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "config/credential_match.hpp"
 #include "config/paths.hpp"
 #include "config/provider_catalog.hpp"
 #include "text/utf8.hpp"
@@ -94,14 +95,6 @@ error::Error refusal(const std::filesystem::path& path, const std::optional<erro
                                    copy));
 }
 
-// Exact id first, then the first id equal ignoring ASCII case.
-const AuthCredential* find_id(const CredentialMap& credentials, std::string_view id) {
-    if (const auto* exact = credentials.find(id)) return exact;
-    for (const auto& [stored, credential] : credentials)
-        if (config::equals_ignore_ascii_case(stored, id)) return &credential;
-    return nullptr;
-}
-
 }  // namespace
 
 std::filesystem::path default_auth_path() { return config::agent_dir() / "auth.json"; }
@@ -138,13 +131,11 @@ error::Result<void> AuthStorage::save(std::chrono::milliseconds lock_timeout) co
 }
 
 const AuthCredential* AuthStorage::get(std::string_view provider) const {
-    if (const auto* found = find_id(credentials, provider)) return found;
-    const auto* entry = config::lookup(provider);
-    if (!entry) return nullptr;
-    if (const auto* found = find_id(credentials, entry->id)) return found;
-    for (auto alias : entry->aliases)
-        if (const auto* found = find_id(credentials, alias)) return found;
-    return nullptr;
+    const auto first = credentials.begin();
+    const auto found = find_credential_id(
+        credentials.size(), [&](std::size_t i) { return std::string_view(first[static_cast<std::ptrdiff_t>(i)].first); },
+        provider);
+    return found ? &first[static_cast<std::ptrdiff_t>(*found)].second : nullptr;
 }
 
 std::optional<std::string> AuthStorage::api_key(std::string_view provider) const {

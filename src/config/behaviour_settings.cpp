@@ -1,24 +1,6 @@
 #include "config/behaviour_settings.hpp"
 
 #include "config/tree_value.hpp"
-#include "json/record_check.hpp"
-
-namespace config {
-
-using json::lists_every_member;
-static_assert(lists_every_member<CompactionSettings>());
-static_assert(lists_every_member<BranchSummarySettings>());
-static_assert(lists_every_member<RetrySettings>());
-static_assert(lists_every_member<ImageSettings>());
-static_assert(lists_every_member<MarkdownSettings>());
-static_assert(lists_every_member<TerminalSettings>());
-static_assert(lists_every_member<ThinkingBudgets>());
-static_assert(lists_every_member<PackageSource::Detailed>());
-static_assert(lists_every_member<ExtensionPolicyConfig>());
-static_assert(lists_every_member<RepairPolicyConfig>());
-static_assert(lists_every_member<ExtensionRiskConfig>());
-
-}  // namespace config
 
 std::expected<config::PackageSource, json::Error> json::Codec<config::PackageSource>::read(json::ValueRef v) {
     auto plain = [](json::ValueRef e) -> std::expected<config::PackageSource, json::Error> {

@@ -6,13 +6,11 @@
 
 #include "config/key_folding.hpp"
 #include "config/settings_file.hpp"
-#include "json/record_check.hpp"
 #include "json/tree.hpp"
 #include "json/tree_read.hpp"
 
 namespace config {
 
-static_assert(json::lists_every_member<Config>());
 static_assert(std::tuple_size_v<std::decay_t<decltype(json::Record<Config>::fields)>> == 47);
 
 namespace {

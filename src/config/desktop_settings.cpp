@@ -1,14 +1,8 @@
 #include "config/desktop_settings.hpp"
 
 #include "config/tree_value.hpp"
-#include "json/record_check.hpp"
 
 namespace config {
-
-static_assert(json::lists_every_member<BindingConfig>());
-static_assert(json::lists_every_member<OnboardingConfig>());
-static_assert(json::lists_every_member<AgentProfileConfig>());
-static_assert(json::lists_every_member<BridgeSettings>());
 
 std::expected<std::optional<std::vector<BindingConfig>>, json::Error> BindingConfig::from_json_value(
     const nlohmann::json& value) {

@@ -15,9 +15,13 @@
 // Reading (serde-like): an object by keys in any order, or an array by position when
 // `allow_array` (default true); aliases share one slot; a key seen twice (a null counts)
 // is "duplicate field"; unknown keys are skipped; required fields are checked in
-// declared order after the object ends. Writing: declared order, unset optionals and
-// `omit_empty` fields at their empty value left out (unset optionals are written as
-// null instead when the Record sets `static constexpr bool write_null_optionals = true`).
+// declared order after the object ends. Writing: declared order, unset optionals left out
+// (written as null instead when the Record sets `static constexpr bool write_null_optionals
+// = true`).
+//
+// The fields of a plain aggregate must name every member: a member added to the struct but
+// not to its list fails the build. A record that lists only some members on purpose says so
+// with `static constexpr bool lists_some_members = true;`.
 
 #include <array>
 #include <concepts>
@@ -25,6 +29,8 @@
 #include <tuple>
 #include <utility>
 #include <variant>
+
+#include <boost/pfr/core.hpp>
 
 #include "json/codec.hpp"
 
@@ -56,7 +62,6 @@ struct FieldDef {
     std::size_t alias_count = 0;
     bool is_defaulted = false;  // optional<> members may be absent from objects regardless
     bool array_requires = false;  // defaulted in objects only; the array form needs the element
-    bool skip_empty = false;
 
     constexpr FieldDef alias(std::string_view other) const {
         auto copy = *this;
@@ -75,12 +80,6 @@ struct FieldDef {
         auto copy = *this;
         copy.is_defaulted = true;
         copy.array_requires = true;
-        return copy;
-    }
-    // Not written when equal to a value-initialised M.
-    constexpr FieldDef omit_empty() const {
-        auto copy = *this;
-        copy.skip_empty = true;
         return copy;
     }
     constexpr bool matches(std::string_view key) const {
@@ -259,9 +258,6 @@ void write_record_members(Writer& w, const T& value) {
         if constexpr (is_optional<typename F::member_type>::value) {
             if (!member && !detail::write_null_optionals<T>()) return;
         }
-        if constexpr (std::equality_comparable<typename F::member_type>) {
-            if (f.skip_empty && member == typename F::member_type{}) return;
-        }
         w.key(f.name);
         F::codec::write(w, member);
     });
@@ -274,8 +270,26 @@ void write_record(Writer& w, const T& value) {
     w.end_object();
 }
 
+namespace detail {
+
+template <class T>
+constexpr bool lists_every_member() {
+    if constexpr (requires { Record<T>::lists_some_members; }) {
+        static_assert(Record<T>::lists_some_members, "lists_some_members is only ever set to true");
+        return true;
+    } else if constexpr (std::is_aggregate_v<T>) {
+        return boost::pfr::tuple_size_v<T> == std::tuple_size_v<std::decay_t<decltype(Record<T>::fields)>>;
+    } else {
+        return true;
+    }
+}
+
+}  // namespace detail
+
 template <IsRecord T>
 struct Codec<T> {
+    static_assert(detail::lists_every_member<T>(),
+                  "the record's fields leave out a member of the struct (set lists_some_members if meant)");
     static std::expected<T, Error> read(ValueRef v) { return read_record<T>(v); }
     static void write(Writer& w, const T& value) { write_record(w, value); }
 };

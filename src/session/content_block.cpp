@@ -1,13 +1,6 @@
 #include "session/content_block.hpp"
 
-#include "json/record_check.hpp"
-
 namespace session {
-
-static_assert(json::lists_every_member<TextContent>());
-static_assert(json::lists_every_member<ThinkingContent>());
-static_assert(json::lists_every_member<ImageContent>());
-static_assert(json::lists_every_member<ToolCall>());
 
 namespace {
 

@@ -228,6 +228,7 @@ template <>
 struct json::Record<session::BashExecutionMessage> {
     static constexpr std::string_view name = "variant SessionMessage::BashExecution";
     static constexpr bool allow_array = false;
+    static constexpr bool lists_some_members = true;
     static constexpr auto fields = std::make_tuple(
         json::field("command", &session::BashExecutionMessage::command), json::field("output", &session::BashExecutionMessage::output),
         json::field("exitCode", &session::BashExecutionMessage::exit_code),

@@ -1,16 +1,9 @@
 #include <charconv>
 
-#include "json/record_check.hpp"
 #include "session/session_message.hpp"
 
 namespace session {
 
-static_assert(json::lists_every_member<UserMessage>());
-static_assert(json::lists_every_member<AssistantMessage>());
-static_assert(json::lists_every_member<ToolResultMessage>());
-static_assert(json::lists_every_member<CustomMessage>());
-static_assert(json::lists_every_member<BranchSummaryMessage>());
-static_assert(json::lists_every_member<CompactionSummaryMessage>());
 // `extra` is the one member the field list leaves out.
 static_assert(boost::pfr::tuple_size_v<BashExecutionMessage> ==
               std::tuple_size_v<std::decay_t<decltype(json::Record<BashExecutionMessage>::fields)>> + 1);

@@ -1,11 +1,6 @@
 #include "session/usage.hpp"
 
-#include "json/record_check.hpp"
-
 namespace session {
-
-static_assert(json::lists_every_member<Cost>());
-static_assert(json::lists_every_member<Usage>());
 
 std::expected<Cost, json::Error> Cost::deserialize(json::ValueRef v) { return json::read_record<Cost>(v); }
 

@@ -1,18 +1,8 @@
 #include "workspace/system_profile.hpp"
 
-#include "json/record_check.hpp"
 #include "json/tree_read.hpp"
 
 namespace workspace {
-
-static_assert(json::lists_every_member<AgentRole>());
-static_assert(json::lists_every_member<TeamBlueprint>());
-static_assert(json::lists_every_member<MemoryBucket>());
-static_assert(json::lists_every_member<MemoryStrategy>());
-static_assert(json::lists_every_member<RoutingPolicy>());
-static_assert(json::lists_every_member<PermissionPolicy>());
-static_assert(json::lists_every_member<AutomationRef>());
-static_assert(json::lists_every_member<SystemProfile>());
 
 namespace {
 

@@ -27,7 +27,28 @@ struct Square {
 };
 using Shape = std::variant<Circle, Square>;
 
+struct TwoMembers {
+    int listed = 0;
+    int forgotten = 0;
+};
+struct TwoMembersOnPurpose {
+    int listed = 0;
+    int kept_elsewhere = 0;
+};
+
 }  // namespace
+
+template <>
+struct json::Record<TwoMembers> {
+    static constexpr std::string_view name = "TwoMembers";
+    static constexpr auto fields = std::make_tuple(json::field("listed", &TwoMembers::listed));
+};
+template <>
+struct json::Record<TwoMembersOnPurpose> {
+    static constexpr std::string_view name = "TwoMembersOnPurpose";
+    static constexpr bool lists_some_members = true;
+    static constexpr auto fields = std::make_tuple(json::field("listed", &TwoMembersOnPurpose::listed));
+};
 
 template <>
 struct json::Record<Point> {
@@ -35,7 +56,7 @@ struct json::Record<Point> {
     static constexpr auto fields = std::make_tuple(json::field("x", &Point::x).alias("X"),
                                                    json::field("label", &Point::label),
                                                    json::field("visible", &Point::visible).defaulted(),
-                                                   json::field("note", &Point::note).defaulted().omit_empty());
+                                                   json::field("note", &Point::note).defaulted());
 };
 template <>
 struct json::Record<Circle> {
@@ -74,7 +95,7 @@ TEST(JsonRecord, ReadsObjectsInAnyOrderAndWritesDeclaredOrder) {
     ASSERT_TRUE(p) << p.error().to_string();
     EXPECT_EQ(*p, (Point{7, std::nullopt, true, "n"}));
     EXPECT_EQ(json::to_json_string(*p), R"({"x":7,"visible":true,"note":"n"})");
-    EXPECT_EQ(json::to_json_string(Point{1, "a", false, ""}), R"({"x":1,"label":"a","visible":false})");
+    EXPECT_EQ(json::to_json_string(Point{1, "a", false, ""}), R"({"x":1,"label":"a","visible":false,"note":""})");
 }
 
 TEST(JsonRecord, ErrorVocabulary) {
@@ -202,7 +223,14 @@ namespace {
 TEST(JsonRecord, RecordsMayWriteUnsetOptionalsAsNull) {
     EXPECT_EQ(json::to_json_string(Nullable{}), R"({"label":null,"x":0})");
     EXPECT_EQ(json::to_json_string(Nullable{"a", 1}), R"({"label":"a","x":1})");
-    EXPECT_EQ(json::to_json_string(Point{}), R"({"x":0,"visible":true})");
+    EXPECT_EQ(json::to_json_string(Point{}), R"({"x":0,"visible":true,"note":""})");
 }
 
 }  // namespace
+
+// Reading or writing TwoMembers would not compile: its list leaves out a member.
+TEST(RecordMembers, AListThatLeavesOutAMemberIsCaughtUnlessMarked) {
+    EXPECT_TRUE(json::detail::lists_every_member<Point>());
+    EXPECT_FALSE(json::detail::lists_every_member<TwoMembers>());
+    EXPECT_TRUE(json::detail::lists_every_member<TwoMembersOnPurpose>());
+}

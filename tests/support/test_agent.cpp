@@ -1,8 +1,8 @@
 // A stand-in for the agent in RPC mode, built only for the tests. It reads one request
 // line from standard input and answers it the way the desktop expects:
-//   prompt            -> writes the user turn to a session file, answers with the file and
-//                        id, writes the reply, then "prompt_complete"; waits for its input
-//                        to close before it exits
+//   prompt            -> writes the user turn to a session file (after its newest entry),
+//                        answers with the file and id, writes the reply, then
+//                        "prompt_complete"; waits for its input to close before it exits
 //   new_session       -> creates a session file (branched when started with --session)
 //   set_session_name  -> appends a session_info entry to the --session file
 // Behaviour is chosen by environment variables:
@@ -94,10 +94,11 @@ fs::path sessions_dir() {
 struct Session {
     fs::path path;
     std::string id;
+    std::optional<std::string> last_entry;  // the newest entry's id: the parent of the next turn
 };
 
 Session create_session(const std::vector<std::string>& args, const std::optional<std::string>& parent) {
-    Session s{sessions_dir() / ("2026-01-01T00-00-00-000Z_" + new_id() + ".jsonl"), new_id()};
+    Session s{sessions_dir() / ("2026-01-01T00-00-00-000Z_" + new_id() + ".jsonl"), new_id(), std::nullopt};
     fs::create_directories(s.path.parent_path());
     json header = {{"type", "session"}, {"version", 3}, {"id", s.id}, {"timestamp", now_text()},
                    {"cwd", fs::current_path().string()}};
@@ -112,7 +113,15 @@ Session create_session(const std::vector<std::string>& args, const std::optional
 Session open_session(const std::string& path) {
     const std::string text = read_file(path);
     const json header = json::parse(text.substr(0, text.find('\n')));
-    return Session{path, header.value("id", std::string())};
+    Session session{path, header.value("id", std::string()), std::nullopt};
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const json entry = json::parse(line, nullptr, false);
+        if (entry.is_object() && entry.value("type", "") != "session" && entry.contains("id") && entry["id"].is_string())
+            session.last_entry = entry["id"].get<std::string>();
+    }
+    return session;
 }
 
 json message_entry(const std::string& id, const std::optional<std::string>& parent, const json& message) {
@@ -150,7 +159,7 @@ void run_prompt(const std::vector<std::string>& args, const json& request) {
     const auto given = option(args, "--session");
     const Session session = given ? open_session(*given) : create_session(args, std::nullopt);
     const std::string user_id = new_id();
-    append(session.path, message_entry(user_id, std::nullopt,
+    append(session.path, message_entry(user_id, session.last_entry,
                                        {{"role", "user"}, {"content", request.value("message", "")}, {"timestamp", 1}}));
     json data = {{"sessionId", session.id}};
     if (!has_flag("no_session")) data["sessionFile"] = session.path.string();
@@ -161,7 +170,8 @@ void run_prompt(const std::vector<std::string>& args, const json& request) {
     if (has_flag("stall")) wait_for_release();
     json reply = {{"role", "assistant"}, {"content", json::array({{{"type", "text"}, {"text", "Done."}}})},
                   {"api", "test"}, {"provider", "test"}, {"model", "test"},
-                  {"usage", {{"input", 1}, {"output", 1}, {"cacheRead", 0}, {"cacheWrite", 0}, {"totalTokens", 2}}},
+                  {"usage", {{"input", 1}, {"output", 1}, {"cacheRead", 0}, {"cacheWrite", 0}, {"totalTokens", 2},
+                             {"cost", {{"input", 0}, {"output", 0}, {"cacheRead", 0}, {"cacheWrite", 0}, {"total", 0}}}}},
                   {"stopReason", "stop"}, {"timestamp", 2}};
     append(session.path, message_entry(new_id(), user_id, reply));
     emit({{"type", "prompt_complete"}, {"success", true}});

@@ -5,6 +5,8 @@
 #include "desktop/app/composer_update.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/common/workspace_paths.hpp"
+#include "desktop/model/snapshot.hpp"
+#include "desktop/settings/gateway_config.hpp"
 
 namespace desktop {
 namespace {
@@ -25,6 +27,23 @@ UpdateResult handle(DesktopApp& app, CopyText message) {
 
 UpdateResult handle(DesktopApp& app, CopyVerificationCommand message) {
     copy(app, message.command, fmt::format("Copied verification command: {}", message.command));
+    return std::nullopt;
+}
+
+UpdateResult handle(DesktopApp& app, CopyGatewayConfig) {
+    // The token is masked in the document; CopyGatewayToken is the one way to copy it.
+    copy(app, settings::gateway_status_text(app.snapshot->context.security.gateway),
+         "Copied effective gateway config to clipboard");
+    return std::nullopt;
+}
+
+UpdateResult handle(DesktopApp& app, CopyGatewayToken) {
+    const auto& token = app.snapshot->context.security.gateway.auth_token;
+    if (!token || token->empty()) {
+        show_error(app, "Gateway token has not been generated yet");
+        return std::nullopt;
+    }
+    copy(app, *token, "Copied gateway token to clipboard");
     return std::nullopt;
 }
 

@@ -9,6 +9,8 @@ namespace desktop {
 
 UpdateResult handle(DesktopApp& app, CopyText message);
 UpdateResult handle(DesktopApp& app, CopyVerificationCommand message);
+UpdateResult handle(DesktopApp& app, CopyGatewayConfig message);
+UpdateResult handle(DesktopApp& app, CopyGatewayToken message);
 UpdateResult handle(DesktopApp& app, OpenPath message);
 
 }  // namespace desktop

@@ -1,11 +1,11 @@
 #include "desktop/app/defaults_update.hpp"
 
-#include "config/paths.hpp"
 #include "config/provider_catalog.hpp"
+#include "desktop/app/navigation_update.hpp"
+#include "desktop/app/routes.hpp"
 #include "desktop/app/settings_drafts.hpp"
 #include "desktop/app/settings_outcome.hpp"
 #include "desktop/common/text.hpp"
-#include "desktop/common/settings_readers.hpp"
 #include "desktop/model/snapshot.hpp"
 #include "desktop/settings/defaults_save.hpp"
 #include "desktop/settings/provider_routes.hpp"
@@ -21,23 +21,6 @@ void edited(DesktopApp& app, bool route_changed = true) {
     if (route_changed) app.connection_report.reset();
 }
 
-std::optional<std::string> saved_base_url(std::string_view provider) {
-    return settings::read_models_base_url(config::agent_dir() / "models.json", provider);
-}
-
-// The URL a chosen preset starts with: the one saved for the provider, else the preset's or
-// the catalogue's default; never a default for openai, whose default needs no URL.
-std::optional<std::string> preset_start_url(const std::optional<std::string>& saved, const setup_registry::SetupPreset* preset,
-                                            std::string_view provider) {
-    if (saved) return saved;
-    if (provider == "openai") return std::nullopt;
-    if (preset && !desktop::is_blank(preset->api_base_url)) return std::string(desktop::trim(preset->api_base_url));
-    const auto* entry = config::lookup(provider);
-    if (entry && entry->route && !desktop::is_blank(entry->route->base_url))
-        return std::string(desktop::trim(entry->route->base_url));
-    return std::nullopt;
-}
-
 settings::SaveOutcome save_defaults_here(const DesktopApp& app) {
     return settings::save_desktop_defaults(settings::SettingsPaths::current(), defaults_drafts(app.drafts));
 }
@@ -47,7 +30,7 @@ settings::SaveOutcome save_defaults_here(const DesktopApp& app) {
 UpdateResult handle(DesktopApp& app, UpdateDefaultProvider message) {
     auto& d = app.drafts;
     d.provider_preset_draft = settings::runtime_provider_id(message.text);
-    d.base_url_draft = saved_base_url(message.text).value_or("");
+    d.base_url_draft = saved_provider_base_url(message.text).value_or("");
     d.provider_draft = std::move(message.text);
     d.api_key_draft.clear();
     d.api_key_masked = true;
@@ -97,7 +80,7 @@ UpdateResult handle(DesktopApp& app, ApplyDefaultProviderPreset message) {
     if (preset && !preset->default_models.empty()) d.model_draft = preset->default_models.front();
     d.api_key_draft.clear();
     d.api_key_masked = true;
-    d.base_url_draft = preset_start_url(saved_base_url(provider), preset, provider).value_or("");
+    d.base_url_draft = apply_provider_defaults(saved_provider_base_url(provider), preset, provider).value_or("");
     d.provider_draft = std::move(provider);
     edited(app);
     return std::nullopt;
@@ -128,13 +111,19 @@ UpdateResult handle(DesktopApp& app, ToggleCheckForUpdates message) {
 }
 
 UpdateResult handle(DesktopApp& app, SaveDesktopDefaults) {
-    return defaults_outcome_handling(app, save_defaults_here(app));
+    auto outcome = save_defaults_here(app);
+    // The selected session keeps its old route: drop it so the next prompt opens a new one.
+    if (outcome.is_ok() && route_differs_from_defaults(app)) {
+        app.selected_session.reset();
+        selection_epilogue(app, true);
+    }
+    return defaults_outcome_handling(app, std::move(outcome));
 }
 
 UpdateResult handle(DesktopApp& app, ApplyDefaultRuntimePreset message) {
     app.connection_report.reset();
     auto group = defaults_drafts(app.drafts);
-    settings::apply_runtime_preset(group, to_settings(message.preset));
+    settings::apply_runtime_preset(group, message.preset);
     store(app.drafts, group);
     return defaults_outcome_handling(app, save_defaults_here(app));
 }
@@ -147,7 +136,7 @@ UpdateResult handle(DesktopApp& app, ApplyZeroConfigPreset message) {
     auto bridge = bridge_drafts(app.drafts);
     auto outcome =
         settings::apply_zero_config_preset(settings::SettingsPaths::current(), app.snapshot->context,
-                                           {defaults, skills, security, bridge}, to_settings(message.preset));
+                                           {defaults, skills, security, bridge}, message.preset);
     store(app.drafts, defaults);
     store(app.drafts, skills);
     store(app.drafts, security);

@@ -13,20 +13,7 @@ namespace {
 
 constexpr std::size_t kAwaitedSearchRows = 16;
 
-std::optional<std::string> error_note(const ConversationTurnPreview& turn) {
-    for (const TurnBlock& block : turn.blocks)
-        if (const auto* note = std::get_if<TurnNote>(&block.variant()); note && note->label == "Assistant error")
-            return note->content;
-    return std::nullopt;
-}
-
 }  // namespace
-
-bool is_user_turn(const ConversationTurnPreview& turn) { return turn.role_label == "You" || turn.role_label == "你"; }
-
-bool is_assistant_turn(const ConversationTurnPreview& turn) {
-    return turn.role_label == "Assistant" || turn.role_label == "助手";
-}
 
 std::string turn_text(const ConversationTurnPreview& turn) {
     std::string out;
@@ -47,7 +34,7 @@ std::optional<std::string> assistant_error_after_last_user_turn(const std::vecto
     for (auto it = turns.rbegin(); it != turns.rend(); ++it) {
         if (is_user_turn(*it)) return std::nullopt;
         if (!is_assistant_turn(*it)) continue;
-        if (auto error = error_note(*it)) return error;
+        if (auto error = assistant_error_note(*it)) return error;
     }
     return std::nullopt;
 }

@@ -12,9 +12,6 @@
 
 namespace desktop {
 
-bool is_user_turn(const ConversationTurnPreview& turn);
-bool is_assistant_turn(const ConversationTurnPreview& turn);
-
 // The plain text of a turn: its paragraphs joined by empty lines, else its body.
 std::string turn_text(const ConversationTurnPreview& turn);
 

@@ -3,16 +3,9 @@
 #include <fmt/format.h>
 
 #include "desktop/common/text.hpp"
+#include "desktop/snapshot/turn_blocks.hpp"
 
 namespace desktop {
-namespace {
-
-bool is_user(const ConversationTurnPreview& turn) { return turn.role_label == "You" || turn.role_label == "你"; }
-bool is_assistant(const ConversationTurnPreview& turn) {
-    return turn.role_label == "Assistant" || turn.role_label == "助手";
-}
-
-}  // namespace
 
 std::string prompt_accepted_text(bool created_new_session) {
     return created_new_session ? "Prompt accepted. The new session is now selected and running."
@@ -26,19 +19,23 @@ std::string session_id_line(const DesktopApp& app, std::string_view session_id) 
 const ConversationTurnPreview* last_user_turn(const std::vector<ConversationTurnPreview>& turns) {
     for (auto it = turns.rbegin(); it != turns.rend(); ++it) {
         if (!it->chat_visible) continue;
-        if (is_assistant(*it)) return nullptr;
-        if (is_user(*it)) return &*it;
+        if (is_assistant_turn(*it)) return nullptr;
+        if (is_user_turn(*it)) return &*it;
     }
     return nullptr;
 }
 
+std::optional<std::string> assistant_error_note(const ConversationTurnPreview& turn) {
+    for (const TurnBlock& block : turn.blocks)
+        if (const auto* note = std::get_if<TurnNote>(&block.variant()); note && note->label == "Assistant error")
+            return note->content;
+    return std::nullopt;
+}
+
 std::optional<std::string> assistant_error_text(const std::vector<ConversationTurnPreview>& turns) {
-    for (auto it = turns.rbegin(); it != turns.rend(); ++it) {
-        if (!is_assistant(*it)) continue;
-        for (const TurnBlock& block : it->blocks)
-            if (const auto* note = std::get_if<TurnNote>(&block.variant()); note && note->label == "Assistant error")
-                return note->content;
-    }
+    for (auto it = turns.rbegin(); it != turns.rend(); ++it)
+        if (is_assistant_turn(*it))
+            if (auto error = assistant_error_note(*it)) return error;
     return std::nullopt;
 }
 

@@ -22,6 +22,9 @@ std::string session_id_line(const DesktopApp& app, std::string_view session_id);
 // passed over); none otherwise.
 const ConversationTurnPreview* last_user_turn(const std::vector<ConversationTurnPreview>& turns);
 
+// The content of the turn's first "Assistant error" note.
+std::optional<std::string> assistant_error_note(const ConversationTurnPreview& turn);
+
 // The content of the newest "Assistant error" note of any assistant turn.
 std::optional<std::string> assistant_error_text(const std::vector<ConversationTurnPreview>& turns);
 

@@ -1,24 +1,15 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "desktop/settings/presets.hpp"
 
-// The unit choices some messages carry: built-in routes, setup bundles, skill catalogues,
-// bridge actions and security postures.
+// The preset choices some messages carry are the editors' own.
 
 namespace desktop {
 
-enum class ProviderPreset : std::uint8_t { Claude, Gpt5, OpenAiCompatible, Gemini };
-enum class ZeroConfigPreset : std::uint8_t { SafeLocal, BalancedOperator, ResearchDesk, RemoteBridge };
-enum class SkillCatalogPreset : std::uint8_t { ShippedOnly, GlobalCatalog, ProjectCatalog, HybridCatalog };
-enum class LocalBridgeQuickAction : std::uint8_t { EnableLoopback, Disable };
-enum class SecurityPreset : std::uint8_t { Safe, Balanced, Permissive };
-
-// Each writes the value's name ("Gpt5", "RemoteBridge", …).
-void write_debug(std::string& out, ProviderPreset value);
-void write_debug(std::string& out, ZeroConfigPreset value);
-void write_debug(std::string& out, SkillCatalogPreset value);
-void write_debug(std::string& out, LocalBridgeQuickAction value);
-void write_debug(std::string& out, SecurityPreset value);
+using settings::LocalBridgeQuickAction;
+using settings::ProviderPreset;
+using settings::SecurityPreset;
+using settings::SkillCatalogPreset;
+using settings::ZeroConfigPreset;
 
 }  // namespace desktop

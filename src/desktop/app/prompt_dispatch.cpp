@@ -51,8 +51,7 @@ std::optional<std::string> dispatch_check(const DesktopApp& app, const QueuedPro
     }
     const auto route = selected_session_route(app);
     if (!route) return std::nullopt;
-    const std::string_view provider = desktop::trim(route->provider);
-    if (!provider.empty() && app.credentials->has_credential(provider)) return std::nullopt;
+    if (app.credentials->has_credential(route->provider)) return std::nullopt;
     return fmt::format(
         "The selected session uses {} / {}, but that provider has no usable API key. Use \"新会话发送\" or update the "
         "desktop credentials.",

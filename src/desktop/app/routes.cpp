@@ -51,9 +51,12 @@ std::optional<PromptRoute> effective_route(const DesktopApp& app) {
     return PromptRoute{choice ? choice->id : std::string("main"), provider, model};
 }
 
+const SessionRow* selected_session_row(const DesktopApp& app) {
+    return app.selected_session ? find_session_row(*app.snapshot, *app.selected_session) : nullptr;
+}
+
 std::optional<PromptRoute> selected_session_route(const DesktopApp& app) {
-    if (!app.selected_session) return std::nullopt;
-    const SessionRow* row = find_session_row(*app.snapshot, *app.selected_session);
+    const SessionRow* row = selected_session_row(app);
     if (!row) return std::nullopt;
     const auto& transcript = app.transcript;
     std::optional<std::string> provider = row->provider;
@@ -75,8 +78,7 @@ std::expected<void, std::string> require_default_runtime(const std::optional<Pro
                                                          const CredentialIndex& credentials) {
     if (!route)
         return std::unexpected(std::string("Configure the default profile runtime in Settings before starting a new session"));
-    const std::string_view provider = desktop::trim(route->provider);
-    if (!provider.empty() && credentials.has_credential(provider)) return {};
+    if (credentials.has_credential(route->provider)) return {};
     return std::unexpected(fmt::format("Configured runtime {} / {} has no usable API key in the desktop auth store",
                                        route->provider, route->model));
 }

@@ -25,6 +25,9 @@ const AgentProfileSummary* selected_agent_choice(const DesktopApp& app);
 // the model is empty. The profile is the choice's id, or "main".
 std::optional<PromptRoute> effective_route(const DesktopApp& app);
 
+// The first listed row whose path equals the selected session byte for byte; none without one.
+const SessionRow* selected_session_row(const DesktopApp& app);
+
 // The provider and model recorded for the selected session (its row, else its transcript)
 // with the row's agent profile or "main"; none without a selection or when either is blank.
 std::optional<PromptRoute> selected_session_route(const DesktopApp& app);

@@ -67,7 +67,7 @@ UpdateResult handle(DesktopApp& app, SaveSecuritySettings) {
 
 UpdateResult handle(DesktopApp& app, ApplySecurityPreset m) {
     fill_security(app, [&](settings::SecurityDrafts& group) {
-        settings::apply_security_preset(group, to_settings(m.preset), app.snapshot->context.cwd);
+        settings::apply_security_preset(group, m.preset, app.snapshot->context.cwd);
     });
     return save_security(app);
 }

@@ -68,21 +68,4 @@ void store(DesktopDrafts& d, const settings::SecurityDrafts& g) {
     d.gateway_custom_url = g.gateway_custom_url;
 }
 
-// The two sides list their values in the same order.
-settings::ProviderPreset to_settings(ProviderPreset p) {
-    return settings::ProviderPreset(static_cast<int>(p));
-}
-settings::ZeroConfigPreset to_settings(ZeroConfigPreset p) {
-    return settings::ZeroConfigPreset(static_cast<int>(p));
-}
-settings::SkillCatalogPreset to_settings(SkillCatalogPreset p) {
-    return settings::SkillCatalogPreset(static_cast<int>(p));
-}
-settings::LocalBridgeQuickAction to_settings(LocalBridgeQuickAction a) {
-    return settings::LocalBridgeQuickAction(static_cast<int>(a));
-}
-settings::SecurityPreset to_settings(SecurityPreset p) {
-    return settings::SecurityPreset(static_cast<int>(p));
-}
-
 }  // namespace desktop

@@ -1,10 +1,8 @@
 #pragma once
 
-// The drafts record seen as the settings editors' draft groups, and the message payload
-// enumerations as the editors' own.
+// The drafts record seen as the settings editors' draft groups.
 
 #include "desktop/app/app_state.hpp"
-#include "desktop/app/presets.hpp"
 #include "desktop/settings/bridge_settings.hpp"
 #include "desktop/settings/drafts.hpp"
 #include "desktop/settings/provider_presets.hpp"
@@ -27,10 +25,5 @@ void store(DesktopDrafts& drafts, const settings::SkillDrafts& group);
 void store(DesktopDrafts& drafts, const settings::BridgeDrafts& group);
 void store(DesktopDrafts& drafts, const settings::SecurityDrafts& group);
 
-settings::ProviderPreset to_settings(ProviderPreset preset);
-settings::ZeroConfigPreset to_settings(ZeroConfigPreset preset);
-settings::SkillCatalogPreset to_settings(SkillCatalogPreset preset);
-settings::LocalBridgeQuickAction to_settings(LocalBridgeQuickAction action);
-settings::SecurityPreset to_settings(SecurityPreset preset);
 
 }  // namespace desktop

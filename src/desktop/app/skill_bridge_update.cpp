@@ -36,7 +36,7 @@ UpdateResult handle(DesktopApp& app, SaveSkillSettings) {
 UpdateResult handle(DesktopApp& app, ApplySkillPreset m) {
     auto group = skill_drafts(app.drafts);
     const auto& context = app.snapshot->context;
-    settings::apply_skill_catalog_preset(group, to_settings(m.preset), context.global_skills_root,
+    settings::apply_skill_catalog_preset(group, m.preset, context.global_skills_root,
                                          context.project_skills_root);
     store(app.drafts, group);
     return save_skills(app);
@@ -70,7 +70,7 @@ UpdateResult handle(DesktopApp& app, SaveLocalBridgeSettings) {
 UpdateResult handle(DesktopApp& app, ApplyLocalBridgeQuickAction m) {
     auto group = bridge_drafts(app.drafts);
     auto outcome =
-        settings::apply_bridge_quick_action(settings::SettingsPaths::current(), group, to_settings(m.action));
+        settings::apply_bridge_quick_action(settings::SettingsPaths::current(), group, m.action);
     store(app.drafts, group);
     return outcome_handling(app, std::move(outcome));
 }

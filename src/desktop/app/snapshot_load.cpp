@@ -27,7 +27,9 @@ DesktopSnapshot default_snapshot(std::int64_t now_ms) {
     return snapshot;
 }
 
-DesktopSnapshot load_snapshot(const SnapshotSources& sources) {
+DesktopSnapshot load_snapshot(const SnapshotSources& sources) { return load_snapshot(sources, sources.credentials()); }
+
+DesktopSnapshot load_snapshot(const SnapshotSources& sources, const std::shared_ptr<CredentialLookup>& credentials) {
     // The control-plane files are written without file locks: loads in this process never overlap.
     const control_plane::SnapshotLoadGuard guard;
     DesktopContext context = sources.load_context();
@@ -45,14 +47,15 @@ DesktopSnapshot load_snapshot(const SnapshotSources& sources) {
         (void)session_index::reindex_all(index);
         if (auto again = session_index::list_sessions(index)) rows = std::move(again);
     }
-    return sources.collect_sections(std::move(*rows), std::move(context));
+    return sources.collect_sections(std::move(*rows), std::move(context), credentials);
 }
 
 DesktopSnapshot load_snapshot() { return load_snapshot(standard_snapshot_sources()); }
 
 LoadedSnapshot load_snapshot_and_credentials(const SnapshotSources& sources) {
-    auto snapshot = std::make_shared<const DesktopSnapshot>(load_snapshot(sources));
-    auto credentials = std::make_shared<const CredentialIndex>(CredentialIndex::build());
+    const auto lookup = sources.credentials();
+    auto snapshot = std::make_shared<const DesktopSnapshot>(load_snapshot(sources, lookup));
+    auto credentials = std::make_shared<const CredentialIndex>(lookup->facts());
     return {std::move(snapshot), std::move(credentials)};
 }
 

@@ -17,11 +17,15 @@ namespace desktop {
 
 inline constexpr std::int64_t SESSION_INDEX_FRESH_MS = 30000;
 
-// The two steps that other layers provide: the context of this run and the sections
-// collected from the listed rows.
+// The steps that other layers provide: the context of this run, the sections collected
+// from the listed rows, and the credential lookup of one load, which the sections ask and
+// the credential index is then built from (auth.json is read once per load).
 struct SnapshotSources {
     std::function<DesktopContext()> load_context;
-    std::function<DesktopSnapshot(std::vector<session_index::SessionIndexRow>, DesktopContext)> collect_sections;
+    std::function<DesktopSnapshot(std::vector<session_index::SessionIndexRow>, DesktopContext,
+                                  const std::shared_ptr<CredentialLookup>&)>
+        collect_sections;
+    std::function<std::shared_ptr<CredentialLookup>()> credentials;
 };
 
 // DesktopContext::load and DesktopSnapshot::collect_sections.
@@ -31,6 +35,7 @@ SnapshotSources standard_snapshot_sources();
 // concurrent loads).
 DesktopSnapshot load_snapshot(const SnapshotSources& sources);
 DesktopSnapshot load_snapshot();
+DesktopSnapshot load_snapshot(const SnapshotSources& sources, const std::shared_ptr<CredentialLookup>& credentials);
 
 // The snapshot and the credential index, as the window takes them.
 struct LoadedSnapshot {

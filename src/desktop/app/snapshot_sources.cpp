@@ -9,9 +9,11 @@ namespace desktop {
 
 SnapshotSources standard_snapshot_sources() {
     return {[] { return load_desktop_context(); },
-            [](std::vector<session_index::SessionIndexRow> rows, DesktopContext context) {
-                return collect_snapshot_sections(rows, std::move(context), LoadEnvironment::real());
-            }};
+            [](std::vector<session_index::SessionIndexRow> rows, DesktopContext context,
+               const std::shared_ptr<CredentialLookup>& credentials) {
+                return collect_snapshot_sections(rows, std::move(context), LoadEnvironment::real(), credentials);
+            },
+            [] { return std::make_shared<CredentialLookup>(LoadEnvironment::real()); }};
 }
 
 }  // namespace desktop

@@ -8,7 +8,6 @@
 #include "desktop/app/defaults_update.hpp"
 #include "desktop/app/editor_update.hpp"
 #include "desktop/app/navigation_update.hpp"
-#include "desktop/app/pending_features.hpp"
 #include "desktop/app/refresh_update.hpp"
 #include "desktop/app/security_update.hpp"
 #include "desktop/app/send_update.hpp"

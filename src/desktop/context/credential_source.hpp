@@ -4,12 +4,12 @@
 // environment variables, or the credential file auth.json of the agent directory.
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "config/auth_storage.hpp"
 #include "desktop/context/load_environment.hpp"
 
 namespace desktop {
@@ -27,33 +27,65 @@ struct ProviderCredentialSource {
     bool operator==(const ProviderCredentialSource&) const = default;
 };
 
-// The provider name trimmed; blank gives None. The first of the catalogue's API-key
-// variables of the provider that is set and not blank gives EnvVar; else auth.json, read
-// under its shared lock, when it holds a credential for the name (exact, any case, then
-// the catalogue's id and aliases) with a non-blank usable secret; else None. A store that
-// cannot be loaded gives None. Writes nothing, never fails.
+// What one read of the environment and auth.json tells about credentials, without any
+// secret: the stored credentials' ids (auth.json's order) with whether each yielded a
+// usable key that is not blank, and for each catalogue provider the first of its API-key
+// variables that is set and not blank.
+class CredentialFacts {
+public:
+    struct Stored {
+        std::string provider_id;
+        bool usable = false;
+        bool operator==(const Stored&) const = default;
+    };
+    struct EnvKey {
+        std::string provider_id;  // catalogue id
+        std::string variable;
+        bool operator==(const EnvKey&) const = default;
+    };
+
+    CredentialFacts() = default;
+    CredentialFacts(std::vector<Stored> stored, std::vector<EnvKey> env)
+        : stored_(std::move(stored)), env_(std::move(env)) {}
+
+    // Reads the environment and auth.json of the agent directory, under its shared lock. A
+    // store that cannot be loaded (or is no regular file) holds nothing.
+    static CredentialFacts read(const LoadEnvironment& env);
+
+    // The provider name trimmed; blank gives None. The provider's catalogue variable gives
+    // EnvVar; else a usable stored credential under the name (exact, any case, then the
+    // catalogue's id and aliases) gives AuthJson; else None.
+    ProviderCredentialSource source(std::string_view provider) const;
+
+    const std::vector<Stored>& stored() const { return stored_; }
+    const std::vector<EnvKey>& env() const { return env_; }
+    bool operator==(const CredentialFacts&) const = default;
+
+private:
+    std::vector<Stored> stored_;
+    std::vector<EnvKey> env_;
+};
+
+// `CredentialFacts::read` and its answer for one provider. Writes nothing, never fails.
 ProviderCredentialSource provider_credential_source(std::string_view provider, const LoadEnvironment& env);
 
 // The same on the real machine.
 ProviderCredentialSource provider_credential_source(std::string_view provider);
 
-// provider_credential_source for the many questions of one snapshot load: the answers
-// are remembered by trimmed name, and auth.json is read at most once. Not thread-safe;
-// make one per load.
+// The credential questions of one snapshot load: the facts are read at the first question
+// and serve every later one, so auth.json is read at most once. Not thread-safe; make one
+// per load.
 class CredentialLookup {
 public:
     explicit CredentialLookup(LoadEnvironment env) : env_(std::move(env)) {}
 
-    ProviderCredentialSource source(std::string_view provider);
+    ProviderCredentialSource source(std::string_view provider) { return facts().source(provider); }
     bool has_credential(std::string_view provider) { return source(provider).found(); }
+    const CredentialFacts& facts();
 
 private:
-    const config::AuthStorage* auth_store();
-
     LoadEnvironment env_;
-    std::map<std::string, ProviderCredentialSource, std::less<>> answers_;
-    bool auth_loaded_ = false;
-    std::optional<config::AuthStorage> auth_;
+    std::optional<CredentialFacts> facts_;
 };
 
 }  // namespace desktop

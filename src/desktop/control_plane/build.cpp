@@ -83,4 +83,10 @@ ControlPlaneSnapshot build(const std::vector<SessionRow>& rows, const PreviewMap
     return build(rows, previews, context, runtime, BuildEnvironment::from_load(load));
 }
 
+ControlPlaneSnapshot build(const std::vector<SessionRow>& rows, const PreviewMap& previews,
+                           const DesktopContext& context, const RuntimeStatus& runtime, const LoadEnvironment& load,
+                           std::shared_ptr<CredentialLookup> credentials) {
+    return build(rows, previews, context, runtime, BuildEnvironment::from_load(load, std::move(credentials)));
+}
+
 }  // namespace desktop::control_plane

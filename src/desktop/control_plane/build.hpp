@@ -4,6 +4,7 @@
 // evidence, approvals, worker lanes and triage. Besides returning it, the build writes the
 // task artifact records, workers.json and operator-console.json. It never fails.
 
+#include <memory>
 #include <vector>
 
 #include "desktop/control_plane/environment.hpp"
@@ -22,5 +23,10 @@ ControlPlaneSnapshot build(const std::vector<SessionRow>& rows, const PreviewMap
 // The same with the clock and credential lookup of a snapshot load's environment.
 ControlPlaneSnapshot build(const std::vector<SessionRow>& rows, const PreviewMap& previews,
                            const DesktopContext& context, const RuntimeStatus& runtime, const LoadEnvironment& load);
+
+// The same, answering credential questions from the load's shared lookup.
+ControlPlaneSnapshot build(const std::vector<SessionRow>& rows, const PreviewMap& previews,
+                           const DesktopContext& context, const RuntimeStatus& runtime, const LoadEnvironment& load,
+                           std::shared_ptr<CredentialLookup> credentials);
 
 }  // namespace desktop::control_plane

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "desktop/context/credential_source.hpp"
 #include "desktop/context/load_environment.hpp"
 #include "desktop/lanes/route_checks.hpp"
 
@@ -20,6 +22,10 @@ struct BuildEnvironment {
     // The clock of `load` and `desktop::provider_credential_source` under it, with the
     // answers remembered for the length of one build (make one per build).
     static BuildEnvironment from_load(const LoadEnvironment& load);
+
+    // The clock of `load` and the answers of a lookup the caller shares with the rest of
+    // its load.
+    static BuildEnvironment from_load(const LoadEnvironment& load, std::shared_ptr<CredentialLookup> credentials);
 
     // The same on the real machine.
     static BuildEnvironment process();

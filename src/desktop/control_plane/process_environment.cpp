@@ -6,8 +6,13 @@
 namespace desktop::control_plane {
 
 BuildEnvironment BuildEnvironment::from_load(const LoadEnvironment& load) {
-    auto lookup = std::make_shared<CredentialLookup>(load);
-    return {load.now_ms, [lookup](std::string_view provider) { return lookup->has_credential(provider); }};
+    return from_load(load, std::make_shared<CredentialLookup>(load));
+}
+
+BuildEnvironment BuildEnvironment::from_load(const LoadEnvironment& load, std::shared_ptr<CredentialLookup> credentials) {
+    return {load.now_ms, [credentials = std::move(credentials)](std::string_view provider) {
+                return credentials->has_credential(provider);
+            }};
 }
 
 BuildEnvironment BuildEnvironment::process() { return from_load(LoadEnvironment::real()); }

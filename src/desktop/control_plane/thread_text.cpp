@@ -6,21 +6,12 @@
 
 namespace desktop::control_plane {
 
-std::string block_text(const TurnBlock& block) {
-    struct Render {
-        std::string operator()(const TurnParagraph& p) const { return p.text; }
-        std::string operator()(const TurnNote& n) const { return n.label + " " + n.content; }
-        std::string operator()(const TurnCode& c) const { return c.label ? *c.label + " " + c.content : c.content; }
-    };
-    return std::visit(Render{}, block.variant());
-}
-
 std::string turn_content(const ConversationTurnPreview& turn) {
     if (turn.blocks.empty()) return turn.body;
     std::string out;
     for (std::size_t i = 0; i < turn.blocks.size(); ++i) {
         if (i > 0) out.push_back('\n');
-        out += block_text(turn.blocks[i]);
+        out += turn_block_text(turn.blocks[i]);
     }
     return out;
 }

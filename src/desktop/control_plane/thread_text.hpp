@@ -10,10 +10,6 @@
 
 namespace desktop::control_plane {
 
-// The text of one block: a paragraph's text; a note's label, a space and its content; a
-// code block's label, a space and its content (the content alone without a label).
-std::string block_text(const TurnBlock& block);
-
 // The block texts joined with line feeds, or the body when the turn has no blocks.
 std::string turn_content(const ConversationTurnPreview& turn);
 

@@ -40,6 +40,10 @@ struct TurnBlock : std::variant<TurnParagraph, TurnNote, TurnCode> {
     const Variant& variant() const { return *this; }
 };
 
+// The text of one block: a paragraph's text; a note's label, a space and its content; a code
+// block's label, a space and its content (the content alone without a label).
+std::string turn_block_text(const TurnBlock& block);
+
 struct ConversationTurnPreview {
     std::string role_label;
     std::string body;

@@ -10,12 +10,11 @@
 #include <string_view>
 
 #include "desktop/settings/drafts.hpp"
+#include "desktop/settings/presets.hpp"
 #include "desktop/settings/save_outcome.hpp"
 #include "desktop/settings/settings_paths.hpp"
 
 namespace desktop::settings {
-
-enum class LocalBridgeQuickAction { EnableLoopback, Disable };
 
 inline constexpr std::uint16_t kDefaultBridgePort = 43115;
 

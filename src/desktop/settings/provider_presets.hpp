@@ -4,10 +4,9 @@
 // tab and the provider part of the zero-config presets.
 
 #include "desktop/settings/drafts.hpp"
+#include "desktop/settings/presets.hpp"
 
 namespace desktop::settings {
-
-enum class ProviderPreset { Claude, Gpt5, OpenAiCompatible, Gemini };
 
 // Sets the preset key, provider and model of a runtime preset, empties the key draft and
 // masks it. The base URL draft is emptied too, except for OpenAiCompatible: that preset

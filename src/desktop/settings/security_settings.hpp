@@ -7,12 +7,11 @@
 
 #include "desktop/model/security_state.hpp"
 #include "desktop/settings/drafts.hpp"
+#include "desktop/settings/presets.hpp"
 #include "desktop/settings/save_outcome.hpp"
 #include "desktop/settings/settings_paths.hpp"
 
 namespace desktop::settings {
-
-enum class SecurityPreset { Safe, Balanced, Permissive };
 
 // Validates the gateway choice and writes `extensionPolicy` and `desktopSecurity`. When
 // the file holds a snake_case `extension_policy` object, which the agent reads first, the

@@ -4,13 +4,11 @@
 // global settings.json, the project skill folders in the project settings.json.
 
 #include "desktop/settings/drafts.hpp"
+#include "desktop/settings/presets.hpp"
 #include "desktop/settings/save_outcome.hpp"
 #include "desktop/settings/settings_paths.hpp"
 
 namespace desktop::settings {
-
-// The skill catalogue presets of the Skills tab.
-enum class SkillCatalogPreset { ShippedOnly, GlobalCatalog, ProjectCatalog, HybridCatalog };
 
 // Resolves both lists' entries to folder paths and writes the global file, then the
 // project file; the first failure ends the save.

@@ -8,12 +8,11 @@
 
 #include "desktop/model/context.hpp"
 #include "desktop/settings/drafts.hpp"
+#include "desktop/settings/presets.hpp"
 #include "desktop/settings/save_outcome.hpp"
 #include "desktop/settings/settings_paths.hpp"
 
 namespace desktop::settings {
-
-enum class ZeroConfigPreset : std::uint8_t { SafeLocal, BalancedOperator, ResearchDesk, RemoteBridge };
 
 // "Safe local shell", "Balanced operator", "Research desk", "Remote bridge".
 std::string_view zero_config_label(ZeroConfigPreset preset);

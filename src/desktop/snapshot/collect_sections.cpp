@@ -31,6 +31,12 @@ std::string_view section_step_name(SectionStep step) {
 
 DesktopSnapshot collect_snapshot_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
                                           const LoadEnvironment& env, SectionTimings* timings) {
+    return collect_snapshot_sections(rows, std::move(context), env, std::make_shared<CredentialLookup>(env), timings);
+}
+
+DesktopSnapshot collect_snapshot_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
+                                          const LoadEnvironment& env, const std::shared_ptr<CredentialLookup>& credentials,
+                                          SectionTimings* timings) {
     // The process list and the network probes take time of their own: they run while the
     // session files are read, and the runtime step waits for them.
     PendingObservation observation(env);
@@ -43,11 +49,10 @@ DesktopSnapshot collect_snapshot_sections(std::span<const session_index::Session
     snapshot.previews = timed(timings, SectionStep::Previews, [&] { return collect_previews(snapshot.sessions, now); });
     snapshot.runtime = timed(timings, SectionStep::Runtime, [&] {
         const auto observed = observation.take();
-        CredentialLookup credentials(env);
-        return runtime_status_from(snapshot.sessions, context, observed, credentials, now_of(env));
+        return runtime_status_from(snapshot.sessions, context, observed, *credentials, now_of(env));
     });
     snapshot.control = timed(timings, SectionStep::ControlPlane, [&] {
-        return build_control_plane(snapshot.sessions, snapshot.previews, context, snapshot.runtime, env);
+        return build_control_plane(snapshot.sessions, snapshot.previews, context, snapshot.runtime, env, credentials);
     });
     // Read after the build, so the task records it wrote appear in this load.
     snapshot.workbench = timed(timings, SectionStep::Workbench, [&] { return collect_workbench(context); });

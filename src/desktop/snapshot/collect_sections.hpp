@@ -4,9 +4,11 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <span>
 #include <string_view>
 
+#include "desktop/context/credential_source.hpp"
 #include "desktop/context/load_environment.hpp"
 #include "desktop/model/snapshot.hpp"
 #include "session_index/session_index.hpp"
@@ -39,5 +41,11 @@ struct SectionTimings {
 // when given.
 DesktopSnapshot collect_snapshot_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
                                           const LoadEnvironment& env, SectionTimings* timings = nullptr);
+
+// The same, asking the load's shared lookup every credential question, so that auth.json
+// is read once for the whole load.
+DesktopSnapshot collect_snapshot_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
+                                          const LoadEnvironment& env, const std::shared_ptr<CredentialLookup>& credentials,
+                                          SectionTimings* timings = nullptr);
 
 }  // namespace desktop

@@ -98,20 +98,7 @@ std::string pretty_json(const nlohmann::json& value) { return json::to_string(va
 std::vector<std::string> turn_block_texts(std::span<const TurnBlock> blocks) {
     std::vector<std::string> out;
     out.reserve(blocks.size());
-    for (const auto& block : blocks) {
-        std::visit(
-            [&](const auto& b) {
-                using B = std::decay_t<decltype(b)>;
-                if constexpr (std::is_same_v<B, TurnParagraph>) {
-                    out.push_back(b.text);
-                } else if constexpr (std::is_same_v<B, TurnNote>) {
-                    out.push_back(fmt::format("{} {}", b.label, b.content));
-                } else {
-                    out.push_back(b.label ? fmt::format("{} {}", *b.label, b.content) : b.content);
-                }
-            },
-            block.variant());
-    }
+    for (const auto& block : blocks) out.push_back(turn_block_text(block));
     return out;
 }
 
@@ -121,10 +108,16 @@ std::string turn_output_text(const ConversationTurnPreview& turn) {
     return fmt::format("{}", fmt::join(texts, "\n\n"));
 }
 
+bool is_user_turn(const ConversationTurnPreview& turn) { return turn.role_label == "You" || turn.role_label == "你"; }
+
+bool is_assistant_turn(const ConversationTurnPreview& turn) {
+    return turn.role_label == "Assistant" || turn.role_label == "助手";
+}
+
 bool transcript_has_user_text(std::span<const ConversationTurnPreview> turns, std::string_view prompt) {
     const std::string wanted = collapse_white_space(prompt);
     for (const auto& turn : turns) {
-        if (turn.role_label != "You" && turn.role_label != "你") continue;
+        if (!is_user_turn(turn)) continue;
         if (collapse_white_space(turn_output_text(turn)) == wanted) return true;
     }
     return false;

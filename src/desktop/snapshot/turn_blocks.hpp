@@ -47,6 +47,10 @@ std::vector<std::string> turn_block_texts(std::span<const TurnBlock> blocks);
 // The block texts joined by empty lines; the body when the turn has no blocks.
 std::string turn_output_text(const ConversationTurnPreview& turn);
 
+// Whether a turn is the user's ("You" / "你") or the assistant's ("Assistant" / "助手").
+bool is_user_turn(const ConversationTurnPreview& turn);
+bool is_assistant_turn(const ConversationTurnPreview& turn);
+
 // Whether a user turn ("You" or "你") holds `prompt` once both have every run of white
 // space collapsed to one space and the ends trimmed.
 bool transcript_has_user_text(std::span<const ConversationTurnPreview> turns, std::string_view prompt);

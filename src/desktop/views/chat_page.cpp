@@ -7,7 +7,6 @@
 #include "desktop/common/text.hpp"
 #include "desktop/common/path_text.hpp"
 #include "desktop/model/snapshot.hpp"
-#include "desktop/views/chat_state.hpp"
 #include "desktop/views/composer.hpp"
 #include "desktop/views/delivery.hpp"
 #include "desktop/views/kit.hpp"
@@ -21,7 +20,7 @@ namespace {
 using M = DesktopMessage;
 
 std::string thread_state(const DesktopApp& app) {
-    if (app.awaited_prompt && same_target(app.awaited_session_path, app.selected_session)) {
+    if (app.awaited_prompt && app.awaited_session_path == app.selected_session) {
         return app.localized("Pending write", "等待写入");
     }
     if (count_pending_prompts(app.prompt_queue, app) > 0) return app.localized("Queued", "已排队");
@@ -131,7 +130,7 @@ Element view_connection_report(const DesktopApp& app, const ViewContext&) {
 }
 
 Element view_chat_page(const DesktopApp& app, const ViewContext&) {
-    const SessionRow* row = selected_row(app);
+    const SessionRow* row = selected_session_row(app);
     Element header = ui::container<M>(row ? session_header_row(app, *row) : new_thread_header_row(app)).padding({18, 32, 0, 32});
     Element thread = ui::column<M>(std::move(header), view_transcript(app), view_composer(app))
                          .spacing(18)

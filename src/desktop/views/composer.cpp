@@ -4,7 +4,8 @@
 
 #include "desktop/app/routes.hpp"
 #include "desktop/common/text.hpp"
-#include "desktop/views/chat_state.hpp"
+#include "desktop/app/delivery_texts.hpp"
+#include "desktop/snapshot/turn_blocks.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/session_header.hpp"
 #include "desktop/views/state_kit.hpp"
@@ -26,10 +27,8 @@ struct ComposerFacts {
 
 std::string route_pair(const PromptRoute& route) { return fmt::format("{} / {}", route.provider, route.model); }
 
-bool has_key(const DesktopApp& app, std::string_view provider) {
-    const std::string_view trimmed = desktop::trim(provider);
-    return !trimmed.empty() && app.credentials->has_credential(trimmed);
-}
+// The index trims the name and finds nothing for a blank one.
+bool has_key(const DesktopApp& app, std::string_view provider) { return app.credentials->has_credential(provider); }
 
 std::optional<std::string> key_notice(const DesktopApp& app, const ComposerFacts& f) {
     if (f.session) {
@@ -47,7 +46,7 @@ std::optional<std::string> key_notice(const DesktopApp& app, const ComposerFacts
 ComposerFacts facts_of(const DesktopApp& app) {
     ComposerFacts f;
     f.effective = effective_route(app);
-    f.session = session_route(app);
+    f.session = selected_session_route(app);
     f.lane = current_lane_label(app);
     f.busy = app.prompt_in_flight || app.awaited_prompt || app.running_session || !app.prompt_queue.empty();
     f.draft = !desktop::is_blank(app.drafts.chat_prompt) || !desktop::is_blank(app.drafts.attachment_input) ||
@@ -129,7 +128,7 @@ Element retry_row(std::string note, ui::Button<M> button) {
 std::optional<Element> retry_box(const DesktopApp& app) {
     if (app.prompt_in_flight) return std::nullopt;
     if (app.failed_prompt && !desktop::is_blank(*app.failed_prompt) &&
-        same_target(app.failed_prompt_session, app.selected_session)) {
+        app.failed_prompt_session == app.selected_session) {
         std::string note = app.failed_prompt_session
                                ? app.localized("Last send failed before an answer arrived. Retry the same prompt in this thread.",
                                                "上一条发送在收到回复前失败了。可在当前线程重试同一条消息。")

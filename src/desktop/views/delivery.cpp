@@ -1,6 +1,7 @@
 #include "desktop/views/delivery.hpp"
 
-#include "desktop/views/chat_state.hpp"
+#include "desktop/app/routes.hpp"
+#include "desktop/app/delivery_texts.hpp"
 #include "desktop/views/kit.hpp"
 
 namespace desktop::views {
@@ -35,7 +36,7 @@ Element bubble_body(std::string_view content, ui::Color color) {
 
 std::string delivery_state_label(const DesktopApp& app, const std::optional<SessionConversationPreview>& transcript) {
     if (app.prompt_in_flight) return app.localized("Dispatching", "正在派发");
-    if (app.awaited_prompt && same_target(app.awaited_session_path, app.selected_session)) {
+    if (app.awaited_prompt && app.awaited_session_path == app.selected_session) {
         return phase_label(app, app.delivery_state);
     }
     if (transcript) {
@@ -64,7 +65,7 @@ Element pending_reply_bubble(const DesktopApp& app, std::string_view note) {
 const QueuedPrompt* next_pending_prompt(PendingPromptCursor& cursor, const DesktopApp& app) {
     while (cursor.next != cursor.end) {
         const QueuedPrompt& prompt = *cursor.next++;
-        if (same_target(prompt.session, app.selected_session)) return &prompt;
+        if (prompt.session == app.selected_session) return &prompt;
     }
     return nullptr;
 }

@@ -6,7 +6,6 @@
 
 #include "desktop/app/routes.hpp"
 #include "desktop/common/text.hpp"
-#include "desktop/views/chat_state.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/route_notice.hpp"
 #include "desktop/views/state_kit.hpp"
@@ -34,7 +33,7 @@ Element card(ui::Column<M> body) {
 }
 
 Element session_card(const DesktopApp& app, const SessionRow& row) {
-    auto route = session_route(app);
+    auto route = selected_session_route(app);
     if (!route) route = effective_route(app);
     const std::string runtime = route ? route_text(route) : app.localized("Not recorded", "未记录");
     const std::optional<std::string> parent = app.transcript ? app.transcript->parent_session : std::nullopt;
@@ -107,7 +106,7 @@ Element setup_card(const DesktopApp& app) {
 }  // namespace
 
 Element view_session_header(const DesktopApp& app) {
-    if (const SessionRow* row = selected_row(app)) return session_card(app, *row);
+    if (const SessionRow* row = selected_session_row(app)) return session_card(app, *row);
     return setup_card(app);
 }
 

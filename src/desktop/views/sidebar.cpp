@@ -5,7 +5,6 @@
 
 #include "desktop/app/routes.hpp"
 #include "desktop/common/text.hpp"
-#include "desktop/views/chat_state.hpp"
 #include "desktop/views/delivery.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/pages.hpp"
@@ -19,10 +18,9 @@ namespace {
 using M = DesktopMessage;
 
 Element key_badge(const DesktopApp& app) {
-    auto route = session_route(app);
+    auto route = selected_session_route(app);
     if (!route) route = effective_route(app);
-    const bool ready = route && !desktop::is_blank(route->provider) &&
-                       app.credentials->has_credential(desktop::trim(route->provider));
+    const bool ready = route && app.credentials->has_credential(route->provider);
     if (ready) return success_badge<M>(app.localized("Ready", "已就绪"));
     return warning_badge<M>(app.localized("Key missing", "缺少密钥"));
 }

@@ -5,7 +5,7 @@
 #include "desktop/app/routes.hpp"
 #include "desktop/common/path_text.hpp"
 #include "desktop/model/snapshot.hpp"
-#include "desktop/views/chat_state.hpp"
+#include "desktop/snapshot/turn_blocks.hpp"
 #include "desktop/views/delivery.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/session_header.hpp"
@@ -135,7 +135,7 @@ std::vector<Element> items_of_row(const DesktopApp& app, const SessionRow& row) 
 
 std::vector<Element> items_without_row(const DesktopApp& app) {
     std::vector<Element> items;
-    if (app.awaited_prompt && same_target(app.awaited_session_path, app.selected_session)) {
+    if (app.awaited_prompt && app.awaited_session_path == app.selected_session) {
         items.push_back(pending_user_bubble(app, *app.awaited_prompt, delivery_state_label(app, app.transcript)));
         items.push_back(pending_reply_bubble(app, app.localized("Creating a fresh session...", "正在创建新会话...")));
         push_queued(items, app);
@@ -167,7 +167,7 @@ Element turn_bubble(const ConversationTurnPreview& turn) {
 }
 
 Element view_transcript(const DesktopApp& app) {
-    const SessionRow* row = selected_row(app);
+    const SessionRow* row = selected_session_row(app);
     std::vector<Element> items = row ? items_of_row(app, *row) : items_without_row(app);
     Element column = ui::container<M>(ui::column<M>(std::move(items)).spacing(18)).width(ui::Fill).max_width(1080);
     Element centred = ui::container<M>(std::move(column)).width(ui::Fill).center_x();

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "ui/qt/text_shape.hpp"
 
@@ -19,6 +21,8 @@ std::string RunError::describe() const {
     return detail;
 }
 
+std::string start_failure_line(const RunError& error) { return "Error: " + error.describe(); }
+
 namespace {
 
 // Qt keeps references to argc and argv for the application's lifetime.
@@ -28,9 +32,26 @@ char* g_argv[] = {g_name, nullptr};
 
 QApplication* existing_application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
+// Qt ends the process (qFatal, then abort) when it cannot start its platform: no display,
+// an unknown platform plugin. While the application is created that end becomes the start-up
+// failure of the window: one "Error: " line and exit status 1. Other messages print as Qt's
+// own handler prints them.
+void start_message_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        std::fputs(qPrintable(qFormatLogMessage(type, context, message) + '\n'), stderr);
+        return;
+    }
+    const RunError error{RunError::Kind::Window, message.toStdString()};
+    std::fputs((start_failure_line(error) + '\n').c_str(), stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 QApplication* make_application(const WindowSettings& settings) {
     prepare_qt_environment();
+    const QtMessageHandler previous = qInstallMessageHandler(start_message_handler);
     auto* application = new QApplication(g_argc, g_argv);
+    qInstallMessageHandler(previous);
     if (!settings.application_id.empty()) {
         QApplication::setApplicationName(QString::fromStdString(settings.application_id));
         QGuiApplication::setDesktopFileName(QString::fromStdString(settings.application_id));

@@ -32,6 +32,10 @@ struct RunError {
     std::string describe() const;
 };
 
+// The line a program that could not start prints on standard error: "Error: " and the
+// description.
+std::string start_failure_line(const RunError& error);
+
 // Settings Qt reads from the environment when it starts; call before the Qt application is
 // created (`ensure_application` and `ApplicationScope` do). Turns off Qt's subtraction of
 // opaque siblings from every repaint, which costs time in the number of siblings (a view
@@ -47,7 +51,8 @@ QFont default_font(const WindowSettings& settings);
 void apply_default_font(const WindowSettings& settings);
 
 // The process's Qt application, created on first use (it must be the main thread) with the
-// settings' name and default font. Later calls return the same object and change nothing.
+// settings' name and default font. When Qt cannot start its platform, the process prints the
+// window's start-up failure line and exits with status 1. Later calls return the same object and change nothing.
 // One created here lives until the process ends and is never destroyed, because a Qt
 // application destroyed during static destruction outlives Qt's own globals; a program that
 // wants an orderly end owns it through `ApplicationScope` instead.

@@ -40,10 +40,6 @@ void FlexNode::set_children(std::vector<Node*> children) {
     context().focus_order_changed = true;
 }
 
-bool FlexNode::has_keyed_child() const {
-    return std::ranges::any_of(children_, [](const Node* child) { return !child->key().empty(); });
-}
-
 void FlexNode::truncate(std::size_t count) {
     if (count < children_.size()) {
         children_.resize(count);

@@ -23,7 +23,11 @@ public:
     void truncate(std::size_t count);
     // Replaces all children at once (after matching by key); nodes left out must already be deleted.
     void set_children(std::vector<Node*> children);
-    bool has_keyed_child() const;
+    // Whether a child carries a key. A child's key is that of the element it was made for and
+    // never changes, so the renderer records it after each reconcile instead of asking every
+    // child on the next one.
+    bool has_keyed_child() const { return keyed_children_; }
+    void set_has_keyed_child(bool keyed) { keyed_children_ = keyed; }
 
     void for_each_child(FunctionRef<void(Node&)> visit) override;
 
@@ -39,6 +43,7 @@ private:
     FlexProps props_;
     std::vector<Node*> children_;
     std::vector<layout::Placed> placed_;
+    bool keyed_children_ = false;
 };
 
 }  // namespace ui::qt

@@ -141,13 +141,13 @@ private:
                          QWidget* parent) {
         auto* w = core_.reuse<FlexNode>(existing, kind, parent, kind);
         w->apply(props);
-        const bool keyed = w->has_keyed_child() ||
-                           std::ranges::any_of(children, [](const Element<M>& c) { return !c.key().empty(); });
-        if (keyed) {
+        const bool keyed_now = std::ranges::any_of(children, [](const Element<M>& c) { return !c.key().empty(); });
+        if (keyed_now || w->has_keyed_child()) {
             reconcile_keyed_children(*w, children);
         } else {
             reconcile_children_by_place(*w, children);
         }
+        w->set_has_keyed_child(keyed_now);  // the children now carry exactly these keys
         Length width = Shrink;
         Length height = Shrink;
         for (const Node* child : w->child_nodes()) {

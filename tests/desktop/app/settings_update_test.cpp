@@ -158,6 +158,12 @@ TEST_F(SettingsUpdate, GatewayPresetsAndTheAdvancedEditor) {
     EXPECT_EQ(app.drafts.gateway_preset, GatewayPreset::Custom);
     app.update(ToggleGatewayAdvanced{});
     EXPECT_EQ(app.drafts.gateway_preset, GatewayPreset::LocalOnly);
+    // With an endpoint typed, closing the editor keeps the custom mode.
+    app.update(ToggleGatewayAdvanced{});
+    app.update(UpdateGatewayCustomUrl{"https://gw.example"});
+    app.update(ToggleGatewayAdvanced{});
+    EXPECT_FALSE(app.drafts.gateway_advanced);
+    EXPECT_EQ(app.drafts.gateway_preset, GatewayPreset::Custom);
 }
 
 TEST_F(SettingsUpdate, TheHealthCheckReportsTheShownStateAndReloads) {
@@ -172,6 +178,85 @@ TEST_F(SettingsUpdate, TheHealthCheckReportsTheShownStateAndReloads) {
     app = app_of(s);
     app.update(RunGatewayHealthCheck{});
     EXPECT_EQ(app.status, (StatusLine{"Gateway endpoint is reachable: https://gw.test", false}));
+}
+
+TEST_F(SettingsUpdate, ASavedRouteChangeDropsTheSelectedSessionOnly) {
+    struct Case {
+        const char* model_draft;
+        const char* base_url_draft;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"gpt-5", "", true},                  // same route: the session stays
+        {"gpt-5-mini", "", false},            // another model: a new session takes it
+        {"gpt-5-mini", "ftp://typed", true},  // a failed save changes nothing
+    };
+    for (const auto& c : cases) {
+        auto s = snapshot();
+        auto row = test_support::session_row((tmp / "s.jsonl").string(), "Old route", "main");
+        row.provider = "openai";
+        row.model = "gpt-5";
+        s.sessions = {row};
+        app = app_of(s);
+        app.update(SelectSession{row.path});
+        app.refreshing = false;
+        app.drafts.provider_draft = "openai";
+        app.drafts.model_draft = c.model_draft;
+        app.drafts.base_url_draft = c.base_url_draft;
+        app.update(SaveDesktopDefaults{});
+        ASSERT_TRUE(app.status.has_value());
+        EXPECT_EQ(app.selected_session.has_value(), c.kept) << c.model_draft << " " << app.status->text;
+        EXPECT_EQ(app.session_selection_cleared, !c.kept) << c.model_draft;
+    }
+}
+
+TEST_F(SettingsUpdate, TheGatewayConfigIsCopiedMaskedAndTheTokenOnlyOnItsOwn) {
+    auto s = snapshot();
+    auto& gateway = s.context.security.gateway;
+    gateway.preset = GatewayPreset::LocalOnly;
+    gateway.auth_token = "kvgw0123456789abcdef0123456789abcdef";
+    gateway.effective_endpoint = "http://127.0.0.1:18789";
+    app = app_of(s);
+    std::vector<std::string> copied;
+    std::optional<std::string> failure;
+    auto system = std::make_shared<SystemActions>();
+    system->copy_text = [&](const std::string& text) -> std::expected<void, std::string> {
+        if (failure) return std::unexpected(*failure);
+        copied.push_back(text);
+        return {};
+    };
+    app.system = system;
+
+    EXPECT_EQ(app.update(CopyGatewayConfig{}), std::nullopt);
+    EXPECT_EQ(app.status, (StatusLine{"Copied effective gateway config to clipboard", false}));
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0].find("0123456789abcdef"), std::string::npos) << copied[0];
+    const auto document = json::parse_tree(copied[0]).value();
+    EXPECT_EQ(document["auth"]["token"], "kvgw…cdef");
+    EXPECT_EQ(document["preset"], "local_only");
+    EXPECT_EQ(document["effectiveEndpoint"], "http://127.0.0.1:18789");
+    EXPECT_NE(copied[0].find("\n  \"auth\""), std::string::npos) << "two-space indent";
+
+    EXPECT_EQ(app.update(CopyGatewayToken{}), std::nullopt);
+    EXPECT_EQ(app.status, (StatusLine{"Copied gateway token to clipboard", false}));
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied[1], "kvgw0123456789abcdef0123456789abcdef");
+
+    failure = "Failed to copy to clipboard: busy";
+    app.update(CopyGatewayToken{});
+    EXPECT_EQ(app.status, (StatusLine{"Failed to copy to clipboard: busy", true}));
+    app.update(CopyGatewayConfig{});
+    EXPECT_EQ(app.status, (StatusLine{"Failed to copy to clipboard: busy", true}));
+
+    failure.reset();
+    for (std::optional<std::string> token : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        s.context.security.gateway.auth_token = token;
+        app = app_of(s);
+        app.system = system;
+        EXPECT_EQ(app.update(CopyGatewayToken{}), std::nullopt);
+        EXPECT_EQ(app.status, (StatusLine{"Gateway token has not been generated yet", true}));
+    }
+    EXPECT_EQ(copied.size(), 2u);
 }
 
 TEST_F(SettingsUpdate, CreatingAProfileSelectsItAndFailuresStartNothing) {

@@ -48,7 +48,8 @@ protected:
     // Sources with a fixed context; the sections keep only the rows' paths.
     static SnapshotSources fixed_sources(DesktopContext context) {
         return {[context] { return context; },
-                [](std::vector<session_index::SessionIndexRow> rows, DesktopContext ctx) {
+                [](std::vector<session_index::SessionIndexRow> rows, DesktopContext ctx,
+                   const std::shared_ptr<CredentialLookup>&) {
                     DesktopSnapshot snapshot;
                     for (auto& row : rows) {
                         SessionRow session;
@@ -58,7 +59,8 @@ protected:
                     }
                     snapshot.context = std::move(ctx);
                     return snapshot;
-                }};
+                },
+                [] { return std::make_shared<CredentialLookup>(LoadEnvironment::real()); }};
     }
 
     std::vector<fs::path> session_files() const {
@@ -173,6 +175,29 @@ TEST(DefaultSnapshot, HoldsTheLoopbackBridgeAndTheDisabledGateway) {
     EXPECT_EQ(gateway.diagnostics, std::vector<std::string>{"Gateway is disabled. Provider traffic stays direct."});
     EXPECT_EQ(gateway.checked_at_ms, 1234);
     EXPECT_EQ(snapshot.runtime.network_state, NetworkState::Unknown);
+}
+
+TEST_F(SnapshotLoad, TheSectionsAndTheCredentialIndexShareOneReadOfAuthJson) {
+    const auto auth = tmp / "agent" / "auth.json";
+    test_support::write_file(auth, R"({"custom": {"type": "api_key", "key": "sk-1"}})");
+    auto sources = fixed_sources(context_with({profile("main", "Main")}));
+    int questions = 0;
+    sources.collect_sections = [&, collect = sources.collect_sections](std::vector<session_index::SessionIndexRow> rows,
+                                                                      DesktopContext ctx,
+                                                                      const std::shared_ptr<CredentialLookup>& lookup) {
+        questions += lookup->has_credential("custom") ? 1 : 0;
+        // Removed after the sections' read: the index of this load must not read it again.
+        fs::remove(auth);
+        questions += lookup->has_credential("CUSTOM") ? 1 : 0;
+        return collect(std::move(rows), std::move(ctx), lookup);
+    };
+    const LoadedSnapshot loaded = load_snapshot_and_credentials(sources);
+    EXPECT_EQ(questions, 2);
+    ASSERT_TRUE(loaded.credentials);
+    EXPECT_EQ(loaded.credentials->source("custom"), ProviderCredentialSource::auth_json());
+    EXPECT_EQ(loaded.credentials->stored(), (std::vector<CredentialIndex::StoredCredential>{{"custom", true}}));
+    // The next load reads the file as it is then.
+    EXPECT_FALSE(load_snapshot_and_credentials(fixed_sources(context_with({}))).credentials->has_credential("custom"));
 }
 
 TEST_F(SnapshotLoad, DelayedReloadWaitsItsPauseThenDeliversTheSnapshot) {

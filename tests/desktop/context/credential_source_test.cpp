@@ -66,6 +66,19 @@ TEST_F(CredentialSource, OneLoadReadsTheCredentialFileOnce) {
     EXPECT_TRUE(next.has_credential("third"));
 }
 
+TEST_F(CredentialSource, TheFactsOfOneReadHoldNoSecret) {
+    put_auth(R"({"my-llm": {"type": "api_key", "key": "sk-secret"}, "Blank": {"type": "api_key", "key": " "}})");
+    vars["ANTHROPIC_API_KEY"] = "sk-env-secret";
+    vars["OPENAI_API_KEY"] = "  ";
+    const auto facts = CredentialFacts::read(env());
+    EXPECT_EQ(facts.stored(), (std::vector<CredentialFacts::Stored>{{"my-llm", true}, {"Blank", false}}));
+    EXPECT_EQ(facts.env(), (std::vector<CredentialFacts::EnvKey>{{"anthropic", "ANTHROPIC_API_KEY"}}));
+    // Built by hand, the same facts give the same answers as the read ones.
+    const CredentialFacts copy(facts.stored(), facts.env());
+    for (std::string_view name : {"my-llm", "MY-LLM", "blank", "anthropic", "claude", "openai", ""})
+        EXPECT_EQ(copy.source(name), provider_credential_source(name, env())) << name;
+}
+
 TEST_F(CredentialSource, AnswersAreRememberedByTrimmedName) {
     vars["OPENAI_API_KEY"] = "k";
     CredentialLookup lookup(env());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "desktop/snapshot/collect_sections.hpp"
@@ -152,6 +154,28 @@ TEST_F(CollectSections, OneLoadFillsEverySectionAndTimesItsSteps) {
     EXPECT_GT(timings[desktop::SectionStep::Telemetry].count(), 0);
     EXPECT_GT(timings[desktop::SectionStep::Previews].count(), 0);
     EXPECT_EQ(desktop::section_step_name(desktop::SectionStep::ControlPlane), "control_plane");
+}
+
+TEST_F(CollectSections, TheRuntimeAndTheControlPlaneAnswerFromTheLoadsOneReadOfAuthJson) {
+    const auto auth = tmp / "agent" / "auth.json";
+    test_support::write_file(auth, R"({"my-llm": {"type": "api_key", "key": "sk-1"}})");
+    auto context = context_with({});
+    context.defaults.default_provider = "my-llm";
+    context.defaults.default_model = "m1";
+    auto credentials = std::make_shared<desktop::CredentialLookup>(env);
+    ASSERT_TRUE(credentials->has_credential("my-llm"));
+    // Gone after the load's read: every section must still answer from that read.
+    std::filesystem::remove(auth);
+    const auto snapshot = desktop::collect_snapshot_sections({}, context, env, credentials);
+    EXPECT_EQ(snapshot.runtime.total_provider_count, 1u);
+    EXPECT_EQ(snapshot.runtime.auth_ready_provider_count, 1u);
+    const auto& checks = snapshot.control.readiness;
+    const auto route = std::find_if(checks.begin(), checks.end(),
+                                    [](const desktop::ReadinessCheck& c) { return c.title == "Runtime route"; });
+    ASSERT_NE(route, checks.end());
+    EXPECT_EQ(route->state, desktop::ReadinessState::Ready) << route->detail;
+    // A load without the shared read sees the file as it is now.
+    EXPECT_EQ(desktop::collect_snapshot_sections({}, context, env).runtime.auth_ready_provider_count, 0u);
 }
 
 }  // namespace

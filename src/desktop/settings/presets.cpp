@@ -1,9 +1,9 @@
-#include "desktop/app/presets.hpp"
+#include "desktop/settings/presets.hpp"
 
 #include <array>
 #include <string_view>
 
-namespace desktop {
+namespace desktop::settings {
 namespace {
 
 template <std::size_t N, class E>
@@ -36,4 +36,4 @@ void write_debug(std::string& out, SecurityPreset value) {
     write_name(out, std::array<std::string_view, 3>{"Safe", "Balanced", "Permissive"}, value);
 }
 
-}  // namespace desktop
+}  // namespace desktop::settings

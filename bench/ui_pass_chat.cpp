@@ -1,0 +1,175 @@
+// The Chat page pass: a state with TRANSCRIPT_TURNS turns in the selected session and
+// LIBRARY_SESSIONS rows in the session library (sidebar open) takes one keystroke in the
+// composer; the pass is update, view, reconcile and layout with the events they post, among
+// them Qt's paint of the widgets that changed, so it is the keystroke's whole frame. A repaint
+// of the whole window is measured apart. The baseline is the same page built from nothing in
+// the same run.
+
+#include "ui_pass_chat.hpp"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/app/desktop_app.hpp"
+#include "desktop/model/snapshot.hpp"
+#include "desktop/views/frame.hpp"
+#include "ui/qt/renderer.hpp"
+
+namespace bench_ui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using desktop::DesktopMessage;
+
+constexpr int TRANSCRIPT_TURNS = 2000;
+constexpr int LIBRARY_SESSIONS = 500;
+constexpr int KEYSTROKES = 30;
+constexpr std::int64_t NOW_MS = 1767225600000;  // 2026-01-01
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+desktop::ConversationTurnPreview turn(int i) {
+    desktop::ConversationTurnPreview t;
+    t.chat_visible = true;
+    t.timestamp_label = "01-01 00:00";
+    if (i % 2 == 0) {
+        t.role_label = "You";
+        t.body = "Turn " + std::to_string(i) + ": please rebuild the offset table of the session index and write the record. "
+                 "然后把结果写入任务记录。";
+        t.blocks.emplace_back(desktop::TurnParagraph{t.body});
+        return t;
+    }
+    t.role_label = "Assistant";
+    t.body = "Turn " + std::to_string(i) + ": the agent read the session index, rebuilt the offset table and wrote the "
+             "artifact record for the task. 已完成索引重建并写入任务记录。";
+    t.blocks.emplace_back(desktop::TurnParagraph{t.body});
+    if (i % 5 == 1) t.blocks.emplace_back(desktop::TurnCode{"bash", "cargo test --workspace -- --nocapture"});
+    return t;
+}
+
+desktop::SessionRow session_row(int i) {
+    desktop::SessionRow row;
+    row.id = "session-" + std::to_string(i);
+    row.title = "Session " + std::to_string(i) + " · 会话标题";
+    row.cwd = "/work/project-" + std::to_string(i % 12);
+    row.path = "/work/.kivo/sessions/s" + std::to_string(i) + ".jsonl";
+    row.message_count = std::uint64_t(10 + i % 90);
+    row.last_active_ms = NOW_MS - std::int64_t(i) * 60000;
+    row.agent_profile_id = i % 3 == 0 ? std::optional<std::string>("main") : std::nullopt;
+    row.provider = "openai";
+    row.model = "gpt-5";
+    row.last_active_label = std::to_string(i) + " 分钟前";
+    return row;
+}
+
+desktop::DesktopApp chat_state() {
+    desktop::DesktopSnapshot snapshot;
+    snapshot.context.cwd = "/work/project-0";
+    snapshot.context.defaults.default_provider = "openai";
+    snapshot.context.defaults.default_model = "gpt-5";
+    snapshot.context.defaults.desktop_language = "en";
+    for (int i = 0; i < LIBRARY_SESSIONS; ++i) snapshot.sessions.push_back(session_row(i));
+    desktop::SessionConversationPreview preview;
+    preview.provider = "openai";
+    preview.model = "gpt-5";
+    for (int i = 0; i < TRANSCRIPT_TURNS; ++i) preview.turns.push_back(turn(i));
+    preview.user_turns = preview.assistant_turns = TRANSCRIPT_TURNS / 2;
+    const std::string selected = snapshot.sessions.front().path;
+    snapshot.previews.emplace(selected, std::move(preview));
+    auto credentials = std::make_shared<const desktop::CredentialIndex>(
+        std::vector<desktop::CredentialIndex::StoredCredential>{{"openai", true}},
+        std::vector<desktop::CredentialIndex::EnvCredential>{});
+    auto created = desktop::DesktopApp::create(std::make_shared<const desktop::DesktopSnapshot>(std::move(snapshot)),
+                                               std::move(credentials));
+    desktop::DesktopApp app = std::move(created.app);
+    app.verification_loading = false;
+    app.sidebar_collapsed = false;
+    app.update(desktop::SelectSession{selected});
+    return app;
+}
+
+ui::Element<DesktopMessage> view(const desktop::DesktopApp& app) {
+    return desktop::views::view_app(app, desktop::views::ViewContext{NOW_MS, [](const std::string&) { return true; }});
+}
+
+struct Window {
+    ui::qt::Renderer<DesktopMessage> renderer{[](DesktopMessage) {}};
+    Window() {
+        renderer.widget()->resize(1440, 900);
+        renderer.widget()->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+void report_chat_page() {
+    desktop::DesktopApp app = chat_state();
+    if (!app.transcript || app.transcript->turns.size() != std::size_t(TRANSCRIPT_TURNS)) {
+        std::printf("chat page: the selected transcript did not load\n");
+        return;
+    }
+
+    // From nothing: a fresh window builds the whole page.
+    std::vector<double> cold;
+    std::size_t widgets = 0;
+    for (int i = 0; i < 3; ++i) {
+        Window window;
+        const auto start = Clock::now();
+        window.renderer.render(view(app));
+        QCoreApplication::processEvents();
+        cold.push_back(ms_since(start));
+        widgets = std::size_t(window.renderer.widget()->findChildren<QWidget*>().size());
+    }
+
+    // One keystroke at a time: update, view, reconcile and layout, then the paint.
+    Window window;
+    window.renderer.render(view(app));
+    QCoreApplication::processEvents();
+    std::string typed;
+    std::vector<double> update_ms, view_ms, render_ms, paint_ms;
+    for (int key = 0; key < KEYSTROKES; ++key) {
+        typed.push_back(char('a' + key % 26));
+        auto start = Clock::now();
+        app.update(desktop::UpdateChatPrompt{typed});
+        update_ms.push_back(ms_since(start));
+        start = Clock::now();
+        auto tree = view(app);
+        view_ms.push_back(ms_since(start));
+        start = Clock::now();
+        window.renderer.render(std::move(tree));
+        QCoreApplication::processEvents();
+        render_ms.push_back(ms_since(start));
+        start = Clock::now();
+        window.renderer.widget()->repaint();
+        paint_ms.push_back(ms_since(start));
+    }
+
+    const double pass = median(update_ms) + median(view_ms) + median(render_ms);
+    const double cold_ms = median(cold);
+    std::printf("chat page: %d transcript turns, %d sessions in the library, %zu widgets\n", TRANSCRIPT_TURNS,
+                LIBRARY_SESSIONS, widgets);
+    std::printf("  pass after one keystroke in the composer: %.2f ms (update %.2f + view %.2f + reconcile, layout and "
+                "posted events with the paint of what changed %.2f)\n",
+                pass, median(update_ms), median(view_ms), median(render_ms));
+    std::printf("  a repaint of the whole window (not part of a keystroke's frame): %.2f ms\n", median(paint_ms));
+    std::printf("  the same page from nothing (baseline, same run): %.2f ms\n", cold_ms);
+    std::printf("  ratio pass / from nothing: %.4f (%.1fx faster)\n", pass / cold_ms, cold_ms / pass);
+    std::printf("  the pass fits a 16 ms frame: %s\n", pass <= 16.0 ? "yes" : "no");
+}
+
+}  // namespace bench_ui
