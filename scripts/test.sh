@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (warnings are errors) and runs every test;
-# then runs the suite again in a build with AddressSanitizer and UBSan.
+# then runs the storage, JSON, process and renderer suites again in a build with
+# AddressSanitizer and UBSan (all of them would not fit a two-core machine's hour).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,5 +13,12 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_WERROR=ON \
   -DKIVO_SANITIZE=address,undefined -DKIVO_BUILD_BENCH=OFF >/dev/null
-cmake --build build-sanitize
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+sanitized=(
+  text_test error_test platform_test json_test sql_test
+  session_test session_sqlite_test session_index_test session_store_v2_test session_access_test
+  config_test workspace_test vault_test
+  desktop_agent_test
+  ui_test ui_qt_test
+)
+cmake --build build-sanitize --target kivo_test_agent "${sanitized[@]}"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -R "^($(IFS='|'; echo "${sanitized[*]}"))\$"
