@@ -6,7 +6,8 @@
 
 #include <boost/crc.hpp>
 #include <fmt/format.h>
-#include <openssl/evp.h>
+
+#include "platform/digest.hpp"
 
 namespace session_store_v2 {
 
@@ -48,19 +49,9 @@ std::string to_lower_hex(const unsigned char* bytes, std::size_t size) {
     return out;
 }
 
-// One SHA-256 over several pieces. EVP only fails on allocation or a broken provider,
-// which leaves nothing sensible to return.
 std::string sha256_of(std::initializer_list<std::string_view> pieces) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
-    for (auto piece : pieces)
-        ok = ok && EVP_DigestUpdate(ctx, piece.data(), piece.size()) == 1;
-    ok = ok && EVP_DigestFinal_ex(ctx, digest.data(), &length) == 1;
-    EVP_MD_CTX_free(ctx);
-    if (!ok) std::abort();
-    return to_lower_hex(digest.data(), length);
+    const platform::Sha256Digest digest = platform::sha256(pieces);
+    return to_lower_hex(digest.data(), digest.size());
 }
 
 }  // namespace
