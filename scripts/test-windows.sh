@@ -59,9 +59,9 @@ fi
 
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DKIVO_WERROR=ON -DKIVO_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DKIVO_WERROR=ON -DKIVO_BUILD_BENCH=OFF \
   -DKIVO_SQLITE_AMALGAMATION_DIR="$amalgamation" >/dev/null
-[ -n "${KIVO_CONFIGURE_ONLY:-}" ] && exit 0
 cmake --build "$build" -j "$jobs"
 
 # A Wine prefix of our own; one server for the whole run instead of one per program.

@@ -6,6 +6,7 @@
 #include "platform/file.hpp"
 #include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/links.hpp"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST(SpecialFiles, EveryOpenModeRefusesAFifoWithoutBlocking) {
 TEST(SpecialFiles, DirectoriesAndDevicesAreRefusedRegularFilesAndLinksToThemOpen) {
     test_support::TempDir dir;
     test_support::write_file(dir / "plain", "x");
-    std::filesystem::create_symlink(dir / "plain", dir / "link");
+    KIVO_LINK_OR_SKIP(dir / "plain", dir / "link");
     EXPECT_EQ(refused(platform::File::open(dir.path(), platform::OpenMode::Read)), 0);
     EXPECT_EQ(refused(platform::File::open("/dev/null", platform::OpenMode::Read)), 0);
     EXPECT_EQ(refused(platform::File::open(dir / "plain", platform::OpenMode::Read)), 1);
