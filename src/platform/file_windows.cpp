@@ -9,6 +9,7 @@
 
 #include "platform/file.hpp"
 #include "platform/file_internal.hpp"
+#include "platform/wide_text_windows.hpp"
 
 namespace platform {
 
@@ -196,15 +197,6 @@ std::expected<void, error::IoError> File::unlock() {
 
 namespace {
 
-std::wstring wide_of(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
-    return out;
-}
-
 std::expected<TempFile, error::IoError> create_temp_file_wide(const std::filesystem::path& directory,
                                                        const std::wstring& prefix) {
     std::random_device rd;
@@ -224,7 +216,7 @@ std::expected<TempFile, error::IoError> create_temp_file_wide(const std::filesys
 // directory's inherited access rules).
 std::expected<TempFile, error::IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
                                                   unsigned /*mode_bits*/) {
-    return create_temp_file_wide(directory, wide_of(prefix));
+    return create_temp_file_wide(directory, windows::wide_from_utf8(prefix));
 }
 
 std::expected<void, error::IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
