@@ -4,8 +4,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/kivo_headers.cmake)
 
 if(NOT TARGET Boost::headers)
   add_library(Boost::headers INTERFACE IMPORTED GLOBAL)
-  # Boost.UUID's random generator draws from BCryptGenRandom.
-  set_target_properties(Boost::headers PROPERTIES INTERFACE_LINK_LIBRARIES "kivo_windows_headers;bcrypt")
+  # Boost.UUID's random generator draws from BCryptGenRandom; Boost.Asio needs Winsock.
+  set_target_properties(Boost::headers PROPERTIES INTERFACE_LINK_LIBRARIES "kivo_windows_headers;bcrypt;ws2_32;mswsock")
   add_library(Boost::boost ALIAS Boost::headers)
   add_library(kivo_windows_boost_url STATIC ${CMAKE_CURRENT_LIST_DIR}/boost_url.cpp)
   target_link_libraries(kivo_windows_boost_url PUBLIC Boost::headers)

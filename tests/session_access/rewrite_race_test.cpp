@@ -48,7 +48,6 @@ session_access::SaveOptions quiet() {
     return options;
 }
 
-#ifndef _WIN32
 std::multiset<std::string> ids_on_disk(const fs::path& path, std::size_t& corrupted) {
     auto loaded = session::open_jsonl(path);
     EXPECT_TRUE(loaded) << loaded.error().display();
@@ -58,7 +57,6 @@ std::multiset<std::string> ids_on_disk(const fs::path& path, std::size_t& corrup
     corrupted = loaded->corrupted_entries.size();
     return ids;
 }
-#endif
 
 #ifndef _WIN32  // the writers are forked copies of this process
 // Other processes append under the session file lock while this one rewrites the file
