@@ -78,6 +78,8 @@ std::expected<void, error::IoError> create_symbolic_link(const std::filesystem::
     DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
     if (std::filesystem::is_directory(resolved, ec)) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
     if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(), flags)) return std::unexpected(last_io_error().at(link));
+    // Some systems (Wine) report success without making the link.
+    if (!is_link(link)) return std::unexpected(io_error_from_code(ERROR_NOT_SUPPORTED).at(link));
     return {};
 }
 

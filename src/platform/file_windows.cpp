@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -219,8 +222,40 @@ std::expected<TempFile, error::IoError> create_temp_file(const std::filesystem::
     return create_temp_file_wide(directory, windows::wide_from_utf8(prefix));
 }
 
+namespace {
+
+// FileRenameInfoEx, which MinGW's headers hide behind a version test no value passes.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// The rename with POSIX semantics (Windows 10 1709 and later): the name is replaced even
+// while other handles (opened with FILE_SHARE_DELETE) hold the old file, as rename(2) does.
+bool rename_posix_semantics(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    const auto target = std::filesystem::absolute(to, ec);
+    if (ec) return false;
+    const std::wstring& name = target.native();
+    const HANDLE h = ::CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    // The flags share the first member's place (its BOOLEAN in headers for older systems).
+    const DWORD flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    std::memcpy(buffer.data(), &flags, sizeof flags);
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, name.data(), name.size() * sizeof(wchar_t));
+    const bool renamed =
+        ::SetFileInformationByHandle(h, kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size())) != 0;
+    ::CloseHandle(h);
+    return renamed;
+}
+
+}  // namespace
+
 std::expected<void, error::IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    // Write-through: the call returns once the rename is on the disk.
+    if (rename_posix_semantics(from, to)) return {};
+    // Older systems: write-through, so the call returns once the rename is on the disk.
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return std::unexpected(last_io_error());
     return {};

@@ -6,6 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace test_support {
 
 TempDir::TempDir() {
@@ -30,8 +34,7 @@ namespace {
 
 #ifdef _WIN32
 // The C runtime's wide calls keep the process environment block (what the code under test
-// reads) in step. Names and values are UTF-8. Windows cannot hold a variable set to the
-// empty text: setting one unsets it.
+// reads) in step. Names and values are UTF-8.
 std::wstring wide(std::string_view utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
 }
@@ -43,8 +46,11 @@ std::optional<std::string> get_env(const std::string& name) {
     return std::string(utf8.begin(), utf8.end());
 }
 
+// The empty text goes straight to the process environment block, which unlike the C
+// runtime can hold a variable set to it.
 void set_env(const std::string& name, const std::optional<std::string>& value) {
     ::_wputenv_s(wide(name).c_str(), value ? wide(*value).c_str() : L"");
+    if (value && value->empty()) ::SetEnvironmentVariableW(wide(name).c_str(), L"");
 }
 #else
 std::optional<std::string> get_env(const std::string& name) {
