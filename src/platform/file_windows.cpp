@@ -50,7 +50,14 @@ std::expected<File, error::IoError> File::open(const std::filesystem::path& path
     // meanwhile, as on POSIX. The handle is not inherited by child processes.
     const HANDLE h = ::CreateFileW(path.c_str(), flags.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, flags.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_io_error());
+    if (h == INVALID_HANDLE_VALUE) {
+        auto failure = last_io_error();
+        // A folder cannot be opened as a file: refused like every other special file.
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return std::unexpected(not_regular_file_error(path));
+        return std::unexpected(std::move(failure));
+    }
     File file(reinterpret_cast<std::intptr_t>(h));
     // Only files on a disk: never a pipe or a device.
     if (::GetFileType(h) != FILE_TYPE_DISK) return std::unexpected(not_regular_file_error(path));
