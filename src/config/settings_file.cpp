@@ -2,6 +2,7 @@
 
 #include "text/utf8.hpp"
 #include "platform/file.hpp"
+#include "platform/environment.hpp"
 
 namespace config {
 
@@ -20,8 +21,7 @@ error::Result<std::optional<std::string>> read_settings_text(const std::filesyst
 }
 
 std::string display_path(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return platform::path_to_utf8(path);
 }
 
 }  // namespace config

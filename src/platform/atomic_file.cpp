@@ -5,6 +5,7 @@
 
 #include "platform/file_internal.hpp"
 #include "platform/stale_temps.hpp"
+#include "platform/file_status.hpp"
 
 namespace platform {
 
@@ -13,7 +14,7 @@ namespace {
 std::expected<TempFile, error::IoError> create_fixed_temp(const std::filesystem::path& path, unsigned mode_bits) {
     std::error_code ec;
     // Created anew, never through a link or a file left under the name.
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !std::filesystem::remove(path, ec) && ec)
+    if (exists_or_is_link(path) && !std::filesystem::remove(path, ec) && ec)
         return std::unexpected(error::IoError::from_error_code(ec).at(path));
     auto file = File::open(path, OpenMode::CreateNew, mode_bits);
     if (!file) return std::unexpected(file.error());

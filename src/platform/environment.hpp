@@ -21,4 +21,9 @@ inline std::filesystem::path path_from_utf8(std::string_view text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+// The UTF-8 text of a path. POSIX: its bytes as they are (which need not be UTF-8);
+// Windows: its UTF-16 converted, an unpaired surrogate becoming U+FFFD (never throws,
+// unlike path::u8string there).
+std::string path_to_utf8(const std::filesystem::path& path);
+
 }  // namespace platform

@@ -28,4 +28,6 @@ std::optional<std::filesystem::path> user_profile_dir() {
     return std::filesystem::path(found->pw_dir);
 }
 
+std::string path_to_utf8(const std::filesystem::path& path) { return path.native(); }
+
 }  // namespace platform

@@ -3,22 +3,9 @@
 #include <shlobj.h>
 
 #include "platform/environment.hpp"
+#include "platform/wide_text_windows.hpp"
 
 namespace platform {
-
-namespace {
-
-// UTF-16 to UTF-8; nullopt for unpaired surrogates (not valid Unicode).
-std::optional<std::string> to_utf8(const wchar_t* text, int length) {
-    if (length == 0) return std::string();
-    const int size = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return std::nullopt;
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-}  // namespace
 
 std::optional<std::string> env_unicode(const char* name) {
     const std::wstring wide_name(name, name + std::char_traits<char>::length(name));
@@ -38,7 +25,7 @@ std::optional<std::string> env_unicode(const char* name) {
             value.assign(length, L'\0');
             continue;
         }
-        return to_utf8(value.data(), static_cast<int>(length));
+        return windows::utf8_from_wide(std::wstring_view(value.data(), length));
     }
 }
 
@@ -50,5 +37,7 @@ std::optional<std::filesystem::path> user_profile_dir() {
     ::CoTaskMemFree(folder);
     return out;
 }
+
+std::string path_to_utf8(const std::filesystem::path& path) { return windows::utf8_from_wide_lossy(path.native()); }
 
 }  // namespace platform

@@ -1,6 +1,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -9,6 +12,7 @@
 
 #include "platform/file.hpp"
 #include "platform/file_internal.hpp"
+#include "platform/wide_text_windows.hpp"
 
 namespace platform {
 
@@ -46,7 +50,14 @@ std::expected<File, error::IoError> File::open(const std::filesystem::path& path
     // meanwhile, as on POSIX. The handle is not inherited by child processes.
     const HANDLE h = ::CreateFileW(path.c_str(), flags.access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, flags.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_io_error());
+    if (h == INVALID_HANDLE_VALUE) {
+        auto failure = last_io_error();
+        // A folder cannot be opened as a file: refused like every other special file.
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return std::unexpected(not_regular_file_error(path));
+        return std::unexpected(std::move(failure));
+    }
     File file(reinterpret_cast<std::intptr_t>(h));
     // Only files on a disk: never a pipe or a device.
     if (::GetFileType(h) != FILE_TYPE_DISK) return std::unexpected(not_regular_file_error(path));
@@ -196,15 +207,6 @@ std::expected<void, error::IoError> File::unlock() {
 
 namespace {
 
-std::wstring wide_of(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
-    return out;
-}
-
 std::expected<TempFile, error::IoError> create_temp_file_wide(const std::filesystem::path& directory,
                                                        const std::wstring& prefix) {
     std::random_device rd;
@@ -224,11 +226,43 @@ std::expected<TempFile, error::IoError> create_temp_file_wide(const std::filesys
 // directory's inherited access rules).
 std::expected<TempFile, error::IoError> create_temp_file(const std::filesystem::path& directory, std::string_view prefix,
                                                   unsigned /*mode_bits*/) {
-    return create_temp_file_wide(directory, wide_of(prefix));
+    return create_temp_file_wide(directory, windows::wide_from_utf8(prefix));
 }
 
+namespace {
+
+// FileRenameInfoEx, which MinGW's headers hide behind a version test no value passes.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// The rename with POSIX semantics (Windows 10 1709 and later): the name is replaced even
+// while other handles (opened with FILE_SHARE_DELETE) hold the old file, as rename(2) does.
+bool rename_posix_semantics(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    const auto target = std::filesystem::absolute(to, ec);
+    if (ec) return false;
+    const std::wstring& name = target.native();
+    const HANDLE h = ::CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    // The flags share the first member's place (its BOOLEAN in headers for older systems).
+    const DWORD flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    std::memcpy(buffer.data(), &flags, sizeof flags);
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, name.data(), name.size() * sizeof(wchar_t));
+    const bool renamed =
+        ::SetFileInformationByHandle(h, kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size())) != 0;
+    ::CloseHandle(h);
+    return renamed;
+}
+
+}  // namespace
+
 std::expected<void, error::IoError> rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    // Write-through: the call returns once the rename is on the disk.
+    if (rename_posix_semantics(from, to)) return {};
+    // Older systems: write-through, so the call returns once the rename is on the disk.
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return std::unexpected(last_io_error());
     return {};

@@ -1,10 +1,12 @@
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 
 #include <fmt/format.h>
 
 #include "platform/io_error.hpp"
+#include "platform/wide_text_windows.hpp"
 
 namespace platform {
 
@@ -21,22 +23,13 @@ bool means_not_found(DWORD code) {
     }
 }
 
-std::string utf8_of(const wchar_t* text, int length) {
-    if (length <= 0) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
 // The system's text for `code`, without the line break FormatMessageW ends it with.
 std::string system_message(DWORD code) {
     wchar_t buffer[2048];
     const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
                                           0, buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
     if (length == 0) return fmt::format("OS Error {} (FormatMessageW() returned error {})", code, ::GetLastError());
-    std::string text = utf8_of(buffer, static_cast<int>(length));
+    std::string text = windows::utf8_from_wide_lossy(std::wstring_view(buffer, length));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     return text;
 }
@@ -46,6 +39,13 @@ std::string system_message(DWORD code) {
 error::IoError io_error_from_code(int code) {
     const auto windows_code = static_cast<DWORD>(code);
     return error::IoError::system(code, means_not_found(windows_code), system_message(windows_code));
+}
+
+error::IoError io_error_from_error_code(const std::error_code& ec) {
+    if (ec.category() == std::system_category()) return io_error_from_code(ec.value());
+    if (ec.category() == std::generic_category())
+        return error::IoError::system(ec.value(), ec.value() == ENOENT, ec.message());
+    return error::IoError::from_error_code(ec);
 }
 
 error::IoError last_io_error() { return io_error_from_code(static_cast<int>(::GetLastError())); }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/process.hpp"
+#include "platform/wide_text_windows.hpp"
 
 namespace platform {
 
@@ -18,13 +19,7 @@ void close_handle(HANDLE h) {
     if (h != nullptr && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
 }
 
-std::wstring wide(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), size);
-    return out;
-}
+std::wstring wide(std::string_view utf8) { return windows::wide_from_utf8(utf8); }
 
 // One argument quoted by the rules the C runtime uses to split a command line.
 void append_quoted(std::wstring& line, const std::wstring& arg) {

@@ -1,4 +1,5 @@
 #include "platform/stale_temps.hpp"
+#include "platform/file_status.hpp"
 
 #include <algorithm>
 #include <system_error>
@@ -21,15 +22,15 @@ std::size_t remove_stale_temps(const std::filesystem::path& target, std::chrono:
     namespace fs = std::filesystem;
     const auto directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
     const auto target_name = target.filename().string();
-    const auto now = fs::file_time_type::clock::now();
+    const auto now = std::chrono::system_clock::now();
     std::size_t removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
         if (!is_temp_name_for(it->path().filename().string(), target_name)) continue;
         std::error_code item_ec;
-        if (!it->is_regular_file(item_ec) || it->is_symlink(item_ec)) continue;
-        const auto written = fs::last_write_time(it->path(), item_ec);
-        if (item_ec || now - written < min_age) continue;
+        if (is_link(it->path())) continue;
+        const auto status = file_status(it->path());
+        if (!status || !status->regular || now - status->modified < min_age) continue;
         if (fs::remove(it->path(), item_ec)) ++removed;
     }
     return removed;

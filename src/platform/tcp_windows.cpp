@@ -5,6 +5,7 @@
 
 #include "platform/io_error.hpp"
 #include "platform/tcp_internal.hpp"
+#include "platform/wide_text_windows.hpp"
 
 namespace platform {
 namespace {
@@ -39,14 +40,7 @@ struct AddrInfoList {
     }
 };
 
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
+std::wstring widen(const std::string& text) { return windows::wide_from_utf8(text); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "session_sqlite/session_file.hpp"
 #include "session_store_v2/open_session_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
+#include "platform/file_status.hpp"
 
 namespace session_access {
 
@@ -25,11 +26,10 @@ std::optional<std::string> path_extension(const fs::path& path) {
 
 namespace {
 
-std::optional<fs::file_time_type> write_time(const fs::path& p) {
-    std::error_code ec;
-    auto t = fs::last_write_time(p, ec);
-    if (ec) return std::nullopt;
-    return t;
+std::optional<platform::FileTime> write_time(const fs::path& p) {
+    auto status = platform::file_status(p);
+    if (!status) return std::nullopt;
+    return status->modified;
 }
 
 bool has_metadata(const fs::path& p) {

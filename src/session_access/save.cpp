@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "config/paths.hpp"
+#include "platform/environment.hpp"
 #include "platform/one_shot.hpp"
 #include "platform/thread.hpp"
 #include "session_access/preview.hpp"
@@ -74,11 +75,11 @@ error::Result<void> name_new_file(session::Session& s, const SaveOptions& option
         cwd = fs::current_path(ec);
         if (ec) return error::fail(error::from_error_code(ec, {}));
     }
-    const auto dir = sessions_dir_of(s) / session_dir_name(cwd.string());
+    const auto dir = sessions_dir_of(s) / platform::path_from_utf8(session_dir_name(platform::path_to_utf8(cwd)));
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return error::fail(error::from_error_code(ec, dir));
-    s.path = dir / session_file_name(options.clock(), s.header.id, sqlite ? "sqlite" : "jsonl");
+    s.path = dir / platform::path_from_utf8(session_file_name(options.clock(), s.header.id, sqlite ? "sqlite" : "jsonl"));
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include "session_index/index_open.hpp"
 #include "session_index/index_rows.hpp"
 #include "session_index/summarize.hpp"
+#include "platform/file_status.hpp"
 
 namespace session_index {
 
@@ -47,7 +48,7 @@ std::vector<fs::path> collect_session_files(const fs::path& sessions_dir) {
             std::error_code type_ec;
             auto own = entry.symlink_status(type_ec);
             if (type_ec) continue;
-            if (fs::is_symlink(own)) {
+            if (fs::is_symlink(own) || platform::is_link(entry.path())) {
                 auto target = fs::status(entry.path(), type_ec);
                 if (type_ec || !fs::is_regular_file(target)) continue;
             } else if (fs::is_directory(own)) {

@@ -4,6 +4,7 @@
 
 #include "session_index/index_open.hpp"
 #include "session_index/index_rows.hpp"
+#include "platform/file_status.hpp"
 
 namespace session_index {
 
@@ -68,12 +69,9 @@ bool rebuild_due(const SessionIndex& index, std::int64_t now_ms) {
         std::int64_t t = **last_sync;
         return t > now_ms || t < now_ms - kStaleAfterMs;
     }
-    auto modified = std::filesystem::last_write_time(index.db_path, ec);
-    if (ec) return true;
-    auto modified_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::file_clock::to_sys(modified).time_since_epoch())
-                           .count();
-    return now_ms - modified_ms > kStaleAfterMs;
+    auto status = platform::file_status(index.db_path);
+    if (!status) return true;
+    return now_ms - platform::epoch_ms(status->modified) > kStaleAfterMs;
 }
 
 }  // namespace session_index

@@ -6,7 +6,8 @@
 
 #include <boost/crc.hpp>
 #include <fmt/format.h>
-#include <openssl/evp.h>
+
+#include "platform/digest.hpp"
 
 namespace session_store_v2 {
 
@@ -53,19 +54,9 @@ std::string to_lower_hex(const unsigned char* bytes, std::size_t size) {
     return out;
 }
 
-// One SHA-256 over several pieces. EVP only fails on allocation or a broken provider,
-// which leaves nothing sensible to return.
 std::string sha256_of(std::initializer_list<std::string_view> pieces) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
-    for (auto piece : pieces)
-        ok = ok && EVP_DigestUpdate(ctx, piece.data(), piece.size()) == 1;
-    ok = ok && EVP_DigestFinal_ex(ctx, digest.data(), &length) == 1;
-    EVP_MD_CTX_free(ctx);
-    if (!ok) std::abort();
-    return to_lower_hex(digest.data(), length);
+    const platform::Sha256Digest digest = platform::sha256(pieces);
+    return to_lower_hex(digest.data(), digest.size());
 }
 
 }  // namespace
@@ -94,29 +85,14 @@ void crc32c_hex_digits(std::uint32_t crc, char (&out)[8]) {
     for (int i = 7; i >= 0; --i, crc >>= 4) out[i] = digits[crc & 0x0F];
 }
 
-Sha256Hasher::Sha256Hasher() : ctx_(EVP_MD_CTX_new()), md_(EVP_MD_fetch(nullptr, "SHA256", nullptr)) {
-    if (ctx_ == nullptr || md_ == nullptr) std::abort();
+void Sha256Hasher::hex(std::string_view bytes, std::string& out) {
+    const platform::Sha256Digest digest = sha_.digest({bytes});
+    write_lower_hex(digest.data(), digest.size(), out);
 }
-
-Sha256Hasher::~Sha256Hasher() {
-    EVP_MD_free(md_);
-    EVP_MD_CTX_free(ctx_);
-}
-
-void Sha256Hasher::hex(std::string_view bytes, std::string& out) { digest_hex(bytes, {}, out); }
 
 void Sha256Hasher::chain(std::string_view previous, std::string_view value, std::string& out) {
-    digest_hex(previous, value, out);
-}
-
-void Sha256Hasher::digest_hex(std::string_view a, std::string_view b, std::string& out) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    const bool ok = EVP_DigestInit_ex(ctx_, md_, nullptr) == 1 && EVP_DigestUpdate(ctx_, a.data(), a.size()) == 1 &&
-                    EVP_DigestUpdate(ctx_, b.data(), b.size()) == 1 &&
-                    EVP_DigestFinal_ex(ctx_, digest.data(), &length) == 1;
-    if (!ok) std::abort();
-    write_lower_hex(digest.data(), length, out);
+    const platform::Sha256Digest digest = sha_.digest({previous, value});
+    write_lower_hex(digest.data(), digest.size(), out);
 }
 
 }  // namespace session_store_v2

@@ -4,8 +4,7 @@
 #include <string>
 #include <string_view>
 
-struct evp_md_ctx_st;
-struct evp_md_st;
+#include "platform/digest.hpp"
 
 namespace session_store_v2 {
 
@@ -32,20 +31,13 @@ std::string chain_hash(std::string_view previous, std::string_view value);
 // set-up of sha256_hex (the algorithm is fetched once). Not shared between threads.
 class Sha256Hasher {
 public:
-    Sha256Hasher();
-    ~Sha256Hasher();
-    Sha256Hasher(const Sha256Hasher&) = delete;
-    Sha256Hasher& operator=(const Sha256Hasher&) = delete;
-
     // The same text as sha256_hex(bytes), written over `out`.
     void hex(std::string_view bytes, std::string& out);
     // The same text as chain_hash(previous, value), written over `out`.
     void chain(std::string_view previous, std::string_view value, std::string& out);
 
 private:
-    void digest_hex(std::string_view a, std::string_view b, std::string& out);
-    evp_md_ctx_st* ctx_ = nullptr;
-    evp_md_st* md_ = nullptr;
+    platform::Sha256 sha_;
 };
 
 // The eight upper-case hexadecimal digits of a checksum, as crc32c_hex writes them.

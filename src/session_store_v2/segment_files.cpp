@@ -9,6 +9,7 @@
 #include "session/unsigned_text.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
+#include "platform/file_status.hpp"
 
 namespace session_store_v2 {
 
@@ -64,10 +65,7 @@ error::Result<void> quarantine_segments(std::span<const SegmentFile> segments) {
         const auto dir = path.parent_path();
         const auto name = text::lossy_utf8(path.filename().string());
         // Anything already under a backup name, a dangling link included, is kept.
-        auto taken = [](const std::filesystem::path& p) {
-            std::error_code ec;
-            return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-        };
+        auto taken = [](const std::filesystem::path& p) { return platform::exists_or_is_link(p); };
         auto backup = dir / platform::path_from_utf8(name + ".bak");
         for (int n = 1; taken(backup); ++n) {
             if (n > 9999)

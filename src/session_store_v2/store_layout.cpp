@@ -7,6 +7,7 @@
 
 #include "platform/environment.hpp"
 #include "text/utf8.hpp"
+#include "platform/file_status.hpp"
 
 namespace session_store_v2 {
 
@@ -81,7 +82,7 @@ bool exists_with_metadata(const std::filesystem::path& path) {
 bool is_plain_regular_file(const std::filesystem::path& path) {
     std::error_code ec;
     const auto st = std::filesystem::symlink_status(path, ec);
-    return !ec && st.type() == std::filesystem::file_type::regular;
+    return !ec && st.type() == std::filesystem::file_type::regular && !platform::is_link(path);
 }
 
 }  // namespace session_store_v2

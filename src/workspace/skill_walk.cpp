@@ -4,6 +4,7 @@
 
 #include "workspace/record_folder.hpp"
 #include "workspace/skills.hpp"
+#include "platform/file_status.hpp"
 
 namespace workspace {
 
@@ -40,7 +41,7 @@ std::optional<fs::file_status> entry_status(const fs::path& entry) {
     std::error_code ec;
     auto status = fs::symlink_status(entry, ec);
     if (ec) return std::nullopt;
-    if (fs::is_symlink(status)) {
+    if (fs::is_symlink(status) || platform::is_link(entry)) {
         status = fs::status(entry, ec);
         if (ec) return std::nullopt;
     }
@@ -57,9 +58,7 @@ SkillLoadResult load_skills_from_dir(const fs::path& root, std::string_view sour
         const auto current = std::move(stack.back());
         stack.pop_back();
         if (!workspace::has_metadata(current.dir)) continue;
-        std::error_code ec;
-        auto key = fs::canonical(current.dir, ec);
-        if (ec) key = current.dir;
+        auto key = platform::resolved_path(current.dir).value_or(current.dir);
         if (!visited.insert(std::move(key)).second) continue;
         const auto entries = sorted_entries(current.dir);
         if (!entries) continue;

@@ -6,6 +6,9 @@
 #include "config/auth_storage.hpp"
 #include "config/config.hpp"
 #include "config/settings_patch.hpp"
+
+#ifndef _WIN32  // FIFOs are POSIX only
+
 #include "support/child_process.hpp"
 
 namespace {
@@ -44,3 +47,5 @@ TEST_F(AuthStoreTest, SettingsAndAuthLoadersRefuseAFifo) {
 }
 
 }  // namespace
+
+#endif

@@ -7,6 +7,7 @@
 
 #include "platform/atomic_file.hpp"
 #include "support/temp_dir.hpp"
+#include "support/links.hpp"
 
 namespace {
 
@@ -115,12 +116,12 @@ TEST(AtomicFile, FixedTemporaryNameReplacesLeftoversWithoutFollowingLinks) {
     const auto temp = dir / "tmp" / "offsets.rebuild.tmp";
     const auto outside = dir / "outside.txt";
     test_support::write_file(outside, "keep");
-    fs::create_symlink(outside, temp);
+    KIVO_LINK_OR_SKIP(outside, temp);
     const auto target = dir / "index" / "offsets.jsonl";
     ASSERT_TRUE(platform::replace_file_atomically(target, "rebuilt", {.temp_path = temp}));
     EXPECT_EQ(test_support::read_file(target), "rebuilt");
     EXPECT_EQ(test_support::read_file(outside), "keep");
-    EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    EXPECT_FALSE(platform::exists_or_is_link(temp));
 }
 
 #ifndef _WIN32  // mode bits are POSIX only

@@ -4,8 +4,11 @@
 #include <filesystem>
 
 #include "platform/file.hpp"
-#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/links.hpp"
+#ifndef _WIN32
+#include "support/child_process.hpp"
+#endif
 
 namespace {
 
@@ -16,6 +19,7 @@ int refused(const std::expected<platform::File, error::IoError>& r) {
     return r.error().message().find("not a regular file") != std::string::npos ? 0 : 2;
 }
 
+#ifndef _WIN32  // FIFOs are POSIX only
 TEST(SpecialFiles, EveryOpenModeRefusesAFifoWithoutBlocking) {
     test_support::TempDir dir;
     const auto fifo = dir / "pipe";
@@ -36,13 +40,19 @@ TEST(SpecialFiles, EveryOpenModeRefusesAFifoWithoutBlocking) {
     EXPECT_EQ(*whole, 0);
 }
 
+#endif
+
 TEST(SpecialFiles, DirectoriesAndDevicesAreRefusedRegularFilesAndLinksToThemOpen) {
     test_support::TempDir dir;
     test_support::write_file(dir / "plain", "x");
-    std::filesystem::create_symlink(dir / "plain", dir / "link");
     EXPECT_EQ(refused(platform::File::open(dir.path(), platform::OpenMode::Read)), 0);
+#ifdef _WIN32
+    EXPECT_EQ(refused(platform::File::open("NUL", platform::OpenMode::Read)), 0);
+#else
     EXPECT_EQ(refused(platform::File::open("/dev/null", platform::OpenMode::Read)), 0);
+#endif
     EXPECT_EQ(refused(platform::File::open(dir / "plain", platform::OpenMode::Read)), 1);
+    KIVO_LINK_OR_SKIP(dir / "plain", dir / "link");
     auto through_link = platform::read_file(dir / "link");
     ASSERT_TRUE(through_link);
     EXPECT_EQ(*through_link, "x");
@@ -50,12 +60,14 @@ TEST(SpecialFiles, DirectoriesAndDevicesAreRefusedRegularFilesAndLinksToThemOpen
 
 TEST(SpecialFiles, CheckRegularOrAbsent) {
     test_support::TempDir dir;
-    test_support::make_fifo(dir / "pipe");
     test_support::write_file(dir / "plain", "x");
     EXPECT_TRUE(platform::check_regular_or_absent(dir / "plain"));
     EXPECT_TRUE(platform::check_regular_or_absent(dir / "missing"));
-    EXPECT_FALSE(platform::check_regular_or_absent(dir / "pipe"));
     EXPECT_FALSE(platform::check_regular_or_absent(dir.path()));
+#ifndef _WIN32  // FIFOs are POSIX only
+    test_support::make_fifo(dir / "pipe");
+    EXPECT_FALSE(platform::check_regular_or_absent(dir / "pipe"));
+#endif
 }
 
 TEST(SpecialFiles, IsFileAtTellsAReplacedFileApart) {

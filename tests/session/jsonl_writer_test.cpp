@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include "session/jsonl_reader.hpp"
 #include "session/jsonl_writer.hpp"
@@ -139,6 +141,7 @@ TEST(WriteJsonlFile, FailedRenameLeavesNoTempFileAndTheTargetUntouched) {
     EXPECT_EQ(names, std::vector<std::string>{"busy"});
 }
 
+#ifndef _WIN32  // file size limits are POSIX only
 // A full disk while a session of over 1 MiB is written: the failure is an I/O error
 // (at every buffer size), the temporary file goes and the session file is untouched.
 TEST(WriteJsonlFile, FullDiskIsAnIoErrorWhateverTheSize) {
@@ -173,6 +176,7 @@ TEST(WriteJsonlFile, FullDiskIsAnIoErrorWhateverTheSize) {
         EXPECT_EQ(names, std::vector<std::string>{"s.jsonl"}) << limit;
     }
 }
+#endif
 
 // Temporary files that killed rewrites left beside the session go at the next
 // rewrite once they are a minute old; a younger one may be a live writer's and stays.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -73,6 +75,7 @@ TEST(AppendUnderFileLock, WaitsForAnotherHolderAndTimesOutAfterTheLimit) {
     EXPECT_EQ(test_support::read_file(path), "h\ne\n");
 }
 
+#ifndef _WIN32  // file size limits are POSIX only
 TEST(AppendUnderFileLock, AFailedWriteLeavesTheFileByteIdentical) {
     test_support::TempDir dir;
     const auto path = dir / "s.jsonl";
@@ -94,5 +97,6 @@ TEST(AppendUnderFileLock, AFailedWriteLeavesTheFileByteIdentical) {
     EXPECT_EQ(r.error().kind(), error::Error::Kind::Io);
     EXPECT_EQ(test_support::read_file(path), before);
 }
+#endif
 
 }  // namespace

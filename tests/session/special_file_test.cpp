@@ -4,8 +4,11 @@
 
 #include "session/jsonl_reader.hpp"
 #include "session/session_file_lock.hpp"
-#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
+
+#ifndef _WIN32  // FIFOs are POSIX only
+
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -26,3 +29,5 @@ TEST(SessionSpecialFiles, ReaderAndAppenderRefuseAFifo) {
 }
 
 }  // namespace
+
+#endif

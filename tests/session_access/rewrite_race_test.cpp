@@ -9,7 +9,9 @@
 #include "session/jsonl_reader.hpp"
 #include "session/session_file_lock.hpp"
 #include "session_access/save.hpp"
+#ifndef _WIN32
 #include "support/child_process.hpp"
+#endif
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -56,6 +58,7 @@ std::multiset<std::string> ids_on_disk(const fs::path& path, std::size_t& corrup
     return ids;
 }
 
+#ifndef _WIN32  // the writers are forked copies of this process
 // Other processes append under the session file lock while this one rewrites the file
 // again and again (a dirty header each time): no appended line is lost or doubled.
 TEST(RewriteRace, AppendsOfOtherProcessesSurviveFullRewrites) {
@@ -98,6 +101,7 @@ TEST(RewriteRace, AppendsOfOtherProcessesSurviveFullRewrites) {
         for (int i = 0; i < kLines; ++i) EXPECT_EQ(ids.count(fmt::format("c{}-{}", c, i)), 1u) << c << "-" << i;
     for (int i = 0; i < own; ++i) EXPECT_EQ(ids.count(fmt::format("own-{}", i)), 1u) << i;
 }
+#endif
 
 // A session file that another writer replaced since it was read is not overwritten.
 TEST(RewriteRace, AFileReplacedSinceItWasReadIsNotOverwritten) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "platform/environment.hpp"
 #include "session_access/preview.hpp"
 #include "session_access/save.hpp"
 #include "session/jsonl_reader.hpp"
@@ -85,6 +86,23 @@ TEST(SaveSession, NewSessionGetsItsFileAndIndexRow) {
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ((*rows)[0].path, expected.string());
     EXPECT_EQ((*rows)[0].message_count, 0u);
+}
+
+// The working folder's name is UTF-8 text; the folder made from it must carry the same name.
+TEST(SaveSession, NonAsciiWorkingFoldersKeepTheirNames) {
+    TempDir dir;
+    auto s = new_session(dir.path());
+    session_access::SaveOptions options;
+    options.clock = [] { return kDec14; };
+    options.working_dir = platform::path_from_utf8("/home/开发/项目 ü");
+    ASSERT_TRUE(session_access::save_session(s, options));
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.is_directory()) folders.push_back(platform::path_to_utf8(entry.path().filename()));
+    EXPECT_EQ(folders, std::vector<std::string>{"--home-开发-项目 ü--"});
+    ASSERT_TRUE(s.path.has_value());
+    EXPECT_EQ(platform::path_to_utf8(s.path->parent_path().filename()), "--home-开发-项目 ü--");
+    EXPECT_EQ(line_count(*s.path), 1u);
 }
 
 TEST(SaveSession, AppendsAlternateWithFullRewritesByTheCompactionInterval) {

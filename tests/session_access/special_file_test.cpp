@@ -8,8 +8,11 @@
 #include "session_store_v2/open_session_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
 #include "store_writer.hpp"
-#include "support/child_process.hpp"
 #include "support/temp_dir.hpp"
+
+#ifndef _WIN32  // FIFOs are POSIX only
+
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -73,3 +76,5 @@ TEST(PreviewSpecialFiles, StoreV2FilesThatAreFifosFallBackToJsonl) {
 }
 
 }  // namespace
+
+#endif

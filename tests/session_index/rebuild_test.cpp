@@ -11,6 +11,7 @@
 #include "session_index/session_index.hpp"
 #include "session_index/summarize.hpp"
 #include "support/temp_dir.hpp"
+#include "support/links.hpp"
 
 using namespace session_index;
 
@@ -86,9 +87,9 @@ TEST_F(RebuildTest, FixtureDirectoryOfJsonlSqliteAndBrokenFiles) {
 
     // Links: a linked file counts, a linked directory is not entered, a dangling link is skipped.
     write("../elsewhere/linked-dir/inside.jsonl", lines({header_line("inside")}));
-    fs::create_directory_symlink(dir / "elsewhere" / "linked-dir", sessions() / "linked-dir");
-    fs::create_symlink(sessions() / "names.jsonl", sessions() / "alias.jsonl");
-    fs::create_symlink(sessions() / "missing-target.jsonl", sessions() / "dangling.jsonl");
+    KIVO_LINK_OR_SKIP(dir / "elsewhere" / "linked-dir", sessions() / "linked-dir");
+    KIVO_LINK_OR_SKIP(sessions() / "names.jsonl", sessions() / "alias.jsonl");
+    KIVO_LINK_OR_SKIP(sessions() / "missing-target.jsonl", sessions() / "dangling.jsonl");
 
     auto rebuilt = session_index::reindex_all(index);
     ASSERT_TRUE(rebuilt) << rebuilt.error().display();

@@ -4,6 +4,7 @@
 #include "session_store_v2/store_layout.hpp"
 #include "store_writer.hpp"
 #include "support/temp_dir.hpp"
+#include "support/links.hpp"
 
 using namespace session_store_v2;
 
@@ -280,11 +281,11 @@ TEST_F(TornStore, RepairLeavesSymlinksNamedLikeSegmentsAlone) {
     // Segment 2 becomes a link to a file outside the store.
     const auto outside = dir / "outside.seg";
     std::filesystem::rename(writer.segment(2), outside);
-    std::filesystem::create_symlink(outside, writer.segment(2));
+    KIVO_LINK_OR_SKIP(outside, writer.segment(2));
     const auto target = read_file(outside);
     auto store = SessionStoreV2::open(root(), kRepair);
     ASSERT_TRUE(store.has_value()) << store.error().display();
-    EXPECT_TRUE(std::filesystem::is_symlink(writer.segment(2)));
+    EXPECT_TRUE(platform::is_link(writer.segment(2)));
     EXPECT_EQ(read_file(outside), target);
     EXPECT_FALSE(std::filesystem::exists(root() / "segments" / "0000000000000002.seg.bak"));
     EXPECT_EQ(segment_bytes(1), good_);
@@ -293,7 +294,7 @@ TEST_F(TornStore, RepairLeavesSymlinksNamedLikeSegmentsAlone) {
 TEST_F(TornStore, RepairDoesNotCutThroughASymlinkedSegment) {
     const auto outside = dir / "outside1.seg";
     std::filesystem::rename(writer.segment(1), outside);
-    std::filesystem::create_symlink(outside, writer.segment(1));
+    KIVO_LINK_OR_SKIP(outside, writer.segment(1));
     const auto torn = read_file(outside);
     auto store = SessionStoreV2::open(root(), kRepair);
     ASSERT_TRUE(store.has_value()) << store.error().display();

@@ -8,6 +8,7 @@
 
 #include "json/writer.hpp"
 #include "session_store_v2/checksums.hpp"
+#include "platform/file_status.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace session_store_v2;
@@ -112,7 +113,7 @@ void StoreWriter::write_index() const { test_support::write_file(root_ / "index"
 std::vector<std::pair<std::string, std::string>> snapshot_files(const std::filesystem::path& root) {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
-        if (!item.is_regular_file() || item.is_symlink()) continue;
+        if (!item.is_regular_file() || platform::is_link(item.path())) continue;
         files.emplace_back(std::filesystem::relative(item.path(), root).string(), test_support::read_file(item.path()));
     }
     std::sort(files.begin(), files.end());

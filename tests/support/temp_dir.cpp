@@ -6,6 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace test_support {
 
 TempDir::TempDir() {
@@ -26,20 +30,50 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-    if (const char* old = std::getenv(name_.c_str())) previous_ = old;
-    if (value)
-        ::setenv(name_.c_str(), value->c_str(), 1);
-    else
-        ::unsetenv(name_.c_str());
+namespace {
+
+#ifdef _WIN32
+// The C runtime's wide calls keep the process environment block (what the code under test
+// reads) in step. Names and values are UTF-8.
+std::wstring wide(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
 }
 
-ScopedEnv::~ScopedEnv() {
-    if (previous_)
-        ::setenv(name_.c_str(), previous_->c_str(), 1);
-    else
-        ::unsetenv(name_.c_str());
+std::optional<std::string> get_env(const std::string& name) {
+    const wchar_t* value = ::_wgetenv(wide(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    const auto utf8 = std::filesystem::path(value).u8string();
+    return std::string(utf8.begin(), utf8.end());
 }
+
+// The empty text goes straight to the process environment block, which unlike the C
+// runtime can hold a variable set to it.
+void set_env(const std::string& name, const std::optional<std::string>& value) {
+    ::_wputenv_s(wide(name).c_str(), value ? wide(*value).c_str() : L"");
+    if (value && value->empty()) ::SetEnvironmentVariableW(wide(name).c_str(), L"");
+}
+#else
+std::optional<std::string> get_env(const std::string& name) {
+    if (const char* old = std::getenv(name.c_str())) return std::string(old);
+    return std::nullopt;
+}
+
+void set_env(const std::string& name, const std::optional<std::string>& value) {
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
+}
+#endif
+
+}  // namespace
+
+ScopedEnv::ScopedEnv(std::string name, std::optional<std::string> value)
+    : name_(std::move(name)), previous_(get_env(name_)) {
+    set_env(name_, value);
+}
+
+ScopedEnv::~ScopedEnv() { set_env(name_, previous_); }
 
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
     std::filesystem::create_directories(path.parent_path());

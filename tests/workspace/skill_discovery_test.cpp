@@ -6,6 +6,7 @@
 
 #include "support/kivo_tree.hpp"
 #include "workspace/skills.hpp"
+#include "support/links.hpp"
 
 namespace {
 
@@ -64,11 +65,11 @@ TEST_F(SkillDiscovery, MissingOrPlainRootsGiveNothing) {
 TEST_F(SkillDiscovery, LinkedFoldersAreWalkedOnceAndCyclesEnd) {
     skill("real/one/SKILL.md", "one");
     fs::create_directories(tmp / "root");
-    fs::create_directory_symlink(tmp / "real", tmp / "root" / "link1");
-    fs::create_directory_symlink(tmp / "real", tmp / "root" / "link2");
-    fs::create_directory_symlink(tmp / "root", tmp / "real" / "back");  // a cycle
-    fs::create_symlink(tmp / "nowhere", tmp / "root" / "broken.md");
-    fs::create_symlink(tmp / "real" / "one" / "SKILL.md", tmp / "root" / "linked.md");
+    KIVO_LINK_OR_SKIP(tmp / "real", tmp / "root" / "link1");
+    KIVO_LINK_OR_SKIP(tmp / "real", tmp / "root" / "link2");
+    KIVO_LINK_OR_SKIP(tmp / "root", tmp / "real" / "back");  // a cycle
+    KIVO_LINK_OR_SKIP(tmp / "nowhere", tmp / "root" / "broken.md");
+    KIVO_LINK_OR_SKIP(tmp / "real" / "one" / "SKILL.md", tmp / "root" / "linked.md");
 
     auto r = load_skills_from_dir(tmp / "root", "path");
     EXPECT_EQ(relative_paths(r.skills), (std::vector<std::string>{"root/linked.md", "root/link1/one/SKILL.md"}));
@@ -96,8 +97,8 @@ TEST_F(SkillDiscovery, CatalogueOverProjectUserAndPathRoots) {
     skill("agent/skills/zeta/SKILL.md", "zeta");
     skill("extra/alpha/SKILL.md", "alpha");
     test_support::write_file(tmp / "extra/broken/SKILL.md", "---\nname: broken\n---\n");
-    fs::create_directory_symlink(tmp / "agent/skills/deploy", tmp / "extra/deploy");  // the loser again
-    fs::create_directory_symlink(tmp / ".kivo/skills/review", tmp / "extra/review");  // a kept file again
+    KIVO_LINK_OR_SKIP(tmp / "agent/skills/deploy", tmp / "extra/deploy");  // the loser again
+    KIVO_LINK_OR_SKIP(tmp / ".kivo/skills/review", tmp / "extra/review");  // a kept file again
 
     MergeState state;
     add_skills_dedup(load_skills_from_dir(kivo() / "skills", "project"), state);

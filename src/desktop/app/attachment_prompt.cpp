@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 29> kTextExtensions{
     "jsx", "css", "xml", "sql", "cpp", "hpp", "php", "log", "toml", "json", "yaml", "html", "java", "swift"};
 constexpr std::array<std::string_view, 7> kImageExtensions{"png", "jpg", "gif", "bmp", "jpeg", "webp", "tiff"};
 
-std::string os_error(const std::error_code& ec) { return platform::io_error_from_code(ec.value()).message(); }
+std::string os_error(const std::error_code& ec) { return platform::io_error_from_error_code(ec).message(); }
 
 // The text after the last "." of the file name; none when the name has no dot or starts
 // with its only one.

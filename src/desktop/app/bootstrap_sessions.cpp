@@ -13,6 +13,7 @@
 #include "session_access/preview.hpp"
 #include "session_access/save.hpp"
 #include "session/session.hpp"
+#include "platform/environment.hpp"
 
 namespace desktop {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 std::unordered_set<std::string> named_profiles(const std::vector<session_index::SessionIndexRow>& rows) {
     std::unordered_set<std::string> named;
     for (const session_index::SessionIndexRow& row : rows) {
-        auto route = session_access::read_session_header(std::filesystem::path(row.path));
+        auto route = session_access::read_session_header(platform::path_from_utf8(row.path));
         if (route && route->agent_profile) named.emplace(desktop::trim(*route->agent_profile));
     }
     return named;

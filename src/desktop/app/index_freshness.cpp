@@ -2,16 +2,16 @@
 #include <filesystem>
 
 #include "desktop/app/snapshot_load.hpp"
+#include "platform/file_status.hpp"
 
 namespace desktop {
 namespace {
 
 // Sub-millisecond precision matters here: 30.0005 s is already stale.
 bool modified_recently(const std::filesystem::path& path, std::int64_t now_ms) {
-    std::error_code ec;
-    const auto modified = std::filesystem::last_write_time(path, ec);
-    if (ec) return false;
-    const auto modified_at = std::chrono::file_clock::to_sys(modified);
+    const auto status = platform::file_status(path);
+    if (!status) return false;
+    const auto modified_at = status->modified;
     const auto now = std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(now_ms));
     if (modified_at >= now) return true;
     return now - modified_at <= std::chrono::milliseconds(SESSION_INDEX_FRESH_MS);

@@ -8,6 +8,7 @@
 
 #include "desktop/common/workspace_paths.hpp"
 #include "platform/process.hpp"
+#include "platform/environment.hpp"
 
 namespace desktop {
 namespace {
@@ -92,12 +93,13 @@ bool open_with_system(const OpenerCommand& command) {
 
 std::expected<void, std::string> open_path(std::string_view path, OpenerPlatform platform, const OpenerRun& run) {
     std::error_code ec;
-    fs::path target = fs::absolute(fs::path(path), ec);
-    if (ec) target = fs::path(path);
+    const fs::path given = platform::path_from_utf8(path);
+    fs::path target = fs::absolute(given, ec);
+    if (ec) target = given;
     if (!path_exists(target)) {
         target = target.parent_path();
         if (target.empty() || !path_exists(target))
-            return std::unexpected(fmt::format("{} is no longer available.", path_label(fs::path(path))));
+            return std::unexpected(fmt::format("{} is no longer available.", path_label(given)));
     }
     const bool folder = fs::is_directory(target, ec);
     const auto kind = folder ? OpenTargetKind::Folder : OpenTargetKind::File;

@@ -5,6 +5,7 @@
 
 #include "desktop/app/snapshot_loaded_steps.hpp"
 #include "desktop/model/snapshot.hpp"
+#include "platform/environment.hpp"
 
 namespace desktop {
 namespace {
@@ -33,7 +34,7 @@ std::optional<std::string> choose_session(const DesktopApp& app, const DesktopSn
 
 bool session_file_exists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::path(path), ec);
+    return std::filesystem::exists(platform::path_from_utf8(path), ec);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "desktop/app/verification_update.hpp"
 #include "desktop/common/path_compare.hpp"
 #include "desktop/model/snapshot.hpp"
+#include "platform/file_status.hpp"
+#include "platform/environment.hpp"
 
 namespace desktop {
 namespace {
@@ -25,14 +27,9 @@ constexpr std::string_view kGiveUpChinese =
     "消息已被接受，但始终没有出现在当前可见会话时间线中。运行很可能在落盘前失败，或切换到了别的线程。";
 
 std::optional<std::pair<std::uint64_t, std::int64_t>> file_stamp(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path p(path);
-    const auto size = std::filesystem::file_size(p, ec);
-    if (ec) return std::nullopt;
-    const auto modified = std::filesystem::last_write_time(p, ec);
-    if (ec) return std::nullopt;
-    return std::pair{static_cast<std::uint64_t>(size),
-                     static_cast<std::int64_t>(modified.time_since_epoch().count())};
+    const auto status = platform::file_status(platform::path_from_utf8(path));
+    if (!status) return std::nullopt;
+    return std::pair{status->size, static_cast<std::int64_t>(status->modified.time_since_epoch().count())};
 }
 
 bool awaited_visible(DesktopApp& app) {

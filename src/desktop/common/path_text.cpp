@@ -6,8 +6,7 @@
 namespace desktop {
 
 std::string path_text(const std::filesystem::path& path) {
-    const auto text = path.u8string();
-    return std::string(text.begin(), text.end());
+    return platform::path_to_utf8(path);
 }
 
 std::string path_display_name(std::string_view path, std::string_view fallback) {

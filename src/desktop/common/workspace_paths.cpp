@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "desktop/common/text.hpp"
+#include "platform/environment.hpp"
 
 namespace desktop {
 
@@ -25,7 +26,7 @@ std::optional<std::string> final_name(const std::filesystem::path& path) {
     if (!last || *last == "..") {
         return std::nullopt;
     }
-    return last->string();
+    return platform::path_to_utf8(*last);
 }
 
 }  // namespace
@@ -34,7 +35,7 @@ std::string path_label(const std::filesystem::path& path) {
     if (auto name = final_name(path); name && !name->empty() && text::is_valid_utf8(*name)) {
         return *name;
     }
-    return desktop::truncate_middle(text::lossy_utf8(path.string()), PATH_LABEL_CHARS);
+    return desktop::truncate_middle(text::lossy_utf8(platform::path_to_utf8(path)), PATH_LABEL_CHARS);
 }
 
 std::filesystem::path workspace_dir() {

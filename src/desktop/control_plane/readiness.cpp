@@ -10,6 +10,7 @@
 #include "desktop/common/text.hpp"
 #include "desktop/common/workspace_paths.hpp"
 #include "desktop/control_plane/endpoint_text.hpp"
+#include "platform/environment.hpp"
 
 namespace desktop::control_plane {
 namespace {
@@ -90,7 +91,7 @@ ReadinessCheck safety_policy(const DesktopContext& context, const posture::Secur
 
 bool metadata_readable(const std::string& path) {
     std::error_code ec;
-    const auto status = std::filesystem::status(std::filesystem::path(path), ec);
+    const auto status = std::filesystem::status(platform::path_from_utf8(path), ec);
     return !ec && std::filesystem::exists(status);
 }
 

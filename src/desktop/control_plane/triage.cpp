@@ -6,6 +6,7 @@
 
 #include "desktop/lanes/route_checks.hpp"
 #include "desktop/posture/binding_counts.hpp"
+#include "platform/environment.hpp"
 
 namespace desktop::control_plane {
 namespace {
@@ -74,7 +75,7 @@ std::optional<Tab> first_check_tab(const std::vector<ReadinessCheck>& readiness,
 
 bool is_folder(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::path(path), ec);
+    return std::filesystem::is_directory(platform::path_from_utf8(path), ec);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #ifndef _WIN32
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #endif
 
 #include "desktop/app/attachment_prompt.hpp"
@@ -128,6 +130,7 @@ TEST_F(AttachmentPrompt, LargeTextGivesTheSameExcerptAsAWholeRead) {
 }
 
 #ifndef _WIN32
+#ifndef _WIN32  // FIFOs are POSIX only
 TEST_F(AttachmentPrompt, FifoNamedLikeATextFileIsNeverOpened) {
     ASSERT_EQ(::mkfifo((tmp / "pipe.txt").c_str(), 0600), 0);
     EXPECT_EQ(prompt_for("pipe.txt"),
@@ -137,6 +140,7 @@ TEST_F(AttachmentPrompt, FifoNamedLikeATextFileIsNeverOpened) {
     ASSERT_EQ(::mkfifo((tmp / "pipe.png").c_str(), 0600), 0);
     EXPECT_NE(prompt_for("pipe.png").find("Dimensions: unknown"), std::string::npos);
 }
+#endif
 #endif
 
 }  // namespace

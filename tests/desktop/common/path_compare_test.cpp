@@ -5,6 +5,7 @@
 #include "desktop/common/path_compare.hpp"
 #include "desktop/common/path_text.hpp"
 #include "support/kivo_tree.hpp"
+#include "support/links.hpp"
 
 namespace desktop {
 namespace {
@@ -26,7 +27,7 @@ TEST_F(PathCompare, EquivalenceIgnoresSeparatorsButNotCase) {
     EXPECT_TRUE(paths_equivalent(tmp / "dir", path_text(tmp / "dir") + "/"));
     EXPECT_TRUE(paths_equivalent(tmp / "nowhere", path_text(tmp.path()) + "//nowhere/./"));
     EXPECT_FALSE(paths_equivalent(tmp / "nowhere", tmp / "NoWhere"));
-    fs::create_symlink(tmp / "dir", tmp / "link");
+    KIVO_LINK_OR_SKIP(tmp / "dir", tmp / "link");
     EXPECT_TRUE(paths_equivalent(tmp / "link", tmp / "dir"));
 }
 

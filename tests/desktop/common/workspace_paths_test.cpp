@@ -6,6 +6,7 @@
 #include "desktop/common/text.hpp"
 #include "desktop/common/workspace_paths.hpp"
 #include "support/temp_dir.hpp"
+#include "support/links.hpp"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(PathLabel, NameThatIsNotUtf8FallsBackToTheLossyPath) {
 TEST(WorkspaceDir, ResolvesLinksOfTheCurrentDirectory) {
     test_support::TempDir temp;
     fs::create_directory(temp / "real");
-    fs::create_directory_symlink(temp / "real", temp / "link");
+    KIVO_LINK_OR_SKIP(temp / "real", temp / "link");
     const fs::path saved = fs::current_path();
     fs::current_path(temp / "link");
     const fs::path resolved = desktop::workspace_dir();

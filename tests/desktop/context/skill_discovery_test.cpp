@@ -8,6 +8,7 @@
 #include "desktop/common/path_text.hpp"
 #include "desktop/context/skill_discovery.hpp"
 #include "platform/executable.hpp"
+#include "support/links.hpp"
 
 namespace desktop::testing {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(SkillDiscoveryTest, StarterCataloguesAreFoundOnceAndTheirSkillsAreBundled
     const auto in_home = home.value() / "Applications" / "Kivo Desktop.app" / "Contents" / "Resources" / "skill-catalog";
     test_support::write_file(beside / "starter" / "SKILL.md", skill_text("starter"));
     fs::create_directories(in_home);
-    fs::create_directory_symlink(beside, tmp / "app" / "skill-catalog");  // a second name of the first
+    KIVO_LINK_OR_SKIP(beside, tmp / "app" / "skill-catalog");  // a second name of the first
     test_support::write_file(resources, "a file, not a folder");
     const auto catalogs = starter_skill_catalogs(env(), tmp.path());
     EXPECT_EQ(catalogs, (std::vector<fs::path>{beside, in_home}));

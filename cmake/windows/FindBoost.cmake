@@ -1,0 +1,26 @@
+# Boost for the cross build: Debian's headers, and Boost.URL compiled from its single-source
+# form. Nothing in the tree calls compiled Boost.Filesystem, so that component is headers only.
+include(${CMAKE_CURRENT_LIST_DIR}/kivo_headers.cmake)
+
+if(NOT TARGET Boost::headers)
+  add_library(Boost::headers INTERFACE IMPORTED GLOBAL)
+  # Boost.UUID's random generator draws from BCryptGenRandom; Boost.Asio needs Winsock.
+  set_target_properties(Boost::headers PROPERTIES INTERFACE_LINK_LIBRARIES "kivo_windows_headers;bcrypt;ws2_32;mswsock")
+  add_library(Boost::boost ALIAS Boost::headers)
+  add_library(kivo_windows_boost_url STATIC ${CMAKE_CURRENT_LIST_DIR}/boost_url.cpp)
+  target_link_libraries(kivo_windows_boost_url PUBLIC Boost::headers)
+  target_compile_definitions(kivo_windows_boost_url PUBLIC BOOST_URL_NO_LIB BOOST_ALL_NO_LIB)
+  add_library(Boost::url ALIAS kivo_windows_boost_url)
+  add_library(Boost::filesystem ALIAS Boost::headers)
+endif()
+file(STRINGS /usr/include/boost/version.hpp kivo_boost_version REGEX "#define BOOST_VERSION ")
+string(REGEX REPLACE ".* ([0-9]+)$" "\\1" kivo_boost_version "${kivo_boost_version}")
+math(EXPR Boost_VERSION_MAJOR "${kivo_boost_version} / 100000")
+math(EXPR Boost_VERSION_MINOR "${kivo_boost_version} / 100 % 1000")
+math(EXPR Boost_VERSION_PATCH "${kivo_boost_version} % 100")
+set(Boost_VERSION "${Boost_VERSION_MAJOR}.${Boost_VERSION_MINOR}.${Boost_VERSION_PATCH}")
+foreach(component IN LISTS Boost_FIND_COMPONENTS)
+  set(Boost_${component}_FOUND TRUE)
+endforeach()
+include(FindPackageHandleStandardArgs)
+find_package_handle_standard_args(Boost REQUIRED_VARS Boost_VERSION VERSION_VAR Boost_VERSION HANDLE_COMPONENTS)

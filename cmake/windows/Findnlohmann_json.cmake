@@ -1,0 +1,16 @@
+# nlohmann-json for the cross build: Debian's headers.
+include(${CMAKE_CURRENT_LIST_DIR}/kivo_headers.cmake)
+
+if(NOT TARGET nlohmann_json::nlohmann_json)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_LINK_LIBRARIES kivo_windows_headers)
+endif()
+set(nlohmann_json_VERSION "")
+foreach(part MAJOR MINOR PATCH)
+  file(STRINGS /usr/include/nlohmann/detail/abi_macros.hpp kivo_line REGEX "#define NLOHMANN_JSON_VERSION_${part} ")
+  string(REGEX REPLACE ".* ([0-9]+).*" "\\1" kivo_number "${kivo_line}")
+  string(APPEND nlohmann_json_VERSION "${kivo_number}.")
+endforeach()
+string(REGEX REPLACE "\\.$" "" nlohmann_json_VERSION "${nlohmann_json_VERSION}")
+include(FindPackageHandleStandardArgs)
+find_package_handle_standard_args(nlohmann_json REQUIRED_VARS nlohmann_json_VERSION VERSION_VAR nlohmann_json_VERSION)

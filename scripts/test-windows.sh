@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Cross-builds everything but the Qt layer for 64-bit Windows with MinGW-w64 (Release,
+# warnings are errors) into build-windows/ and runs every test suite under wine64.
+# Installs what is missing first; quiet and quick when everything is present.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+build="$root/build-windows"
+jobs="${KIVO_JOBS:-$(nproc)}"
+
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(
+  cmake ninja-build ccache make gcc
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64
+  googletest libboost1.81-dev nlohmann-json3-dev libfmt-dev libstb-dev
+  libsqlite3-dev dpkg-dev tcl
+)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}" >&2
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# SQLite: the amalgamation generated from Debian's source package of the version the Linux
+# build links, made once and kept under the build folder.
+sqlite_version="$(dpkg-query -W -f='${Version}' libsqlite3-dev)"
+amalgamation="$build/sqlite-$sqlite_version"
+if [ ! -f "$amalgamation/sqlite3.c" ]; then
+  echo "Generating the SQLite $sqlite_version amalgamation" >&2
+  work="$build/sqlite-source"
+  rm -rf "$work" && mkdir -p "$work/apt/lists/partial" "$work/apt/archives/partial"
+  # A private source list, so the system's apt configuration stays as it is.
+  cat >"$work/apt/sources.list" <<'EOF'
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm-updates main
+deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian-security bookworm-security main
+EOF
+  apt_private=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=/nonexistent"
+               -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache::Archives=$work/apt/archives"
+               -o "APT::Sandbox::User=root")
+  "${sudo[@]}" apt-get "${apt_private[@]}" update -qq
+  (cd "$work" && "${sudo[@]}" apt-get "${apt_private[@]}" source -qq --download-only "sqlite3=$sqlite_version" >/dev/null)
+  "${sudo[@]}" chown -R "$(id -u):$(id -g)" "$work"
+  (cd "$work" && dpkg-source -q -x --no-check ./*.dsc src >/dev/null 2>&1)
+  mkdir -p "$work/src/bld"
+  (cd "$work/src/bld" && ../configure --disable-tcl >/dev/null && make -s -j "$jobs" sqlite3.c >/dev/null)
+  mkdir -p "$amalgamation"
+  cp "$work/src/bld/sqlite3.c" "$work/src/bld/sqlite3.h" "$amalgamation/"
+  rm -rf "$work"
+fi
+
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DKIVO_WERROR=ON -DKIVO_BUILD_BENCH=OFF \
+  -DKIVO_SQLITE_AMALGAMATION_DIR="$amalgamation" >/dev/null
+cmake --build "$build" -j "$jobs"
+
+# A Wine prefix of our own; one server for the whole run instead of one per program.
+export WINEPREFIX="$build/wine"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+fi
+"$wineserver" -p
+trap '"$wineserver" -k || true' EXIT
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
