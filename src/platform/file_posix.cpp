@@ -180,7 +180,9 @@ void sync_directory(const std::filesystem::path& directory) {
 
 std::expected<TempFile, error::IoError> create_temp_beside(const std::filesystem::path& target, unsigned mode_bits) {
     const auto directory = target.parent_path();
-    return create_temp_file(directory.empty() ? "." : directory, "." + target.filename().string() + ".", mode_bits);
+    // fmt rather than "." + name: GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+    const std::string prefix = fmt::format(".{}.", target.filename().string());
+    return create_temp_file(directory.empty() ? "." : directory, prefix, mode_bits);
 }
 
 }  // namespace platform
