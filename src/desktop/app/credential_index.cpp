@@ -4,8 +4,6 @@
 
 namespace desktop {
 
-CredentialIndex CredentialIndex::build() { return CredentialIndex(CredentialFacts::read(LoadEnvironment::real())); }
-
 void write_debug(std::string& out, const std::shared_ptr<const CredentialIndex>& index) {
     if (!index) {
         out += "CredentialIndex { none }";

@@ -26,10 +26,6 @@ public:
     CredentialIndex(std::vector<StoredCredential> stored, std::vector<EnvCredential> env)
         : facts_(std::move(stored), std::move(env)) {}
 
-    // Reads the environment and auth.json of the agent directory (under its shared lock) on
-    // its own. Blocks; call it off the main thread.
-    static CredentialIndex build();
-
     // The answer for any provider name, a typed one included (`CredentialFacts::source`).
     ProviderCredentialSource source(std::string_view provider) const { return facts_.source(provider); }
     bool has_credential(std::string_view provider) const { return source(provider).found(); }
