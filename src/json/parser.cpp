@@ -149,7 +149,7 @@ private:
     template <bool CheckUtf8, bool Keep>
     std::expected<void, Error> parse_string();
     template <bool Copy, bool CheckUtf8>
-    void scan_run(char*& out, bool& non_ascii);
+    static const char* scan_run(const char* p, const char* end, char*& out, bool& non_ascii);
     std::expected<void, Error> parse_number();
     std::expected<void, Error> parse_literal(const char* word, Type type, bool value);
     std::expected<std::uint32_t, Error> parse_hex4(const char* at);
@@ -352,14 +352,13 @@ std::expected<std::uint32_t, Error> Parser::parse_hex4(const char* at) {
     return value;
 }
 
-// Advances p_ to the next quote, backslash or control byte, or to the end. With Copy,
-// the bytes passed over are also written at `out`, which advances with them; whole
-// 16-byte blocks are stored, so `out` needs 16 bytes of room while 16 remain to read.
+// Gives the first quote, backslash or control byte at or after `p`, or `end`. With
+// Copy, the bytes passed over are also written at `out`, which advances with them;
+// whole 16-byte blocks are stored, so `out` needs 16 bytes of room while 16 remain to
+// read. Works on locals only: the callers keep their pointers in registers.
 template <bool Copy, bool CheckUtf8>
-[[gnu::always_inline]] inline void Parser::scan_run(char*& out, bool& non_ascii) {
-    // Locals: stores through `o` may alias any member, which would force reloads.
-    const char* p = p_;
-    const char* const end = end_;
+[[gnu::always_inline]] inline const char* Parser::scan_run(const char* p, const char* const end, char*& out,
+                                                           bool& non_ascii) {
     char* o = out;
     bool high = false;
 #if defined(__SSE2__)
@@ -378,7 +377,9 @@ template <bool Copy, bool CheckUtf8>
             if constexpr (CheckUtf8) high |= (_mm_movemask_epi8(v) & ((1 << at) - 1)) != 0;
             p += at;
             if constexpr (Copy) o += at;
-            goto done;
+            out = o;
+            non_ascii |= high;
+            return p;
         }
         if constexpr (CheckUtf8) high |= _mm_movemask_epi8(v) != 0;
         p += 16;
@@ -392,12 +393,9 @@ template <bool Copy, bool CheckUtf8>
         if constexpr (Copy) *o++ = *p;
         ++p;
     }
-#if defined(__SSE2__)
-done:
-#endif
-    p_ = p;
     out = o;
     non_ascii |= high;
+    return p;
 }
 
 namespace {
@@ -419,38 +417,40 @@ constexpr auto kSimpleEscapes = [] {
 template <bool CheckUtf8, bool Keep>
 std::expected<void, Error> Parser::parse_string() {
     const auto index = push(Type::String, p_);
-    ++p_;
-    const char* const run = p_;
+    // The reader's position lives in a local until the string ends.
+    const char* p = p_ + 1;
+    const char* const end = end_;
+    const char* const run = p;
     // Bytes >= 0x80 pass the scan and are checked as UTF-8 in bulk, before the string
     // is accepted and before any later fault in it is reported.
     // The scan stops only at ASCII bytes, which never split a valid sequence, so each
     // stretch is checked once.
     bool non_ascii = false;
-    const char* checked = p_;
+    const char* checked = p;
     auto check_utf8 = [&]() -> std::expected<void, Error> {
         if (!CheckUtf8 || !non_ascii) return {};
-        if (const char* bad = text::first_invalid_utf8(checked, p_)) return fail_at_byte(kInvalidCodePoint, bad);
-        checked = p_;
+        if (const char* bad = text::first_invalid_utf8(checked, p)) return fail_at_byte(kInvalidCodePoint, bad);
+        checked = p;
         non_ascii = false;
         return {};
     };
 
     // Most strings hold no escape and stay a view of the text.
     char* unused = nullptr;
-    scan_run<false, CheckUtf8>(unused, non_ascii);
+    p = scan_run<false, CheckUtf8>(p, end, unused, non_ascii);
     if (auto r = check_utf8(); !r) return r;
-    if (p_ == end_) return fail(kEofString, end_);
-    if (*p_ == '"') {
+    if (p == end) return fail(kEofString, end);
+    if (*p == '"') {
         auto& n = node(index);
         n.decoded = false;
         n.s.offset = offset(run);
-        n.s.length = static_cast<std::uint32_t>(p_ - run);
-        ++p_;
+        n.s.length = static_cast<std::uint32_t>(p - run);
+        p_ = p + 1;
         finish_scalar(index);
         return {};
     }
-    if (static_cast<unsigned char>(*p_) < 0x20)
-        return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p_);
+    if (static_cast<unsigned char>(*p) < 0x20)
+        return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p);
 
     // A backslash: the string is decoded into the document's buffer. An escape is never
     // shorter than what it decodes to, so the rest of the text bounds the room needed
@@ -461,8 +461,8 @@ std::expected<void, Error> Parser::parse_string() {
     char* out_begin = nullptr;
     char* out = nullptr;
     if constexpr (Keep) {
-        const std::size_t prefix = static_cast<std::size_t>(p_ - run);
-        const std::size_t room = decoded_start + prefix + static_cast<std::size_t>(end_ - p_);
+        const std::size_t prefix = static_cast<std::size_t>(p - run);
+        const std::size_t room = decoded_start + prefix + static_cast<std::size_t>(end - p);
         if (buffer.size() < room) buffer.resize(room);
         out_begin = buffer.data();
         out = out_begin + decoded_start;
@@ -470,53 +470,53 @@ std::expected<void, Error> Parser::parse_string() {
         out += prefix;
     }
     for (;;) {
-        // p_ is at a backslash.
-        ++p_;
-        if (p_ == end_) return fail(kEofString, end_);
+        // p is at a backslash.
+        ++p;
+        if (p == end) return fail(kEofString, end);
         // The one-character escapes come from a table: a switch over them costs a
         // mispredicted jump on most escapes of ordinary text.
-        if (const char simple = kSimpleEscapes[static_cast<unsigned char>(*p_)]) {
+        if (const char simple = kSimpleEscapes[static_cast<unsigned char>(*p)]) {
             if constexpr (Keep) *out++ = simple;
-        } else if (*p_ == 'u') {
-            auto cp = parse_hex4(p_ + 1);
+        } else if (*p == 'u') {
+            auto cp = parse_hex4(p + 1);
             if (!cp) return std::unexpected(cp.error());
-            p_ += 4;
+            p += 4;
             std::uint32_t code = *cp;
             if (code >= 0xD800 && code <= 0xDBFF) {
-                const bool backslash_next = p_ + 1 < end_ && p_[1] == '\\';
-                const bool u_next = p_ + 2 < end_ && p_[2] == 'u';
+                const bool backslash_next = p + 1 < end && p[1] == '\\';
+                const bool u_next = p + 2 < end && p[2] == 'u';
                 if (!backslash_next || !u_next) {
-                    if ((p_ + 1 >= end_) || (backslash_next && p_ + 2 >= end_)) return fail(kEofString, end_);
-                    return fail_at_byte("lone leading surrogate in hex escape", p_);
+                    if ((p + 1 >= end) || (backslash_next && p + 2 >= end)) return fail(kEofString, end);
+                    return fail_at_byte("lone leading surrogate in hex escape", p);
                 }
-                auto low = parse_hex4(p_ + 3);
+                auto low = parse_hex4(p + 3);
                 if (!low) return std::unexpected(low.error());
-                if (*low < 0xDC00 || *low > 0xDFFF) return fail_at_byte("lone leading surrogate in hex escape", p_ + 6);
-                p_ += 6;
+                if (*low < 0xDC00 || *low > 0xDFFF) return fail_at_byte("lone leading surrogate in hex escape", p + 6);
+                p += 6;
                 code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
             } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                return fail_at_byte(kInvalidCodePoint, p_);
+                return fail_at_byte(kInvalidCodePoint, p);
             }
             if constexpr (Keep) out = write_utf8(out, code);
         } else {
-            return fail_at_byte("invalid escape", p_);
+            return fail_at_byte("invalid escape", p);
         }
-        ++p_;
-        scan_run<Keep, CheckUtf8>(out, non_ascii);
+        ++p;
+        p = scan_run<Keep, CheckUtf8>(p, end, out, non_ascii);
         if (auto r = check_utf8(); !r) return r;
-        if (p_ == end_) return fail(kEofString, end_);
-        if (*p_ == '"') {
+        if (p == end) return fail(kEofString, end);
+        if (*p == '"') {
             if constexpr (Keep) decoded_used_ = static_cast<std::size_t>(out - out_begin);
             auto& n = node(index);
             n.decoded = true;
             n.s.offset = static_cast<std::uint32_t>(decoded_start);
             n.s.length = static_cast<std::uint32_t>(decoded_used_ - decoded_start);
-            ++p_;
+            p_ = p + 1;
             finish_scalar(index);
             return {};
         }
-        if (static_cast<unsigned char>(*p_) < 0x20)
-            return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p_);
+        if (static_cast<unsigned char>(*p) < 0x20)
+            return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p);
     }
 }
 
