@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -128,11 +129,14 @@ private:
             scratch_ = Document::Node{};
             return kSkipped;
         }
-        Document::Node n{};
+        auto& nodes = doc_.nodes_;
+        if (doc_.node_count_ == nodes.size()) [[unlikely]]
+            nodes.resize(std::max<std::size_t>(64, nodes.size() * 2));
+        Document::Node& n = nodes[doc_.node_count_];
+        n = Document::Node{};
         n.type = type;
         n.begin = offset(at);
-        doc_.nodes_.push_back(n);
-        return static_cast<std::uint32_t>(doc_.nodes_.size() - 1);
+        return doc_.node_count_++;
     }
     Document::Node& node(std::uint32_t index) { return index == kSkipped ? scratch_ : doc_.nodes_[index]; }
     void finish_scalar(std::uint32_t index) {
@@ -241,7 +245,7 @@ std::expected<ValueRef, Error> Parser::run() {
                 ++p_;
                 auto& n = node(f.node);
                 n.end = offset(p_);
-                n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
+                n.next = doc_.node_count_;
                 n.count = f.count;
                 --depth_;
                 goto after_value;
@@ -522,7 +526,7 @@ std::expected<void, Error> Parser::parse_string() {
 
 std::expected<ValueRef, Error> Document::parse(std::string_view text) {
     text_ = text;
-    nodes_.clear();
+    node_count_ = 0;
     unknown_members_ = false;
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
@@ -531,7 +535,7 @@ std::expected<ValueRef, Error> Document::parse(std::string_view text) {
 
 std::expected<ValueRef, Error> Document::parse_shallow(std::string_view text) {
     text_ = text;
-    nodes_.clear();
+    node_count_ = 0;
     unknown_members_ = false;
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
@@ -540,7 +544,7 @@ std::expected<ValueRef, Error> Document::parse_shallow(std::string_view text) {
 
 std::expected<ValueRef, Error> Document::parse_prefix(std::string_view text) {
     text_ = text;
-    nodes_.clear();
+    node_count_ = 0;
     unknown_members_ = false;
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
@@ -548,7 +552,7 @@ std::expected<ValueRef, Error> Document::parse_prefix(std::string_view text) {
 }
 
 std::optional<Error> Document::trailing_error() const {
-    if (nodes_.empty()) return std::nullopt;
+    if (node_count_ == 0) return std::nullopt;
     for (std::size_t at = nodes_[0].end; at < text_.size(); ++at)
         if (!is_ws(text_[at])) return Error("trailing characters", position_at(at + 1));
     return std::nullopt;
@@ -556,9 +560,9 @@ std::optional<Error> Document::trailing_error() const {
 
 std::vector<Document::PartialMember> Document::complete_root_members() const {
     std::vector<PartialMember> out;
-    if (nodes_.empty() || nodes_[0].type != Type::Object) return out;
+    if (node_count_ == 0 || nodes_[0].type != Type::Object) return out;
     // Finished values have `next` set; an unfinished one still holds 0.
-    auto complete = [&](std::uint32_t i) { return i < nodes_.size() && nodes_[i].next != 0; };
+    auto complete = [&](std::uint32_t i) { return i < node_count_ && nodes_[i].next != 0; };
     std::uint32_t i = 1;
     while (complete(i)) {
         const std::uint32_t value = i + 1;
