@@ -152,8 +152,6 @@ private:
     // Keep: record the string (decoding escapes); else only check it.
     template <bool CheckUtf8, bool Keep>
     std::expected<void, Error> parse_string();
-    template <bool Copy, bool CheckUtf8>
-    static const char* scan_run(const char* p, const char* end, char*& out, bool& non_ascii);
     std::expected<void, Error> parse_number();
     std::expected<void, Error> parse_literal(const char* word, Type type, bool value);
     std::expected<std::uint32_t, Error> parse_hex4(const char* at);
@@ -356,12 +354,14 @@ std::expected<std::uint32_t, Error> Parser::parse_hex4(const char* at) {
     return value;
 }
 
+namespace {
+
 // Gives the first quote, backslash or control byte at or after `p`, or `end`. With
 // Copy, the bytes passed over are also written at `out`, which advances with them;
 // whole 16-byte blocks are stored, so `out` needs 16 bytes of room while 16 remain to
 // read. Works on locals only: the callers keep their pointers in registers.
 template <bool Copy, bool CheckUtf8>
-[[gnu::always_inline]] inline const char* Parser::scan_run(const char* p, const char* const end, char*& out,
+[[gnu::always_inline]] inline const char* scan_run(const char* p, const char* const end, char*& out,
                                                            bool& non_ascii) {
     char* o = out;
     bool high = false;
@@ -401,6 +401,84 @@ template <bool Copy, bool CheckUtf8>
     non_ascii |= high;
     return p;
 }
+
+#if defined(__SSE2__)
+// Bit i is set when p[i] is a quote, a backslash or a control byte; reads 64 bytes.
+[[gnu::always_inline]] inline std::uint64_t specials64(const char* p) {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control_max = _mm_set1_epi8(0x1F);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, control_max), control_max);
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
+        mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special))) << (16 * i);
+    }
+    return mask;
+}
+
+// Copies `length` bytes in 16-byte blocks: up to 15 bytes more are read and written.
+[[gnu::always_inline]] inline void copy_blocks(char* out, const char* in, std::size_t length) {
+    for (std::size_t i = 0; i < length; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+}
+#endif
+
+// Finds the next quote, backslash or control byte after an escape in a string already
+// known to be valid UTF-8, copying the bytes passed over (Copy) like scan_run. The
+// mask of the last 64-byte window is kept, so escapes close together need no new
+// scan and the loop's branches stay predictable. Blocks are only read while 80 bytes
+// remain, so reads stay in the text and writes within the room scan_run needs.
+template <bool Copy>
+class RunScanner {
+public:
+    [[gnu::always_inline]] const char* next(const char* p, const char* const end, char*& out) {
+#if defined(__SSE2__)
+        if (window_ != nullptr) {
+            const auto passed = static_cast<std::size_t>(p - window_);
+            if (passed < 64) {
+                if (const std::uint64_t rest = mask_ & (~std::uint64_t{0} << passed)) {
+                    const char* at = window_ + __builtin_ctzll(rest);
+                    if constexpr (Copy) {
+                        copy_blocks(out, p, static_cast<std::size_t>(at - p));
+                        out += at - p;
+                    }
+                    return at;
+                }
+            }
+        }
+        for (;;) {
+            if (end - p < 80) break;
+            window_ = p;
+            mask_ = specials64(p);
+            if (mask_ != 0) {
+                const auto at = static_cast<std::size_t>(__builtin_ctzll(mask_));
+                if constexpr (Copy) {
+                    copy_blocks(out, p, at);
+                    out += at;
+                }
+                return p + at;
+            }
+            if constexpr (Copy) {
+                copy_blocks(out, p, 64);
+                out += 64;
+            }
+            p += 64;
+        }
+        window_ = nullptr;
+#endif
+        bool unused = false;
+        return scan_run<Copy, false>(p, end, out, unused);
+    }
+
+private:
+    const char* window_ = nullptr;
+    std::uint64_t mask_ = 0;
+};
+
+}  // namespace
 
 namespace {
 // What each one-character escape stands for; 0 for every other byte.
@@ -473,6 +551,7 @@ std::expected<void, Error> Parser::parse_string() {
         std::memcpy(out, run, prefix);
         out += prefix;
     }
+    RunScanner<Keep> runs;
     for (;;) {
         // p is at a backslash.
         ++p;
@@ -506,8 +585,12 @@ std::expected<void, Error> Parser::parse_string() {
             return fail_at_byte("invalid escape", p);
         }
         ++p;
-        p = scan_run<Keep, CheckUtf8>(p, end, out, non_ascii);
-        if (auto r = check_utf8(); !r) return r;
+        if constexpr (CheckUtf8) {
+            p = scan_run<Keep, true>(p, end, out, non_ascii);
+            if (auto r = check_utf8(); !r) return r;
+        } else {
+            p = runs.next(p, end, out);
+        }
         if (p == end) return fail(kEofString, end);
         if (*p == '"') {
             if constexpr (Keep) decoded_used_ = static_cast<std::size_t>(out - out_begin);
