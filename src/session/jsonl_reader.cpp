@@ -42,50 +42,6 @@ std::size_t jsonl_worker_count(std::size_t processors) {
 
 namespace {
 
-// A batch parsed line by line as it is read: the same entries and skipped lines as
-// reading the whole batch first, while the lines go through a small buffer that stays
-// in the cache. Gives false once the end of the file was met.
-error::Result<bool> parse_batch_as_read(LineBuffer& in, std::uint64_t& line_number, std::vector<WorkerResult>& parts) {
-    constexpr std::size_t kWindow = std::size_t{64} << 10;
-    WorkerResult result;
-    json::Document scratch;
-    bool more = true;
-    for (std::size_t physical = 0; physical < kBatchLines; ++physical, ++line_number) {
-        if (in.handed_out() >= kWindow) in.release();
-        auto r = in.next();
-        if (!r) return error::fail(error::Error::io(r.error()));
-        if (!*r) {
-            more = false;
-            break;
-        }
-        const auto text = in.text(**r);
-        if (!text::is_blank(text)) parse_entry_line(BatchLine{line_number, text}, scratch, result);
-    }
-    in.release();
-    if (!result.entries.empty() || !result.corrupted.empty()) parts.push_back(std::move(result));
-    return more;
-}
-
-// Joins the per-slice results, in order, into one result.
-WorkerResult join_parts(std::vector<WorkerResult>& parts) {
-    std::size_t entries = 0, corrupted = 0;
-    for (const auto& p : parts) {
-        entries += p.entries.size();
-        corrupted += p.corrupted.size();
-    }
-    WorkerResult all;
-    all.entries.reserve(entries);
-    all.sources.reserve(entries);
-    all.corrupted.reserve(corrupted);
-    for (auto& p : parts) {
-        std::move(p.entries.begin(), p.entries.end(), std::back_inserter(all.entries));
-        std::move(p.sources.begin(), p.sources.end(), std::back_inserter(all.sources));
-        std::move(p.corrupted.begin(), p.corrupted.end(), std::back_inserter(all.corrupted));
-        p = {};
-    }
-    return all;
-}
-
 // The bytes the load holds: everything read, except a last line without a line feed
 // that did not parse (an append still being written; a rewrite keeps its full form).
 std::optional<DiskMark> mark_of_read(const platform::File& file, std::uint64_t consumed, std::size_t unterminated,
@@ -100,17 +56,22 @@ std::optional<DiskMark> mark_of_read(const platform::File& file, std::uint64_t c
     return DiskMark{*id, length, {}};
 }
 
-// The lines after the header, read on from `in` on the calling thread.
+// The lines after the header, read on from `in` and parsed on the calling thread as
+// they are read: the lines go through a small window of the buffer that stays in the
+// cache, and the entries straight into one list.
 error::Result<RangedBody> parse_in_line(LineBuffer& in) {
-    std::vector<WorkerResult> parts;
-    std::uint64_t line_number = 2;
-    for (bool more = true; more;) {
-        auto r = parse_batch_as_read(in, line_number, parts);
-        if (!r) return error::fail(r.error());
-        more = *r;
-    }
+    constexpr std::size_t kWindow = std::size_t{64} << 10;
     RangedBody body;
-    body.result = join_parts(parts);
+    json::Document scratch;
+    std::uint64_t line_number = 2;
+    for (;; ++line_number) {
+        if (in.handed_out() >= kWindow) in.release();
+        auto r = in.next();
+        if (!r) return error::fail(error::Error::io(r.error()));
+        if (!*r) break;
+        const auto text = in.text(**r);
+        if (!text::is_blank(text)) parse_entry_line(BatchLine{line_number, text}, scratch, body.result);
+    }
     body.lines = line_number - 2;
     body.end = in.consumed();
     body.unterminated = in.unterminated_tail();

@@ -28,7 +28,6 @@ struct WorkerResult {
     std::vector<CorruptedEntry> corrupted;
 };
 
-inline constexpr std::size_t kBatchLines = 8192;
 // Bytes of a file's body below which the workers are not worth starting.
 inline constexpr std::size_t kMinRangeBytes = std::size_t{1} << 20;
 
