@@ -419,18 +419,26 @@ template <bool Copy, bool CheckUtf8>
     return mask;
 }
 
-// Copies `length` bytes in 16-byte blocks: up to 15 bytes more are read and written.
+// Copies `length` bytes in 16-byte blocks, at least 32: up to 31 bytes more are read
+// and written. Runs between escapes are mostly short, so the first two blocks go
+// without a loop whose length the processor would have to guess.
 [[gnu::always_inline]] inline void copy_blocks(char* out, const char* in, std::size_t length) {
-    for (std::size_t i = 0; i < length; i += 16)
+    auto block = [&](std::size_t i) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    };
+    block(0);
+    block(16);
+    if (length > 32) [[unlikely]]
+        for (std::size_t i = 32; i < length; i += 16) block(i);
 }
 #endif
 
 // Finds the next quote, backslash or control byte after an escape in a string already
 // known to be valid UTF-8, copying the bytes passed over (Copy) like scan_run. The
 // mask of the last 64-byte window is kept, so escapes close together need no new
-// scan and the loop's branches stay predictable. Blocks are only read while 80 bytes
-// remain, so reads stay in the text and writes within the room scan_run needs.
+// scan and the loop's branches stay predictable. Blocks are only read while 128 bytes
+// remain after the window's start, so reads stay in the text and writes within the
+// room scan_run needs.
 template <bool Copy>
 class RunScanner {
 public:
@@ -450,7 +458,7 @@ public:
             }
         }
         for (;;) {
-            if (end - p < 80) break;
+            if (end - p < 128) break;
             window_ = p;
             mask_ = specials64(p);
             if (mask_ != 0) {
