@@ -24,12 +24,17 @@ constexpr const char* kInvalidCodePoint = "invalid unicode code point";
 inline bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-inline int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of each hexadecimal digit; -1 for every other byte.
+constexpr auto kHexValues = [] {
+    std::array<std::int8_t, 256> t{};
+    t.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return t;
+}();
+
+inline int hex_value(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 // For a well-formed number that does not fit a double: whether it is too large (else
 // too small). Decided from the decimal exponent of its first non-zero digit, so no
@@ -344,6 +349,11 @@ std::expected<void, Error> Parser::parse_number() {
 }
 
 std::expected<std::uint32_t, Error> Parser::parse_hex4(const char* at) {
+    if (end_ - at >= 4) {
+        // Four digits at once; any fault is then found again, digit by digit.
+        const int a = hex_value(at[0]), b = hex_value(at[1]), c = hex_value(at[2]), d = hex_value(at[3]);
+        if ((a | b | c | d) >= 0) return static_cast<std::uint32_t>(a << 12 | b << 8 | c << 4 | d);
+    }
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
         if (at + i >= end_) return fail(kEofString, end_);
