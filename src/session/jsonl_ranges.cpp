@@ -25,8 +25,12 @@ struct Range {
     bool last = false;  // reads on to the end of the file
 };
 
+// Entries per piece of a range's result: the pieces are reserved once and never
+// grow, so a worker does not move its entries again and again while it reads.
+constexpr std::size_t kPieceEntries = 256;
+
 struct RangeResult {
-    WorkerResult result;  // corrupted lines numbered from 0 within the range
+    std::vector<WorkerResult> pieces;  // corrupted lines numbered from 0 within the range
     std::uint64_t lines = 0;
     std::uint64_t end = 0;
     std::size_t unterminated = 0;
@@ -49,6 +53,7 @@ RangeResult parse_range(const platform::File& file, const Range& range) {
         at += (*r)->end - (*r)->begin;
     }
     json::Document scratch;
+    WorkerResult* piece = nullptr;
     while (range.last || at < range.limit) {
         if (in.handed_out() >= kWindow) in.release();
         auto r = in.next();
@@ -59,7 +64,14 @@ RangeResult parse_range(const platform::File& file, const Range& range) {
         if (!*r) break;
         const auto text = in.text(**r);
         at += text.size();
-        if (!text::is_blank(text)) parse_entry_line(BatchLine{out.lines, text}, scratch, out.result);
+        if (!text::is_blank(text)) {
+            if (piece == nullptr || piece->entries.size() == kPieceEntries) {
+                piece = &out.pieces.emplace_back();
+                piece->entries.reserve(kPieceEntries);
+                piece->sources.reserve(kPieceEntries);
+            }
+            parse_entry_line(BatchLine{out.lines, text}, scratch, *piece);
+        }
         ++out.lines;
         out.end = at;
         out.unterminated = in.unterminated_tail();
@@ -85,8 +97,10 @@ std::vector<Range> cut(const RangePlan& plan) {
 RangedBody join(std::vector<RangeResult>& parts, const RangePlan& plan) {
     std::size_t entries = 0, corrupted = 0;
     for (const auto& p : parts) {
-        entries += p.result.entries.size();
-        corrupted += p.result.corrupted.size();
+        for (const auto& piece : p.pieces) {
+            entries += piece.entries.size();
+            corrupted += piece.corrupted.size();
+        }
     }
     RangedBody body;
     body.end = plan.begin;
@@ -94,12 +108,13 @@ RangedBody join(std::vector<RangeResult>& parts, const RangePlan& plan) {
     body.result.sources.reserve(entries);
     body.result.corrupted.reserve(corrupted);
     for (auto& p : parts) {
-        auto& r = p.result;
-        std::move(r.entries.begin(), r.entries.end(), std::back_inserter(body.result.entries));
-        std::move(r.sources.begin(), r.sources.end(), std::back_inserter(body.result.sources));
-        for (auto& c : r.corrupted) {
-            c.line += plan.first_line + body.lines;
-            body.result.corrupted.push_back(std::move(c));
+        for (auto& r : p.pieces) {
+            std::move(r.entries.begin(), r.entries.end(), std::back_inserter(body.result.entries));
+            std::move(r.sources.begin(), r.sources.end(), std::back_inserter(body.result.sources));
+            for (auto& c : r.corrupted) {
+                c.line += plan.first_line + body.lines;
+                body.result.corrupted.push_back(std::move(c));
+            }
         }
         if (p.lines > 0) {
             body.end = p.end;
