@@ -200,19 +200,93 @@ const Fixture kFixtures[] = {
 };
 
 TEST(OnePassOpen, GivesTheSameStoreErrorsAndFilesAsTheStepByStepOpen) {
+    // One worker, and runs cut at every few frames (a fault then lies in a later run,
+    // and runs start inside a segment).
     for (const auto& fixture : kFixtures) {
         for (bool repair : {false, true}) {
             TempDir dir;
             const auto root = dir / "s.v2";
-            std::string results[2];
-            for (bool one_pass : {true, false}) {
+            auto open_with = [&](V2OpenOptions options) {
                 std::filesystem::remove_all(root);
                 StoreWriter w(root);
                 fixture.build(w);
-                results[one_pass] = outcome(root, V2OpenOptions{.repair = repair, .one_pass = one_pass});
+                return outcome(root, options);
+            };
+            const auto step_by_step = open_with(V2OpenOptions{.repair = repair, .one_pass = false});
+            for (std::size_t workers : {1, 2, 3, 7}) {
+                EXPECT_EQ(open_with(V2OpenOptions{.repair = repair, .one_pass = true, .pass_workers = workers}),
+                          step_by_step)
+                    << fixture.what << (repair ? " (repair)" : "") << ", " << workers << " workers";
             }
-            EXPECT_EQ(results[true], results[false]) << fixture.what << (repair ? " (repair)" : "");
         }
+    }
+}
+
+// A fault in each run in turn, and an id that appears in two runs.
+TEST(OnePassOpen, FaultsInAnyRunGiveTheStepByStepResult) {
+    const Fixture faults[] = {
+        {"a flipped byte in the last frame",
+         [](StoreWriter& w) {
+             sound_store(w, 60);
+             w.write_index();
+             edit_segment(w, 5, [](std::string& b) { b[b.rfind("Step") + 1] = 'X'; });
+         }},
+        {"a flipped byte in the first frame",
+         [](StoreWriter& w) {
+             sound_store(w, 60);
+             w.write_index();
+             edit_segment(w, 1, [](std::string& b) { b[b.find("Step") + 1] = 'X'; });
+         }},
+        {"the same id at the start and the end",
+         [](StoreWriter& w) {
+             sound_store(w, 30);
+             w.add(FrameSpec{.entry_id = "e0001", .parent = "e0030", .payload = rich_payload("e0001", "e0030", 31)});
+             w.write_index();
+         }},
+        {"a parent that only a later run holds",
+         [](StoreWriter& w) {
+             w.add("a", "z");
+             sound_store(w, 30);
+             w.add("z");
+             w.write_index();
+         }},
+        {"a cycle across runs",
+         [](StoreWriter& w) {
+             w.add("a", "z");
+             sound_store(w, 30);
+             w.add("z", "a");
+             w.write_index();
+         }},
+    };
+    for (const auto& fixture : faults) {
+        TempDir dir;
+        const auto root = dir / "s.v2";
+        auto open_with = [&](V2OpenOptions options) {
+            std::filesystem::remove_all(root);
+            StoreWriter w(root);
+            fixture.build(w);
+            return outcome(root, options);
+        };
+        const auto step_by_step = open_with(V2OpenOptions{.one_pass = false});
+        for (std::size_t workers : {2, 4, 5}) {
+            EXPECT_EQ(open_with(V2OpenOptions{.one_pass = true, .pass_workers = workers}), step_by_step)
+                << fixture.what << ", " << workers << " workers";
+        }
+    }
+}
+
+TEST(OnePassOpen, RunsOnThreadsChainTheDigestsInIndexOrder) {
+    TempDir dir;
+    StoreWriter w(dir / "s.v2");
+    sound_store(w, 90);
+    w.write_index();
+    auto one = SessionStoreV2::open(w.root(), V2OpenOptions{.pass_workers = 1});
+    ASSERT_TRUE(one.has_value()) << one.error().display();
+    for (std::size_t workers : {2, 3, 4, 90, 200}) {
+        auto many = SessionStoreV2::open(w.root(), V2OpenOptions{.pass_workers = workers});
+        ASSERT_TRUE(many.has_value()) << many.error().display();
+        EXPECT_EQ(many->chain_hash, one->chain_hash) << workers;
+        EXPECT_EQ(many->total_bytes, one->total_bytes) << workers;
     }
 }
 
