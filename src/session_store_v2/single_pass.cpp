@@ -48,14 +48,18 @@ private:
     std::string buffer_;
 };
 
-// What one run of lines gives: with `chain_inline` the chain hash carried over its
-// frames, else their digest texts one after another for the caller to chain.
+// What one run of lines gives: for the first run the chain hash carried over its
+// frames, for the others their digest texts one after another for the caller to chain.
 struct RunResult {
     bool ok = false;
     std::string chain{kZeroChainHash};
     std::string digests;
     std::uint64_t total = 0;
     ParentMap parents;
+    // Parents named before the run holds them: for a later run, ids an earlier run
+    // must hold; for the first, a link that does not point back (checked in full).
+    std::vector<std::string> pending;
+    bool forward_link = false;
 };
 
 struct PassState {
@@ -66,7 +70,7 @@ struct PassState {
 };
 
 // Both steps' checks of one frame; false at the first fault.
-bool check_frame(const OffsetIndexEntry& entry, std::string_view bytes, bool chain_inline, PassState& s,
+bool check_frame(const OffsetIndexEntry& entry, std::string_view bytes, bool first_run, PassState& s,
                  RunResult& r) {
     char crc[8];
     crc32c_hex_digits(crc32c(bytes), crc);
@@ -79,7 +83,7 @@ bool check_frame(const OffsetIndexEntry& entry, std::string_view bytes, bool cha
         return false;
     s.sha.hex(frame->payload, s.digest);
     if (s.digest != frame->payload_sha256 || frame->payload_bytes != frame->payload.size()) return false;
-    if (chain_inline) {
+    if (first_run) {
         s.sha.chain(r.chain, frame->payload_sha256, s.next_chain);
         std::swap(r.chain, s.next_chain);
     } else {
@@ -87,17 +91,23 @@ bool check_frame(const OffsetIndexEntry& entry, std::string_view bytes, bool cha
     }
     r.total = saturating_add(r.total, entry.byte_length);
     std::optional<std::string> parent;
-    if (frame->parent_entry_id) parent.emplace(*frame->parent_entry_id);
+    if (frame->parent_entry_id) {
+        parent.emplace(*frame->parent_entry_id);
+        if (!r.parents.contains(*parent)) {
+            if (first_run) r.forward_link = true;
+            else r.pending.push_back(*parent);
+        }
+    }
     return r.parents.try_emplace(std::string(frame->entry_id), std::move(parent)).second;
 }
 
 // Checks one run of lines in index order; stops early once `failed` is set elsewhere.
-void check_run(const SessionStoreV2& store, std::span<const OffsetIndexEntry> entries, bool chain_inline,
+void check_run(const SessionStoreV2& store, std::span<const OffsetIndexEntry> entries, bool first_run,
                const std::atomic<bool>& failed, RunResult& r) {
     const std::uint64_t limit = std::max(kMaxLineBytes, store.frame_byte_limit);
     PassState s;
     r.parents.reserve(entries.size());
-    if (!chain_inline) r.digests.reserve(entries.size() * kDigestChars);
+    if (!first_run) r.digests.reserve(entries.size() * kDigestChars);
     std::optional<SegmentBlocks> segment;
     std::uint64_t segment_seq = 0;
     for (const auto& entry : entries) {
@@ -116,7 +126,7 @@ void check_run(const SessionStoreV2& store, std::span<const OffsetIndexEntry> en
         if (entry.byte_offset > UINT64_MAX - entry.byte_length) return;
         if (entry.byte_offset + entry.byte_length > segment->size() || entry.byte_length > limit) return;
         auto bytes = segment->bytes(entry.byte_offset, entry.byte_length);
-        if (!bytes || !check_frame(entry, *bytes, chain_inline, s, r)) return;
+        if (!bytes || !check_frame(entry, *bytes, first_run, s, r)) return;
     }
     r.ok = true;
 }
@@ -134,6 +144,8 @@ bool in_segment_order(const std::vector<OffsetIndexEntry>& entries) {
     return true;
 }
 
+// When every parent stands before its child in index order, the links are closed
+// and no chain of them can come back round: only other stores need this walk.
 bool links_closed_and_acyclic(const ParentMap& parents) {
     for (const auto& [id, parent] : parents)
         if (parent && !parents.contains(*parent)) return false;
@@ -201,10 +213,11 @@ std::optional<FramePassResult> bootstrap_and_validate_frames(const SessionStoreV
             std::swap(first.chain, next);
         }
         first.total = saturating_add(first.total, runs[i].total);
+        for (const auto& parent : runs[i].pending) first.forward_link |= !first.parents.contains(parent);
         first.parents.merge(runs[i].parents);
         if (!runs[i].parents.empty()) return std::nullopt;  // an id seen in two runs
     }
-    if (!links_closed_and_acyclic(first.parents)) return std::nullopt;
+    if (first.forward_link && !links_closed_and_acyclic(first.parents)) return std::nullopt;
     return FramePassResult{std::move(first.chain), first.total};
 }
 

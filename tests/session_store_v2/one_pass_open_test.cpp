@@ -222,8 +222,9 @@ TEST(OnePassOpen, GivesTheSameStoreErrorsAndFilesAsTheStepByStepOpen) {
     }
 }
 
-// A fault in each run in turn, and an id that appears in two runs.
-TEST(OnePassOpen, FaultsInAnyRunGiveTheStepByStepResult) {
+// A fault in each run in turn, an id that appears in two runs, and parent links that
+// do not point back in index order.
+TEST(OnePassOpen, FaultsAndLinksInAnyRunGiveTheStepByStepResult) {
     const Fixture faults[] = {
         {"a flipped byte in the last frame",
          [](StoreWriter& w) {
@@ -248,6 +249,19 @@ TEST(OnePassOpen, FaultsInAnyRunGiveTheStepByStepResult) {
              w.add("a", "z");
              sound_store(w, 30);
              w.add("z");
+             w.write_index();
+         }},
+        {"a parent listed after its child",
+         [](StoreWriter& w) {
+             sound_store(w, 20);
+             w.add("late child", "late parent");
+             w.add("late parent", "e0020");
+             w.write_index();
+         }},
+        {"a missing parent in a later run",
+         [](StoreWriter& w) {
+             sound_store(w, 30);
+             w.add("orphan", "nowhere");
              w.write_index();
          }},
         {"a cycle across runs",
