@@ -33,8 +33,8 @@ struct V2OpenOptions {
     // serves the bootstrap and the validation both. Off: the two read the frames one
     // after the other, as an open does anyway once a fault is found. Same results.
     bool one_pass = true;
-    // Threads of the one-pass read, the caller's included; 0: chosen from the
-    // processors and the size of the store.
+    // Threads of the one-pass read of the index and of the frames, the caller's
+    // included; 0: chosen from the processors and the size of the store.
     std::size_t pass_workers = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "session_store_v2/index_load.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/single_pass.hpp"
 #include "session_store_v2/store_layout.hpp"
@@ -25,7 +26,10 @@ error::Result<void> create_layout(const std::filesystem::path& root) {
 
 // The index lines as they stood before the open touched them; empty when they
 // cannot be read (an index that does not parse names no frame we could report).
-std::vector<OffsetIndexEntry> index_before_open(const std::filesystem::path& root) {
+std::vector<OffsetIndexEntry> index_before_open(const std::filesystem::path& root, const V2OpenOptions& options) {
+    if (options.one_pass) {
+        if (auto entries = load_offset_index_in_parts(root, options.pass_workers)) return std::move(*entries);
+    }
     auto entries = SessionStoreV2::load_offset_index(root);
     if (!entries) return {};
     return std::move(*entries);
@@ -68,7 +72,7 @@ error::Result<void> rebuild_then_bootstrap(SessionStoreV2& store, const std::vec
 
 // Opens a store whose process-wide lock the caller holds.
 error::Result<SessionStoreV2> open_locked(SessionStoreV2 store, const V2OpenOptions& options) {
-    const auto before = index_before_open(store.root);
+    const auto before = index_before_open(store.root, options);
     if (options.one_pass && open_in_one_pass(store, before, options.pass_workers)) return store;
     if (auto boot = store.bootstrap_index(); !boot) {
         if (!is_integrity_error(boot.error())) return error::fail(boot.error());

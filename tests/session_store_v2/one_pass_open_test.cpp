@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "json/writer.hpp"
+#include "session_store_v2/index_load.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
 #include "store_writer.hpp"
@@ -324,6 +325,53 @@ TEST(OnePassOpen, SoundStoreGivesTheBootstrapAndValidationValues) {
     EXPECT_EQ(store->last_entry_id, "e0060");
     EXPECT_EQ(store->active_segment_seq, 5u);
     EXPECT_EQ(store->next_entry_seq, 61u);
+}
+
+// The index read in parts gives the lines the line-by-line reader gives, and nothing
+// wherever that reader fails.
+TEST(OnePassOpen, IndexReadInPartsGivesTheLinesOfTheLineByLineReader) {
+    TempDir dir;
+    StoreWriter w(dir / "s.v2");
+    sound_store(w, 40);
+    const std::string lines = with_index(w);
+    std::string crlf;
+    for (std::size_t at = 0, next; at < lines.size(); at = next + 1) {
+        next = lines.find('\n', at);
+        crlf += lines.substr(at, next - at) + (at % 3 == 0 ? "\r\r\n" : "\r\n");
+    }
+    const std::string reordered =
+        R"({"state":"active","crc32c":"0000ABCD","byteLength":7,"byteOffset":0,"frameSeq":1,"segmentSeq":1,"entryId":"x","entrySeq":1,"schema":"s","extra":[1,{"a":null}]})";
+    const struct {
+        const char* what;
+        std::string text;
+        bool sound;
+    } cases[] = {
+        {"written index", lines, true},
+        {"CR LF and CR CR LF ends", crlf, true},
+        {"blank and white-space lines", "\n \t\n" + lines + "\u3000\n\r\n\n", true},
+        {"no final line end", lines.substr(0, lines.size() - 1), true},
+        {"keys in another order, unknown key, spaces", " " + reordered + " \n" + reordered, true},
+        {"one line", reordered, true},
+        {"empty", "", true},
+        {"a line that is not JSON", lines + "{not json\n" + lines, false},
+        {"a missing field", lines + R"({"entrySeq":1})" "\n", false},
+        {"invalid UTF-8", lines + "\xFF\n", false},
+        {"an array of the wrong length", lines + "[1,2]\n", false},
+    };
+    for (const auto& c : cases) {
+        write_file(w.root() / "index" / "offsets.jsonl", c.text);
+        const auto expected = SessionStoreV2::load_offset_index(w.root());
+        ASSERT_EQ(expected.has_value(), c.sound) << c.what;
+        for (std::size_t workers : {0, 1, 2, 3, 5, 64}) {
+            const auto parts = load_offset_index_in_parts(w.root(), workers);
+            ASSERT_EQ(parts.has_value(), c.sound) << c.what << ", " << workers;
+            if (c.sound) {
+                EXPECT_EQ(*parts, *expected) << c.what << ", " << workers;
+            }
+        }
+    }
+    std::filesystem::remove(w.root() / "index" / "offsets.jsonl");
+    EXPECT_EQ(load_offset_index_in_parts(w.root(), 2), std::vector<OffsetIndexEntry>{});
 }
 
 }  // namespace
