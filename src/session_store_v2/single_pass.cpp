@@ -190,23 +190,22 @@ std::optional<FramePassResult> bootstrap_and_validate_frames(const SessionStoreV
         check_run(store, all.subspan(begin, ends[i] - begin), i == 0, failed, runs[i]);
         if (!runs[i].ok) failed.store(true, std::memory_order_relaxed);
     };
-    std::vector<platform::Thread> threads;
-    threads.reserve(runs.size());
+    // The threads are joined on every way out (and told to stop early on a fault).
+    std::vector<std::optional<platform::Thread>> threads(runs.size());
     for (std::size_t i = 1; i < runs.size(); ++i) {
         auto thread = platform::Thread::start([&run, i] { run(i); });
-        if (thread) threads.push_back(std::move(*thread));
+        if (thread) threads[i] = std::move(*thread);
         else run(i);  // no thread to be had: the run is checked here instead
     }
     run(0);
-    bool sound = runs[0].ok;
-    for (auto& thread : threads) sound = thread.join().has_value() && sound;
-    if (!sound) return std::nullopt;
-
     RunResult& first = runs[0];
     Sha256Hasher sha;
     std::string next;
-    for (std::size_t i = 1; i < runs.size(); ++i) {
-        if (!runs[i].ok) return std::nullopt;
+    std::size_t taken = 1;
+    // Each later run is taken in as soon as it is done, while the rest still read.
+    for (std::size_t i = 1; i < runs.size() && first.ok; ++i, ++taken) {
+        if (threads[i] && !threads[i]->join()) break;
+        if (!runs[i].ok) break;
         const std::string_view digests = runs[i].digests;
         for (std::size_t at = 0; at < digests.size(); at += kDigestChars) {
             sha.chain(first.chain, digests.substr(at, kDigestChars), next);
@@ -215,7 +214,11 @@ std::optional<FramePassResult> bootstrap_and_validate_frames(const SessionStoreV
         first.total = saturating_add(first.total, runs[i].total);
         for (const auto& parent : runs[i].pending) first.forward_link |= !first.parents.contains(parent);
         first.parents.merge(runs[i].parents);
-        if (!runs[i].parents.empty()) return std::nullopt;  // an id seen in two runs
+        if (!runs[i].parents.empty()) break;  // an id seen in two runs
+    }
+    if (!first.ok || taken != runs.size()) {
+        failed.store(true, std::memory_order_relaxed);
+        return std::nullopt;
     }
     if (first.forward_link && !links_closed_and_acyclic(first.parents)) return std::nullopt;
     return FramePassResult{std::move(first.chain), first.total};
