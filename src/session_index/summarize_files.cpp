@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxWorkers = 8;
+constexpr std::size_t kMaxWorkers = 4;
 // Files a worker takes at a time: few enough to share out the large ones evenly.
 constexpr std::size_t kFilesPerTake = 8;
 
