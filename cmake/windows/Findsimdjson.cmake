@@ -1,0 +1,15 @@
+# simdjson for the cross build: the single-file library from Debian's simdjson source package
+# (scripts/test-windows.sh puts simdjson.cpp and simdjson.h in KIVO_SIMDJSON_SOURCE_DIR).
+set(KIVO_SIMDJSON_SOURCE_DIR "" CACHE PATH "Folder holding simdjson.cpp and simdjson.h")
+if(NOT EXISTS "${KIVO_SIMDJSON_SOURCE_DIR}/simdjson.cpp")
+  message(FATAL_ERROR "No simdjson.cpp in KIVO_SIMDJSON_SOURCE_DIR='${KIVO_SIMDJSON_SOURCE_DIR}'")
+endif()
+if(NOT TARGET simdjson::simdjson)
+  add_library(kivo_windows_simdjson STATIC ${KIVO_SIMDJSON_SOURCE_DIR}/simdjson.cpp)
+  target_include_directories(kivo_windows_simdjson SYSTEM PUBLIC ${KIVO_SIMDJSON_SOURCE_DIR})
+  add_library(simdjson::simdjson ALIAS kivo_windows_simdjson)
+endif()
+file(STRINGS ${KIVO_SIMDJSON_SOURCE_DIR}/simdjson.h kivo_simdjson_version REGEX "#define SIMDJSON_VERSION ")
+string(REGEX REPLACE ".*\"([0-9.]+)\".*" "\\1" simdjson_VERSION "${kivo_simdjson_version}")
+include(FindPackageHandleStandardArgs)
+find_package_handle_standard_args(simdjson REQUIRED_VARS simdjson_VERSION VERSION_VAR simdjson_VERSION)
