@@ -1,4 +1,5 @@
 #include "session_index/rebuild.hpp"
+#include "platform/environment.hpp"
 
 #include <system_error>
 
@@ -14,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool is_candidate_name(const fs::path& path) {
-    if (path.filename().string().starts_with("session-index.")) return false;
+    if (platform::path_to_utf8(path.filename()).starts_with("session-index.")) return false;
     return has_extension(path, "jsonl") || has_extension(path, "sqlite");
 }
 
@@ -28,7 +29,7 @@ std::optional<SessionIndexRow> summarize_file(const fs::path& path) {
     if (!summary) return std::nullopt;
     auto stats = session_file_stats(path);
     if (!stats) return std::nullopt;
-    return SessionIndexRow{path.string(),         summary->header.id, summary->header.cwd,
+    return SessionIndexRow{platform::path_to_utf8(path),         summary->header.id, summary->header.cwd,
                            summary->header.timestamp, summary->message_count, stats->last_modified_ms,
                            stats->size_bytes,     std::move(summary->name)};
 }
