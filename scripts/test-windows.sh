@@ -101,5 +101,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wineserver" -w
 fi
 "$wineserver" -p
+# The first program started in the prefix also starts Wine's own background services, which
+# inherit its standard handles and keep them open while the server runs: started here with
+# no output attached, they cannot hold a test's output pipe (ctest would wait for it forever).
 trap '"$wineserver" -k || true' EXIT
+/usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

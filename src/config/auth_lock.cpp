@@ -1,11 +1,11 @@
 #include "config/auth_lock.hpp"
+#include "platform/environment.hpp"
 
 #include <algorithm>
 #include <thread>
 
 #include <fmt/format.h>
 
-#include "text/utf8.hpp"
 
 namespace config {
 
@@ -22,11 +22,11 @@ std::string lock_failure(LockMode mode, const error::IoError& e) {
 }  // namespace
 
 std::filesystem::path lock_file_path(const std::filesystem::path& auth_path) {
-    const std::string name = auth_path.filename().string();
-    const auto dot = name.rfind('.');
-    std::string lock_name = name + ".lock";
-    if (dot != std::string::npos && dot > 0 && !text::is_valid_utf8(std::string_view(name).substr(dot + 1)))
-        lock_name = name.substr(0, dot + 1) + "lock";
+    const auto name = auth_path.filename();
+    const auto extension = name.extension();
+    // Built from the native name: the rest of it need not be valid Unicode either.
+    auto lock_name = !extension.empty() && !platform::path_to_utf8_exact(extension) ? name.stem() : name;
+    lock_name += ".lock";
     return auth_path.parent_path() / lock_name;
 }
 

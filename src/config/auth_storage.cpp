@@ -1,4 +1,5 @@
 #include "config/auth_storage.hpp"
+#include "platform/environment.hpp"
 
 #include <fmt/format.h>
 
@@ -85,7 +86,7 @@ error::Result<void> replace_auth_file(const std::filesystem::path& path, const s
 }
 
 error::Error refusal(const std::filesystem::path& path, const std::optional<error::IoError>& copy_failure) {
-    const auto copy = config::corrupt_path(path).string();
+    const auto copy = platform::path_to_utf8(config::corrupt_path(path));
     if (copy_failure)
         return error::Error::auth(fmt::format("auth.json could not be parsed and copying it to {} failed ({}); "
                                        "not saving over it",

@@ -1,4 +1,5 @@
 #include "config/extension_permissions.hpp"
+#include "platform/environment.hpp"
 
 #include <boost/pfr/core.hpp>
 #include <fmt/format.h>
@@ -25,23 +26,23 @@ PermissionsLoad load_extension_permissions(const std::filesystem::path& path) {
     if (ec) return load;
     auto text = platform::read_file(path);
     if (!text) {
-        load.message = fmt::format("Failed to read permissions file {}: {}", path.string(), text.error().message());
+        load.message = fmt::format("Failed to read permissions file {}: {}", platform::path_to_utf8(path), text.error().message());
         return load;
     }
     // The file is read as UTF-8 text: other bytes are a failure to read, not to parse.
     if (!text::is_valid_utf8(*text)) {
         load.message =
-            fmt::format("Failed to read permissions file {}: stream did not contain valid UTF-8", path.string());
+            fmt::format("Failed to read permissions file {}: stream did not contain valid UTF-8", platform::path_to_utf8(path));
         return load;
     }
     auto file = PermissionsFile::deserialize(*text);
     if (!file) {
-        load.message = fmt::format("Failed to parse permissions file {}: {}", path.string(), file.error().to_string());
+        load.message = fmt::format("Failed to parse permissions file {}: {}", platform::path_to_utf8(path), file.error().to_string());
         return load;
     }
     if (file->version != PermissionsFile::kSupportedVersion) {
         load.message = fmt::format("Unsupported permissions file schema version {} in {} (expected {})", file->version,
-                                   path.string(), PermissionsFile::kSupportedVersion);
+                                   platform::path_to_utf8(path), PermissionsFile::kSupportedVersion);
         return load;
     }
     load.decisions = std::move(file->decisions);

@@ -26,4 +26,8 @@ inline std::filesystem::path path_from_utf8(std::string_view text) {
 // unlike path::u8string there).
 std::string path_to_utf8(const std::filesystem::path& path);
 
+// The UTF-8 text of a path when it is valid Unicode; nullopt for bytes that are not UTF-8
+// (POSIX) or an unpaired surrogate (Windows).
+std::optional<std::string> path_to_utf8_exact(const std::filesystem::path& path);
+
 }  // namespace platform

@@ -30,4 +30,9 @@ std::optional<std::filesystem::path> user_profile_dir() {
 
 std::string path_to_utf8(const std::filesystem::path& path) { return path.native(); }
 
+std::optional<std::string> path_to_utf8_exact(const std::filesystem::path& path) {
+    if (!text::is_valid_utf8(path.native())) return std::nullopt;
+    return path.native();
+}
+
 }  // namespace platform

@@ -40,4 +40,8 @@ std::optional<std::filesystem::path> user_profile_dir() {
 
 std::string path_to_utf8(const std::filesystem::path& path) { return windows::utf8_from_wide_lossy(path.native()); }
 
+std::optional<std::string> path_to_utf8_exact(const std::filesystem::path& path) {
+    return windows::utf8_from_wide(path.native());
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The parts of the file layer that are the same on every OS, built on the OS bodies.
 #include "platform/file.hpp"
+#include "platform/environment.hpp"
 
 #include <fmt/format.h>
 
@@ -19,7 +20,7 @@ File& File::operator=(File&& other) noexcept {
 }
 
 error::IoError not_regular_file_error(const std::filesystem::path& path) {
-    return error::IoError::described(fmt::format("not a regular file: {}", path.string())).at(path);
+    return error::IoError::described(fmt::format("not a regular file: {}", platform::path_to_utf8(path))).at(path);
 }
 
 std::expected<std::string, error::IoError> read_file(const std::filesystem::path& path) {

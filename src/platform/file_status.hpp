@@ -23,6 +23,10 @@ struct FileStatus {
 // The status of what `path` names, through links.
 std::expected<FileStatus, error::IoError> file_status(const std::filesystem::path& path);
 
+// Sets the modification time of what `path` names (through links) at the file system's
+// full resolution (std::filesystem rounds to whole seconds with MinGW).
+std::expected<void, error::IoError> set_file_modified(const std::filesystem::path& path, FileTime time);
+
 // Milliseconds since 1970 of `time` (earlier times give 0).
 std::int64_t epoch_ms(FileTime time);
 

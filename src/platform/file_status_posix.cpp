@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include "platform/file_status.hpp"
@@ -16,6 +18,16 @@ std::expected<FileStatus, error::IoError> file_status(const std::filesystem::pat
     status.size = status.regular ? static_cast<std::uint64_t>(st.st_size) : 0;
     status.modified = FileTime(std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
     return status;
+}
+
+std::expected<void, error::IoError> set_file_modified(const std::filesystem::path& path, FileTime time) {
+    const auto since_epoch = time.time_since_epoch();
+    auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+    const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds);
+    // Access time stays as it is.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds.count()), static_cast<long>(rest.count())}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) return std::unexpected(last_io_error().at(path));
+    return {};
 }
 
 bool is_link(const std::filesystem::path& path) {

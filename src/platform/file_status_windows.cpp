@@ -14,6 +14,14 @@ FileTime time_of(const FILETIME& ft) {
     return FileTime(std::chrono::nanoseconds((ticks - kFiletimeTo1970) * 100));
 }
 
+FILETIME filetime_of(FileTime time) {
+    const auto ticks = static_cast<std::uint64_t>(time.time_since_epoch().count() / 100 + kFiletimeTo1970);
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+    ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return ft;
+}
+
 // A handle for queries only (no access rights, so nobody else is disturbed); backup
 // semantics let folders open too. Links are followed.
 HANDLE open_for_query(const std::filesystem::path& path) {
@@ -40,6 +48,20 @@ std::expected<FileStatus, error::IoError> file_status(const std::filesystem::pat
     if (status.regular) status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     status.modified = time_of(info.ftLastWriteTime);
     return status;
+}
+
+std::expected<void, error::IoError> set_file_modified(const std::filesystem::path& path, FileTime time) {
+    const HANDLE h = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_io_error().at(path));
+    const FILETIME modified = filetime_of(time);
+    if (!::SetFileTime(h, nullptr, nullptr, &modified)) {
+        auto failure = last_io_error().at(path);
+        ::CloseHandle(h);
+        return std::unexpected(std::move(failure));
+    }
+    ::CloseHandle(h);
+    return {};
 }
 
 bool is_link(const std::filesystem::path& path) {

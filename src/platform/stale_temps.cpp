@@ -1,4 +1,5 @@
 #include "platform/stale_temps.hpp"
+#include "platform/environment.hpp"
 #include "platform/file_status.hpp"
 
 #include <algorithm>
@@ -21,12 +22,12 @@ bool is_temp_name_for(std::string_view name, std::string_view target_name) {
 std::size_t remove_stale_temps(const std::filesystem::path& target, std::chrono::seconds min_age) {
     namespace fs = std::filesystem;
     const auto directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const auto target_name = target.filename().string();
+    const auto target_name = platform::path_to_utf8(target.filename());
     const auto now = std::chrono::system_clock::now();
     std::size_t removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!is_temp_name_for(it->path().filename().string(), target_name)) continue;
+        if (!is_temp_name_for(platform::path_to_utf8(it->path().filename()), target_name)) continue;
         std::error_code item_ec;
         if (is_link(it->path())) continue;
         const auto status = file_status(it->path());

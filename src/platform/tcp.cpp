@@ -5,6 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include <fmt/format.h>
+
 #include "platform/tcp_internal.hpp"
 #include "platform/thread.hpp"
 
@@ -27,6 +29,9 @@ constexpr std::size_t kResolverStackSize = 256 * 1024;
 
 std::expected<std::vector<SocketAddress>, error::IoError> resolve_tcp(std::string_view host, std::uint16_t port,
                                                                std::chrono::milliseconds timeout) {
+    // Brackets belong to URLs; some resolvers (Windows') would take "[::1]" as a literal.
+    if (host.find_first_of("[]") != std::string_view::npos)
+        return std::unexpected(error::IoError::described(fmt::format("not a host name or address: {}", host)));
     std::string name(host);
     if (auto literal = detail::resolve_blocking(name, port, true)) return literal;
 

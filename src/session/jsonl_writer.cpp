@@ -1,4 +1,5 @@
 #include "session/jsonl_writer.hpp"
+#include "platform/environment.hpp"
 
 #include <fmt/format.h>
 
@@ -58,7 +59,7 @@ namespace {
 error::Error changed_on_disk(const std::filesystem::path& path) {
     return error::Error::session(fmt::format(
         "Session file {} was replaced or cut short by another writer since it was read; not overwriting it",
-        path.string()));
+        platform::path_to_utf8(path)));
 }
 
 // Copies the bytes of `from` that `disk` does not hold (its foreign ranges and

@@ -1,4 +1,5 @@
 #include "session/session_file_lock.hpp"
+#include "platform/environment.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -24,12 +25,12 @@ error::Result<platform::File> lock_session_file(const std::filesystem::path& pat
             auto locked = file->try_lock_exclusive();
             if (!locked)
                 return error::fail(error::Error::session(
-                    fmt::format("Failed to lock session file {}: {}", path.string(), locked.error().message())));
+                    fmt::format("Failed to lock session file {}: {}", platform::path_to_utf8(path), locked.error().message())));
             if (*locked) break;
             const auto elapsed = std::chrono::steady_clock::now() - start;
             if (elapsed >= options.lock_limit)
                 return error::fail(
-                    error::Error::session(fmt::format("Timed out waiting for session file lock: {}", path.string())));
+                    error::Error::session(fmt::format("Timed out waiting for session file lock: {}", platform::path_to_utf8(path))));
             std::this_thread::sleep_for(lock_retry_pause(attempt, elapsed));
             attempt = std::min(attempt + 1, 32u);
         }
@@ -39,7 +40,7 @@ error::Result<platform::File> lock_session_file(const std::filesystem::path& pat
         // Replaced (or removed) while we waited: the lock guards a file nobody reads.
         if (std::chrono::steady_clock::now() - start >= options.lock_limit)
             return error::fail(
-                error::Error::session(fmt::format("Timed out waiting for session file lock: {}", path.string())));
+                error::Error::session(fmt::format("Timed out waiting for session file lock: {}", platform::path_to_utf8(path))));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "session_access/preview.hpp"
+#include "platform/environment.hpp"
 
 #include <fmt/format.h>
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 void warn_to_stderr(std::string_view line) { fmt::print(stderr, "{}\n", line); }
 
 std::optional<std::string> path_extension(const fs::path& path) {
-    const auto name = path.filename().string();
+    const auto name = platform::path_to_utf8(path.filename());
     if (name == "..") return std::nullopt;
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return std::nullopt;
@@ -83,7 +84,7 @@ void report_warnings(const session::LoadedSession& loaded, const WarningSink& wa
 }  // namespace
 
 error::Result<session::Session> open_session_for_preview(const fs::path& path, const WarningSink& warn) {
-    if (!has_metadata(path)) return error::fail(error::Error::session_not_found(path.string()));
+    if (!has_metadata(path)) return error::fail(error::Error::session_not_found(platform::path_to_utf8(path)));
     if (path_extension(path) == "sqlite") return session_sqlite::load_session(path);
 
     if (store_is_current(path)) {

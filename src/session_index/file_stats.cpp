@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "session_index/index_rows.hpp"
+#include "platform/environment.hpp"
 #include "platform/file_status.hpp"
 
 namespace session_index {
@@ -18,7 +19,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 }  // namespace
 
 bool has_extension(const std::filesystem::path& path, std::string_view ext) {
-    auto name = path.filename().string();
+    auto name = platform::path_to_utf8(path.filename());
     auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0 || name == "..") return false;
     return std::string_view(name).substr(dot + 1) == ext;

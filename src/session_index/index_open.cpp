@@ -1,4 +1,5 @@
 #include "session_index/index_open.hpp"
+#include "platform/environment.hpp"
 
 #include <chrono>
 #include <system_error>
@@ -58,7 +59,7 @@ error::Result<OpenIndex> open_index(const SessionIndex& index) {
 
     if (auto r = platform::check_regular_or_absent(index.db_path); !r) return error::fail(error::Error::io(r.error()));
     sql::SqlConnectOptions options;
-    options.path = index.db_path.string();
+    options.path = platform::path_to_utf8(index.db_path);
     options.read_write = true;
     options.create = true;
     options.busy_timeout_ms = kBusyTimeoutMs;

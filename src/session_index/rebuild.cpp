@@ -1,4 +1,5 @@
 #include "session_index/rebuild.hpp"
+#include "platform/environment.hpp"
 
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool is_candidate_name(const fs::path& path) {
-    const std::string name = path.filename().string();
+    const std::string name = platform::path_to_utf8(path.filename());
     if (name.starts_with("session-index.")) return false;
     const auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;

@@ -1,4 +1,5 @@
 #include "session_index/session_index.hpp"
+#include "platform/environment.hpp"
 
 #include <system_error>
 
@@ -30,7 +31,7 @@ error::Result<void> try_upsert_session(const SessionIndex& index, const std::fil
                                 const std::optional<std::string>& name) {
     auto stats = session_file_stats(session_file);
     if (!stats) return error::fail(stats.error());
-    SessionIndexRow row{session_file.string(), header.id,          header.cwd,        header.timestamp,
+    SessionIndexRow row{platform::path_to_utf8(session_file), header.id,          header.cwd,        header.timestamp,
                         message_count,         stats->last_modified_ms, stats->size_bytes, name};
     auto opened = open_index(index);
     if (!opened) return error::fail(opened.error());

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/thread.hpp"
+#include "platform/environment.hpp"
 #include "session_index/index_rows.hpp"
 #include "session_index/rebuild.hpp"
 #include "session_index/summarize.hpp"
@@ -27,7 +28,7 @@ std::optional<SessionIndexRow> summarize_file(const fs::path& path) {
     if (!summary) return std::nullopt;
     auto stats = session_file_stats(path);
     if (!stats) return std::nullopt;
-    return SessionIndexRow{path.string(),         summary->header.id, summary->header.cwd,
+    return SessionIndexRow{platform::path_to_utf8(path),         summary->header.id, summary->header.cwd,
                            summary->header.timestamp, summary->message_count, stats->last_modified_ms,
                            stats->size_bytes,     std::move(summary->name)};
 }

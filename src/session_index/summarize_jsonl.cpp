@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "json/document.hpp"
+#include "platform/environment.hpp"
 #include "platform/file.hpp"
 #include "session_index/index_rows.hpp"
 #include "session_index/summarize.hpp"
@@ -78,7 +79,7 @@ void tally_line(std::string_view line, json::Document& doc, EntryTally& tally) {
 }  // namespace
 
 error::Result<SessionIndexRow> summarize_jsonl(const std::filesystem::path& path) {
-    const std::string shown = path.string();
+    const std::string shown = platform::path_to_utf8(path);
     auto file = platform::File::open(path, platform::OpenMode::Read);
     if (!file) return error::fail(error::Error::session(fmt::format("Read session file {}: {}", shown, file.error().message())));
 

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "json/document.hpp"
+#include "platform/environment.hpp"
 #include "session/session_entry.hpp"
 #include "session/unsigned_text.hpp"
 #include "session_index/summarize.hpp"
@@ -57,7 +58,7 @@ error::Result<void> count_entries(sql::SqlConnection& db, std::uint64_t& count, 
 error::Result<SqliteSummary> summarize_sqlite(const std::filesystem::path& path) {
     std::error_code ec;
     (void)std::filesystem::status(path, ec);
-    if (ec) return error::fail(error::Error::session_not_found(path.string()));
+    if (ec) return error::fail(error::Error::session_not_found(platform::path_to_utf8(path)));
     auto db = session_sqlite::open_session_file(path, session_sqlite::FileOpen::ExistingOnly);
     if (!db) return error::fail(db.error());
     auto header = session_sqlite::read_header(*db);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "json/document.hpp"
+#include "platform/environment.hpp"
 #include "session_sqlite/session_file.hpp"
 #include "session_sqlite/session_file_connection.hpp"
 #include "session_sqlite/session_file_sql.hpp"
@@ -29,7 +30,7 @@ error::Result<session::SessionHeader> read_header(sql::SqlConnection& db) {
 error::Result<session::Session> load_session(const std::filesystem::path& path) {
     std::error_code ec;
     (void)std::filesystem::status(path, ec);
-    if (ec) return error::fail(error::Error::session_not_found(path.string()));
+    if (ec) return error::fail(error::Error::session_not_found(platform::path_to_utf8(path)));
     auto db = open_session_file(path, FileOpen::ExistingOnly);
     if (!db) return error::fail(db.error());
     auto header = read_header(*db);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "text/utf8.hpp"
+#include "platform/environment.hpp"
 #include "session_store_v2/line_reader.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
@@ -67,7 +68,7 @@ error::Result<std::optional<SegmentFrame>> SessionStoreV2::read_frame(SegmentHan
     const std::uint64_t end = entry.byte_offset + entry.byte_length;
     if (end > cache.length_)
         return error::fail(error::Error::damaged_session(
-            fmt::format("index out of bounds for segment {}: end={} len={}", path.string(), end, cache.length_)));
+            fmt::format("index out of bounds for segment {}: end={} len={}", platform::path_to_utf8(path), end, cache.length_)));
     if (auto r = cache.handle_->seek(entry.byte_offset); !r) return error::fail(error::Error::io(r.error()));
     const std::uint64_t limit = std::max(session_store_v2::kMaxLineBytes, cache.limit_);
     if (entry.byte_length > limit)

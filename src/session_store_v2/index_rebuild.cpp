@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "text/utf8.hpp"
+#include "platform/environment.hpp"
 #include "json/writer.hpp"
 #include "platform/atomic_file.hpp"
 #include "session_store_v2/line_reader.hpp"
@@ -91,7 +92,7 @@ public:
                 if (read.error().kind() == error::IoError::Kind::InvalidData)
                     return error::fail(error::Error::session(
                         fmt::format("failed to read segment frame while rebuilding index: segment={} line={}: {}",
-                                    segment.path.string(), saturating_add(line_number, 1), read.error().message())));
+                                    platform::path_to_utf8(segment.path), saturating_add(line_number, 1), read.error().message())));
                 return error::fail(error::Error::io(read.error()));
             }
             if (*read == 0) return SegmentScan{};
@@ -108,7 +109,7 @@ public:
                 if (left && !*left) return SegmentScan{true, offset};
                 return error::fail(error::Error::session(
                     fmt::format("failed to parse segment frame while rebuilding index: segment={} line={}: {}",
-                                segment.path.string(), line_number, frame.error().to_string())));
+                                platform::path_to_utf8(segment.path), line_number, frame.error().to_string())));
             }
             if (lacks_newline) {
                 // Without repair a final line that lacks its "\n" may still be being

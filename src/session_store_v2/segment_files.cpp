@@ -37,7 +37,7 @@ error::Result<std::vector<SegmentFile>> list_segment_files(const std::filesystem
     if (ec) return error::fail(error::from_error_code(ec, dir));
     for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) return error::fail(error::from_error_code(ec, dir));
-        if (auto seq = segment_number(it->path().filename().string())) segments.push_back({*seq, it->path()});
+        if (auto seq = segment_number(platform::path_to_utf8(it->path().filename()))) segments.push_back({*seq, it->path()});
     }
     if (ec) return error::fail(error::from_error_code(ec, dir));
     std::stable_sort(segments.begin(), segments.end(),
@@ -58,24 +58,24 @@ error::Result<void> truncate_segment(const std::filesystem::path& path, std::uin
 error::Result<void> quarantine_segments(std::span<const SegmentFile> segments) {
     for (const auto& segment : segments) {
         const auto& path = segment.path;
-        if (!path.has_parent_path()) return error::fail(error::Error::session(fmt::format("segment has no parent: {}", path.string())));
+        if (!path.has_parent_path()) return error::fail(error::Error::session(fmt::format("segment has no parent: {}", platform::path_to_utf8(path))));
         if (!path.has_filename())
-            return error::fail(error::Error::session(fmt::format("segment has no filename: {}", path.string())));
+            return error::fail(error::Error::session(fmt::format("segment has no filename: {}", platform::path_to_utf8(path))));
         if (!is_plain_regular_file(path)) continue;
         const auto dir = path.parent_path();
-        const auto name = text::lossy_utf8(path.filename().string());
+        const auto name = text::lossy_utf8(platform::path_to_utf8(path.filename()));
         // Anything already under a backup name, a dangling link included, is kept.
         auto taken = [](const std::filesystem::path& p) { return platform::exists_or_is_link(p); };
         auto backup = dir / platform::path_from_utf8(name + ".bak");
         for (int n = 1; taken(backup); ++n) {
             if (n > 9999)
                 return error::fail(error::Error::session(
-                    fmt::format("failed to quarantine segment {}: exhausted backup suffixes", path.string())));
+                    fmt::format("failed to quarantine segment {}: exhausted backup suffixes", platform::path_to_utf8(path))));
             backup = dir / platform::path_from_utf8(fmt::format("{}.bak.{}", name, n));
         }
         if (auto r = platform::rename_replace(path, backup); !r)
-            return error::fail(error::Error::session(fmt::format("failed to quarantine segment {} -> {}: {}", path.string(),
-                                                   backup.string(), r.error().message())));
+            return error::fail(error::Error::session(fmt::format("failed to quarantine segment {} -> {}: {}", platform::path_to_utf8(path),
+                                                   platform::path_to_utf8(backup), r.error().message())));
     }
     return {};
 }
@@ -92,7 +92,7 @@ bool is_integrity_error(const error::Error& error) {
 }
 
 error::Error segment_open_error(const std::filesystem::path& path, const error::IoError& error) {
-    return error::Error::session(fmt::format("failed to open segment {}: {}", path.string(), error.message()));
+    return error::Error::session(fmt::format("failed to open segment {}: {}", platform::path_to_utf8(path), error.message()));
 }
 
 error::Error frame_seq_overflow_rebuild_error() { return error::Error::session("frame sequence overflow during rebuild"); }

@@ -45,7 +45,7 @@ std::filesystem::path store_dir_for(const std::filesystem::path& session_file) {
     if (!parts.empty()) {
         const auto& last = parts.back();
         if (is_normal_name(last)) {
-            const auto name = last.string();
+            const auto name = platform::path_to_utf8(last);
             stem = text::lossy_utf8(stem_of(name));
         }
         // A lone root has no parent; anything else has one, possibly empty.

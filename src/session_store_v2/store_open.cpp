@@ -6,6 +6,7 @@
 
 #include "session_store_v2/index_load.hpp"
 #include "session_store_v2/session_store_v2.hpp"
+#include "platform/environment.hpp"
 #include "session_store_v2/single_pass.hpp"
 #include "session_store_v2/store_layout.hpp"
 #include "session_store_v2/store_lock.hpp"
@@ -153,7 +154,7 @@ error::Result<void> SessionStoreV2::bootstrap_from_last_line(const std::vector<O
     const auto size = std::filesystem::file_size(active, ec);
     if (ec)
         return error::fail(error::Error::session(fmt::format("failed to stat active segment {} while bootstrapping: {}",
-                                               active.string(),
+                                               platform::path_to_utf8(active),
                                                error::IoError::from_error_code(ec).message())));
     // Without repair the agent may still be appending: bytes past the last indexed
     // frame are left for it rather than cut.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "session_store_v2/line_reader.hpp"
+#include "platform/environment.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
 
@@ -46,7 +47,7 @@ error::Result<void> check_segment(const std::filesystem::path& root, std::uint64
         const std::uint64_t end = entry->byte_offset + entry->byte_length;
         if (end > *size)
             return error::fail(error::Error::damaged_session(
-                fmt::format("index out of bounds for segment {}: end={} len={}", path.string(), end, *size)));
+                fmt::format("index out of bounds for segment {}: end={} len={}", platform::path_to_utf8(path), end, *size)));
         if (auto r = file->seek(entry->byte_offset); !r) return error::fail(error::Error::io(r.error()));
         buffer.assign(static_cast<std::size_t>(entry->byte_length), '\0');
         if (auto r = session_store_v2::read_exact(*file, buffer.data(), buffer.size()); !r)

@@ -1,4 +1,5 @@
 #include "workspace/record_folder.hpp"
+#include "platform/environment.hpp"
 
 #include <system_error>
 
@@ -45,6 +46,6 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
     return std::move(*bytes);
 }
 
-std::string file_name_text(const std::filesystem::path& path) { return path.filename().string(); }
+std::string file_name_text(const std::filesystem::path& path) { return platform::path_to_utf8(path.filename()); }
 
 }  // namespace workspace

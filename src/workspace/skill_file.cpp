@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "workspace/record_folder.hpp"
+#include "platform/environment.hpp"
 #include "workspace/skill_frontmatter.hpp"
 #include "workspace/skills.hpp"
 #include "text/utf8.hpp"
@@ -17,7 +18,7 @@ constexpr std::size_t kMaxNameChars = 64;
 // The last component of `dir` as text; empty for "/", ".", ".." and names that are not
 // valid UTF-8.
 std::string folder_name(const std::filesystem::path& dir) {
-    const auto name = dir.filename().string();
+    const auto name = platform::path_to_utf8(dir.filename());
     if (name == "." || name == ".." || !text::is_valid_utf8(name)) return {};
     return name;
 }

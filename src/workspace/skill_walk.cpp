@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "workspace/record_folder.hpp"
+#include "platform/environment.hpp"
 #include "workspace/skills.hpp"
 #include "platform/file_status.hpp"
 
@@ -65,7 +66,7 @@ SkillLoadResult load_skills_from_dir(const fs::path& root, std::string_view sour
 
         std::vector<fs::path> subdirs;
         for (const auto& entry : *entries) {
-            const auto name = entry.filename().string();
+            const auto name = platform::path_to_utf8(entry.filename());
             if (name.starts_with('.') || name == "node_modules") continue;
             const auto status = entry_status(entry);
             if (!status) continue;

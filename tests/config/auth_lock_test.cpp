@@ -6,6 +6,7 @@
 #include "config/auth_lock.hpp"
 #include "config/auth_storage.hpp"
 #include "config/auth_fixture.hpp"
+#include "platform/environment.hpp"
 
 using namespace config;
 
@@ -26,10 +27,17 @@ TEST(AuthLockFile, NameFollowsTheFileName) {
         {"/x/creds", "/x/creds.lock"},
         {"/x/.credentials", "/x/.credentials.lock"},
         {"/x/a.b.c", "/x/a.b.c.lock"},
+#ifdef _WIN32
+        // An extension that is not valid Unicode is replaced: an unpaired surrogate here.
+        {fs::path(L"/x/auth.\xD800"), "/x/auth.lock"},
+        {fs::path(L"/x/\xD800.json"), fs::path(L"/x/\xD800.json.lock")},
+#else
         {"/x/auth.\xff\xfe", "/x/auth.lock"},  // an extension that is not UTF-8 is replaced
+        {"/x/\xff.json", "/x/\xff.json.lock"},
+#endif
         {"auth.json", "auth.json.lock"},
     };
-    for (const auto& c : cases) EXPECT_EQ(config::lock_file_path(c.auth), c.lock) << c.auth;
+    for (const auto& c : cases) EXPECT_EQ(config::lock_file_path(c.auth), c.lock) << platform::path_to_utf8(c.auth);
 }
 
 TEST(AuthLockFile, BackoffPauseStaysWithinItsDoublingBounds) {

@@ -31,7 +31,9 @@ TEST_F(AuthStoreTest, SavingAnEmptyStoreCreatesDirectoryLockAndBraces) {
     EXPECT_EQ(read_file(auth), "{}");
     EXPECT_TRUE(fs::exists(dir / "agent" / "auth.json.lock"));
     EXPECT_EQ(fs::file_size(dir / "agent" / "auth.json.lock"), 0u);
+#ifndef _WIN32  // mode bits are POSIX only
     EXPECT_TRUE(owner_only(auth));
+#endif
 }
 
 TEST_F(AuthStoreTest, SavedFilesHaveExactBytes) {
@@ -103,7 +105,9 @@ TEST_F(AuthStoreTest, UnparsableFilesLoadEmptyAndAreCopiedAside) {
         EXPECT_EQ(read_file(auth), text) << "auth.json itself is untouched";
         ASSERT_TRUE(fs::exists(corrupt)) << text;
         EXPECT_EQ(read_file(corrupt), text);
+#ifndef _WIN32  // mode bits are POSIX only
         EXPECT_TRUE(owner_only(corrupt)) << text;
+#endif
     }
 }
 
@@ -185,7 +189,9 @@ TEST_F(AuthStoreTest, StoringAKeyKeepsWhatAnotherWriterSavedMeanwhile) {
     ASSERT_EQ(now->credentials.size(), 3u);
     EXPECT_EQ(*now->credentials.find("anthropic"), (Cred{Cred::OAuth{"fresh", "r", 99, {}, {}}}));
     EXPECT_EQ(now->api_key("groq"), "gsk");
+#ifndef _WIN32  // mode bits are POSIX only
     EXPECT_TRUE(owner_only(auth));
+#endif
 }
 
 TEST_F(AuthStoreTest, TextsThatAreNotUtf8AreRefusedAndNothingIsWritten) {

@@ -156,6 +156,9 @@ TEST_F(SettingsPatch, TextsThatAreNotUtf8AreRefusedBeforeWriting) {
 }
 
 TEST_F(SettingsPatch, WrittenFileIsOwnerOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mode bits are POSIX only";
+#endif
     std::filesystem::create_directories(agent_);
     write_file(file_, "{}");
     std::filesystem::permissions(file_, std::filesystem::perms::all);

@@ -36,7 +36,14 @@ TEST(Error, IoErrorShowsThePlatformMessage) {
     auto r = platform::read_file("/nonexistent/kivo/file");
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().is_not_found());
+#ifdef _WIN32
+    // A missing folder on the way is ERROR_PATH_NOT_FOUND, in the system's own (localized) words.
+    EXPECT_EQ(r.error().code(), 3);
+    EXPECT_EQ(error::Error::io(r.error()).display(), "IO error: " + platform::io_error_from_code(3).message());
+    EXPECT_TRUE(r.error().message().ends_with(" (os error 3)")) << r.error().message();
+#else
     EXPECT_EQ(error::Error::io(r.error()).display(), "IO error: No such file or directory (os error 2)");
+#endif
 }
 
 TEST(Error, DamagedDataIsAMarkNotAKindOrAText) {

@@ -42,6 +42,25 @@ TEST(FileStatus, SizeAndTimeOfFilesKeepSubSecondResolution) {
     }
 }
 
+// Times set through the platform come back to the 100 ns step (Windows' resolution),
+// before 1970 too; a missing path is a failure, not a new file.
+TEST(FileStatus, SetModifiedTimeKeepsSubSecondParts) {
+    test_support::TempDir dir;
+    const auto path = dir / "f.txt";
+    test_support::write_file(path, "x");
+    for (const auto time : {platform::FileTime(1'700'000'009'999'123'400ns), platform::FileTime(-5'000'000'100ns)}) {
+        ASSERT_TRUE(platform::set_file_modified(path, time));
+        auto status = platform::file_status(path);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(status->modified, time);
+    }
+    EXPECT_EQ(platform::epoch_ms(platform::FileTime(1'700'000'009'999'123'400ns)), 1'700'000'009'999);
+    auto missing = platform::set_file_modified(dir / "missing", platform::FileTime(1s));
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().is_not_found());
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
 TEST(FileStatus, FoldersHaveNoSizeAndMissingPathsAreNotFound) {
     test_support::TempDir dir;
     fs::create_directories(dir / "sub");

@@ -6,6 +6,7 @@
 #include "platform/file.hpp"
 #include "support/temp_dir.hpp"
 #include "support/links.hpp"
+#include "support/rename_over_open.hpp"
 #ifndef _WIN32
 #include "support/child_process.hpp"
 #endif
@@ -71,6 +72,7 @@ TEST(SpecialFiles, CheckRegularOrAbsent) {
 }
 
 TEST(SpecialFiles, IsFileAtTellsAReplacedFileApart) {
+    KIVO_SKIP_UNLESS_RENAME_OVER_OPEN_FILES();
     test_support::TempDir dir;
     const auto path = dir / "s.jsonl";
     test_support::write_file(path, "old\n");
@@ -78,7 +80,8 @@ TEST(SpecialFiles, IsFileAtTellsAReplacedFileApart) {
     ASSERT_TRUE(held);
     EXPECT_EQ(held->is_file_at(path), true);
     test_support::write_file(dir / "new", "new\n");
-    std::filesystem::rename(dir / "new", path);
+    auto renamed = platform::rename_replace(dir / "new", path);
+    ASSERT_TRUE(renamed) << renamed.error().message();
     EXPECT_EQ(held->is_file_at(path), false);
     std::filesystem::remove(path);
     EXPECT_EQ(held->is_file_at(path), false);

@@ -9,6 +9,7 @@
 
 #include "session/jsonl_reader.hpp"
 #include "session/jsonl_writer.hpp"
+#include "support/rename_over_open.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace session;
@@ -42,6 +43,8 @@ TEST(WriteJsonlFile, SessionWithoutEntriesIsTheHeaderLineAlone) {
 }
 
 TEST(WriteJsonlFile, RoundTripsAndKeepsMembersThisProgramDoesNotKnow) {
+    // The rewrite renames over the session file it holds locked.
+    KIVO_SKIP_UNLESS_RENAME_OVER_OPEN_FILES();
     test_support::TempDir dir;
     const auto path = dir / "s.jsonl";
     const std::string original =
@@ -57,7 +60,8 @@ TEST(WriteJsonlFile, RoundTripsAndKeepsMembersThisProgramDoesNotKnow) {
     auto& s = loaded->session;
     const auto new_id = *s.entries[1].base().id;
     session::JsonlRewrite job{path, s.header, s.entries, s.entry_sources, dir.path(), s.name, s.message_count, std::nullopt, {}};
-    ASSERT_TRUE(session::write_jsonl_file(job, nullptr));
+    auto written = session::write_jsonl_file(job, nullptr);
+    ASSERT_TRUE(written) << written.error().display();
     EXPECT_EQ(test_support::read_file(path),
               R"({"type":"session","id":"s1","timestamp":"t","cwd":"/w"})"
               "\n"
@@ -114,6 +118,9 @@ TEST(WriteJsonlFile, SourcesWithLineBreaksStillGiveOneLinePerEntry) {
 }
 
 TEST(WriteJsonlFile, RewriteKeepsTheFilePermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mode bits are POSIX only";
+#endif
     test_support::TempDir dir;
     const auto path = dir / "s.jsonl";
     test_support::write_file(path, "old\n");

@@ -7,6 +7,7 @@
 #include "session_sqlite/session_file.hpp"
 #include "session_store_v2/store_layout.hpp"
 #include "store_writer.hpp"
+#include "support/os_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(OpenSessionForPreview, MissingPathIsSessionNotFound) {
     for (const char* name : {"none.jsonl", "none.sqlite"}) {
         auto r = session_access::open_session_for_preview(fs::path("/nonexistent/kivo") / name);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().display(), std::string("Session not found: /nonexistent/kivo/") + name);
+        EXPECT_EQ(r.error().display(), "Session not found: " + test_support::shown(fs::path("/nonexistent/kivo") / name));
     }
 }
 
@@ -167,7 +168,7 @@ TEST(ReadSessionHeader, RouteFromTheFirstLineAlone) {
         {"c.jsonl", std::string(""), "-/-/-"},
         {"d.sqlite", std::string("not even sqlite"), "-/-/-"},
         {"e.jsonl", std::string("\n") + kHeader, "parse session header: EOF while parsing a value"},
-        {"f.jsonl", std::nullopt, "open session header: No such file or directory"},
+        {"f.jsonl", std::nullopt, "open session header: " + test_support::file_not_found_message()},
         {"g.jsonl", std::string("\"\xff\"\n"), "read session header: stream did not contain valid UTF-8"},
     };
     for (const auto& c : cases) {

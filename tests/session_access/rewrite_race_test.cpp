@@ -12,6 +12,7 @@
 #ifndef _WIN32
 #include "support/child_process.hpp"
 #endif
+#include "support/rename_over_open.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -127,6 +128,7 @@ TEST(RewriteRace, AFileReplacedSinceItWasReadIsNotOverwritten) {
 // A load that met a line still being written holds only the bytes before it, so the
 // rewrite keeps the line in its finished form.
 TEST(RewriteRace, ATornLastLineIsKeptInTheFormItIsFinishedIn) {
+    KIVO_SKIP_UNLESS_RENAME_OVER_OPEN_FILES();  // a full rewrite replaces the file it holds locked
     test_support::TempDir dir;
     const auto path = dir / "race.jsonl";
     const std::string header = R"({"type":"session","id":"race","timestamp":"t","cwd":"/w"})";

@@ -12,6 +12,7 @@
 #include "session_store_v2/open_session_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
 #include "store_writer.hpp"
+#include "support/rename_over_open.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -106,6 +107,7 @@ TEST(SaveSession, NonAsciiWorkingFoldersKeepTheirNames) {
 }
 
 TEST(SaveSession, AppendsAlternateWithFullRewritesByTheCompactionInterval) {
+    KIVO_SKIP_UNLESS_RENAME_OVER_OPEN_FILES();  // a full rewrite replaces the file it holds locked
     TempDir dir;
     ScopedEnv interval("KIVO_SESSION_COMPACTION_INTERVAL", "3");
     auto s = new_session(dir.path());
@@ -176,6 +178,7 @@ TEST(SaveSession, UpperCaseSqliteExtensionIsWrittenAsJsonlAndSqliteRefreshesItsR
 }
 
 TEST(SaveSession, PartialStoreV2SessionIsRehydratedAndRewrittenInFull) {
+    KIVO_SKIP_UNLESS_RENAME_OVER_OPEN_FILES();  // a full rewrite replaces the file it holds locked
     TempDir dir;
     const auto path = dir / "s.jsonl";
     test_support::write_file(path, R"({"type":"session","id":"s1","timestamp":"t","cwd":"/w"})"
@@ -210,6 +213,7 @@ TEST(SaveSession, PartialStoreV2SessionIsRehydratedAndRewrittenInFull) {
 }
 
 TEST(SaveSession, StoreV2PayloadsWrittenOverSeveralLinesAreRewrittenOnePerLine) {
+    KIVO_SKIP_UNLESS_RENAME_OVER_OPEN_FILES();  // a full rewrite replaces the file it holds locked
     TempDir dir;
     const auto path = dir / "s.jsonl";
     test_support::write_file(path, R"({"type":"session","id":"s1","timestamp":"t","cwd":"/w"})"
@@ -242,6 +246,7 @@ TEST(SaveSession, StoreV2PayloadsWrittenOverSeveralLinesAreRewrittenOnePerLine) 
 }
 
 TEST(SaveSession, FullStoreV2SessionIsRewrittenInsteadOfAppendedToAnOlderJsonlFile) {
+    KIVO_SKIP_UNLESS_RENAME_OVER_OPEN_FILES();  // a full rewrite replaces the file it holds locked
     TempDir dir;
     const auto path = dir / "s.jsonl";
     // The JSONL file holds the header alone; the store holds three entries.

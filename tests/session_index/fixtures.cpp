@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "platform/file_status.hpp"
 #include "session_sqlite/session_file_sql.hpp"
 #include "sql/sql_connection.hpp"
 
@@ -63,8 +64,7 @@ void write_sqlite_session(const std::filesystem::path& path, const std::string& 
 }
 
 void set_mtime_ms(const std::filesystem::path& path, std::int64_t ms) {
-    auto sys = std::chrono::system_clock::time_point(std::chrono::milliseconds(ms));
-    std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(sys));
+    ASSERT_TRUE(platform::set_file_modified(path, platform::FileTime(std::chrono::milliseconds(ms))));
 }
 
 }  // namespace index_fixtures

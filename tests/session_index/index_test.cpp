@@ -8,6 +8,7 @@
 #include "session_index/index_open.hpp"
 #include "session_index/index_rows.hpp"
 #include "session_index/session_index.hpp"
+#include "support/os_text.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace session_index;
@@ -207,7 +208,7 @@ TEST_F(SessionIndexTest, UpsertOfAFileWithoutMetadataTouchesNothing) {
     auto failed = session_index::try_upsert_session(index, dir / "gone.jsonl", header("g"), 1, std::nullopt);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind(), error::Error::Kind::Io);
-    EXPECT_EQ(failed.error().display(), "IO error: No such file or directory (os error 2)");
+    EXPECT_EQ(failed.error().display(), "IO error: " + test_support::file_not_found_message());
     EXPECT_FALSE(fs::exists(index.sessions_dir()));
 }
 

@@ -10,6 +10,7 @@
 #include "session_index/rebuild.hpp"
 #include "session_index/session_index.hpp"
 #include "session_index/summarize.hpp"
+#include "support/os_text.hpp"
 #include "support/temp_dir.hpp"
 #include "support/links.hpp"
 
@@ -209,13 +210,13 @@ TEST_F(RebuildTest, SummariesReportWhyAFileIsSkipped) {
     write("empty.jsonl", "");
     write("offsets.jsonl", R"({"entrySeq":1})" "\n");
     EXPECT_EQ(session_index::summarize_jsonl(sessions() / "empty.jsonl").error().display(),
-              "Session error: Empty session file " + (sessions() / "empty.jsonl").string());
+              "Session error: Empty session file " + test_support::shown(sessions() / "empty.jsonl"));
     EXPECT_EQ(session_index::summarize_jsonl(sessions() / "offsets.jsonl").error().display(),
-              "Session error: Parse session header " + (sessions() / "offsets.jsonl").string() +
+              "Session error: Parse session header " + test_support::shown(sessions() / "offsets.jsonl") +
                   ": missing field `type` at line 1 column 14");
     EXPECT_EQ(session_index::summarize_jsonl(sessions() / "absent.jsonl").error().display(),
-              "Session error: Read session file " + (sessions() / "absent.jsonl").string() +
-                  ": No such file or directory (os error 2)");
+              "Session error: Read session file " + test_support::shown(sessions() / "absent.jsonl") + ": " +
+                  test_support::file_not_found_message());
 
     write_sqlite_session(sessions() / "headless.sqlite", "", {}, {});
     EXPECT_EQ(session_index::summarize_sqlite(sessions() / "headless.sqlite").error().display(),
@@ -231,7 +232,7 @@ TEST_F(RebuildTest, SummarisingAVanishedSqliteFileNeverCreatesIt) {
     auto gone = sessions() / "gone.sqlite";
     auto summary = session_index::summarize_sqlite(gone);
     ASSERT_FALSE(summary);
-    EXPECT_EQ(summary.error().display(), "Session not found: " + gone.string());
+    EXPECT_EQ(summary.error().display(), "Session not found: " + test_support::shown(gone));
     EXPECT_FALSE(fs::exists(gone));
 }
 
@@ -261,7 +262,7 @@ TEST_F(RebuildTest, WalkFindsOnlyCandidates) {
     fs::create_directories(sessions() / "dir.jsonl");
     auto found = session_index::collect_session_files(sessions());
     std::vector<std::string> names;
-    for (const auto& p : found) names.push_back(fs::relative(p, sessions()).string());
+    for (const auto& p : found) names.push_back(fs::relative(p, sessions()).generic_string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.jsonl", "b.sqlite", "sub/c.jsonl"}));
 }

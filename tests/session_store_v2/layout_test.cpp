@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/environment.hpp"
 #include "session_store_v2/manifest.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
@@ -28,17 +29,24 @@ TEST(StoreLayout, StoreDirectoryLiesBesideTheSessionFile) {
         {"/", "./session.v2"},
         {"/s/trailing.", "/s/trailing.v2"},
     };
-    for (const auto& c : cases) EXPECT_EQ(store_dir_for(c.session).string(), c.store) << c.session;
+    // Compared as paths: Windows joins with its own separator.
+    for (const auto& c : cases) EXPECT_EQ(store_dir_for(c.session), std::filesystem::path(c.store)) << c.session;
 }
 
 TEST(StoreLayout, InvalidUtf8InTheStemIsReplaced) {
-    EXPECT_EQ(store_dir_for(std::string("/s/a\xff" "b.jsonl")).string(), "/s/a\xEF\xBF\xBD" "b.v2");
+    const std::string replaced = "/s/a\xEF\xBF\xBD" "b.v2";
+#ifdef _WIN32
+    // Windows names are UTF-16: what cannot be UTF-8 there is an unpaired surrogate.
+    EXPECT_EQ(store_dir_for(std::filesystem::path(L"/s/a\xD800" L"b.jsonl")), platform::path_from_utf8(replaced));
+#else
+    EXPECT_EQ(store_dir_for(std::string("/s/a\xff" "b.jsonl")).string(), replaced);
+#endif
 }
 
 TEST(StoreLayout, SegmentNamesArePaddedTo16Digits) {
     EXPECT_EQ(segment_file_name(1), "0000000000000001.seg");
     EXPECT_EQ(segment_file_name(12345678901234567ull), "12345678901234567.seg");
-    EXPECT_EQ(segment_path("/st", 2).string(), "/st/segments/0000000000000002.seg");
+    EXPECT_EQ(segment_path("/st", 2), std::filesystem::path("/st/segments/0000000000000002.seg"));
 }
 
 TEST(SegmentListing, KeepsNumberedSegFilesSortedByNumber) {
