@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "desktop/app/opener.hpp"
+#include "platform/environment.hpp"
 #include "support/kivo_tree.hpp"
 
 namespace desktop {
@@ -38,6 +39,15 @@ TEST(OpenerCommands, MapTheThreeStepsToEachPlatform) {
         EXPECT_EQ(opener_commands(c.platform, target, c.kind, c.executable), c.expected)
             << static_cast<int>(c.platform) << " " << static_cast<int>(c.kind) << " " << c.executable;
     }
+}
+
+TEST(OpenerCommands, NonAsciiPathsAreGivenAsUtf8) {
+    const fs::path file = platform::path_from_utf8("/数据/笔记.txt");
+    const std::vector<OpenerCommand> expected{{"explorer.exe", {"/select,/数据/笔记.txt"}, true},
+                                              {"explorer.exe", {"/数据/笔记.txt"}, true},
+                                              {"notepad.exe", {"/数据/笔记.txt"}, true}};
+    EXPECT_EQ(opener_commands(OpenerPlatform::Windows, file, OpenTargetKind::File, false), expected);
+    EXPECT_TRUE(opens_as_program(OpenerPlatform::Windows, platform::path_from_utf8("/数据/安装.EXE")));
 }
 
 TEST(OpensAsProgram, KnowsProgramsOfEachPlatform) {
