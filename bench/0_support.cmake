@@ -6,8 +6,8 @@ kivo_target_options(kivo_bench_support)
 
 if(KIVO_BUILD_TESTS)
   kivo_test(bench_support_test
-    SOURCES support/transcript_test.cpp
-    DEPS kivo_bench_support kivo_json)
+    SOURCES support/transcript_test.cpp support/corpus_load_test.cpp
+    DEPS kivo_bench_support kivo_json kivo_session)
 endif()
 
 # The generated agent directory of the loading benchmarks (sessions and their index).

@@ -1,6 +1,7 @@
 // Opening a generated segmented session store (bootstrap plus full validation of every
 // frame: checksums, payload digests, parent links) against hashing the same frame
-// bytes with SHA-256 alone. Extra flag: --store_mb=N (default 200).
+// bytes with SHA-256 alone. Rates are by wall-clock time (the open may use several
+// threads). Extra flag: --store_mb=N (default 200).
 
 #include <cstdlib>
 #include <filesystem>
@@ -120,10 +121,12 @@ int main(int argc, char** argv) {
 
     benchmark::RegisterBenchmark("store_v2/open_and_validate", open_store, root, bytes)
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+        ->MinTime(2.0)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("store_v2/sha256_only", sha256_only, std::cref(frames))
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(2.0);
+        ->MinTime(2.0)
+        ->UseRealTime();
 
     bench_support::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

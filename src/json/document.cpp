@@ -7,12 +7,6 @@
 
 namespace json {
 
-std::string_view Document::string_at(std::uint32_t index) const {
-    const Node& n = nodes_[index];
-    if (n.decoded) return std::string_view(decoded_).substr(n.s.offset, n.s.length);
-    return text_.substr(n.s.offset, n.s.length);
-}
-
 Position Document::position_at(std::size_t offset) const {
     offset = std::min(offset, text_.size());
     const auto head = text_.substr(0, offset);
@@ -21,11 +15,6 @@ Position Document::position_at(std::size_t offset) const {
     const auto line_start = last_newline == std::string_view::npos ? 0 : last_newline + 1;
     return Position{line, offset - line_start};
 }
-
-Type ValueRef::type() const { return doc_->node(index_).type; }
-bool ValueRef::as_bool() const { return doc_->node(index_).b; }
-std::uint64_t ValueRef::as_u64() const { return doc_->node(index_).u; }
-std::int64_t ValueRef::as_i64() const { return doc_->node(index_).i; }
 
 double ValueRef::as_double() const {
     const auto& n = doc_->node(index_);
@@ -36,40 +25,6 @@ double ValueRef::as_double() const {
     }
 }
 
-std::string_view ValueRef::as_string() const { return doc_->string_at(index_); }
-
-std::size_t ValueRef::size() const {
-    const auto& n = doc_->node(index_);
-    return (n.type == Type::Array || n.type == Type::Object) ? n.count : 0;
-}
-
-ValueRef::Range<ValueRef::ElementIterator> ValueRef::elements() const {
-    const auto& n = doc_->node(index_);
-    return {ElementIterator(doc_, index_ + 1), ElementIterator(doc_, n.next)};
-}
-
-ValueRef::Range<ValueRef::MemberIterator> ValueRef::members() const {
-    const auto& n = doc_->node(index_);
-    return {MemberIterator(doc_, index_ + 1), MemberIterator(doc_, n.next)};
-}
-
-ValueRef::ElementIterator& ValueRef::ElementIterator::operator++() {
-    index_ = doc_->node(index_).next;
-    return *this;
-}
-
-ValueRef::Member ValueRef::MemberIterator::operator*() const {
-    const auto value_index = index_ + 1;
-    return Member{doc_->string_at(index_), ValueRef(doc_, index_), ValueRef(doc_, value_index)};
-}
-
-ValueRef::MemberIterator& ValueRef::MemberIterator::operator++() {
-    index_ = doc_->node(index_ + 1).next;
-    return *this;
-}
-
-std::size_t ValueRef::begin_offset() const { return doc_->node(index_).begin; }
-std::size_t ValueRef::end_offset() const { return doc_->node(index_).end; }
 Position ValueRef::end_position() const { return doc_->position_at(end_offset()); }
 
 std::string_view ValueRef::raw_text() const {

@@ -211,9 +211,55 @@ private:
     friend class ValueRef;
     std::string_view text_;
     mutable bool unknown_members_ = false;  // a note of the readers, not of the parse
-    std::vector<Node> nodes_;
+    std::vector<Node> nodes_;     // storage; the first node_count_ hold the parse
+    std::uint32_t node_count_ = 0;
     std::string decoded_;
 };
+
+// The accessors are inline: typed readers call them for every value they look at.
+inline std::string_view Document::string_at(std::uint32_t index) const {
+    const Node& n = nodes_[index];
+    const char* base = n.decoded ? decoded_.data() : text_.data();
+    return std::string_view(base + n.s.offset, n.s.length);
+}
+
+inline Type ValueRef::type() const { return doc_->node(index_).type; }
+inline bool ValueRef::as_bool() const { return doc_->node(index_).b; }
+inline std::uint64_t ValueRef::as_u64() const { return doc_->node(index_).u; }
+inline std::int64_t ValueRef::as_i64() const { return doc_->node(index_).i; }
+inline std::string_view ValueRef::as_string() const { return doc_->string_at(index_); }
+
+inline std::size_t ValueRef::size() const {
+    const auto& n = doc_->node(index_);
+    return (n.type == Type::Array || n.type == Type::Object) ? n.count : 0;
+}
+
+inline ValueRef::Range<ValueRef::ElementIterator> ValueRef::elements() const {
+    const auto& n = doc_->node(index_);
+    return {ElementIterator(doc_, index_ + 1), ElementIterator(doc_, n.next)};
+}
+
+inline ValueRef::Range<ValueRef::MemberIterator> ValueRef::members() const {
+    const auto& n = doc_->node(index_);
+    return {MemberIterator(doc_, index_ + 1), MemberIterator(doc_, n.next)};
+}
+
+inline ValueRef::ElementIterator& ValueRef::ElementIterator::operator++() {
+    index_ = doc_->node(index_).next;
+    return *this;
+}
+
+inline ValueRef::Member ValueRef::MemberIterator::operator*() const {
+    return Member{doc_->string_at(index_), ValueRef(doc_, index_), ValueRef(doc_, index_ + 1)};
+}
+
+inline ValueRef::MemberIterator& ValueRef::MemberIterator::operator++() {
+    index_ = doc_->node(index_ + 1).next;
+    return *this;
+}
+
+inline std::size_t ValueRef::begin_offset() const { return doc_->node(index_).begin; }
+inline std::size_t ValueRef::end_offset() const { return doc_->node(index_).end; }
 
 // "string \"…\"" as the error vocabulary describes a text value.
 std::string describe_string(std::string_view s);

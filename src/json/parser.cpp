@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -23,12 +24,17 @@ constexpr const char* kInvalidCodePoint = "invalid unicode code point";
 inline bool is_ws(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-inline int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of each hexadecimal digit; -1 for every other byte.
+constexpr auto kHexValues = [] {
+    std::array<std::int8_t, 256> t{};
+    t.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return t;
+}();
+
+inline int hex_value(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 // For a well-formed number that does not fit a double: whether it is too large (else
 // too small). Decided from the decimal exponent of its first non-zero digit, so no
@@ -128,11 +134,14 @@ private:
             scratch_ = Document::Node{};
             return kSkipped;
         }
-        Document::Node n{};
+        auto& nodes = doc_.nodes_;
+        if (doc_.node_count_ == nodes.size()) [[unlikely]]
+            nodes.resize(std::max<std::size_t>(64, nodes.size() * 2));
+        Document::Node& n = nodes[doc_.node_count_];
+        n = Document::Node{};
         n.type = type;
         n.begin = offset(at);
-        doc_.nodes_.push_back(n);
-        return static_cast<std::uint32_t>(doc_.nodes_.size() - 1);
+        return doc_.node_count_++;
     }
     Document::Node& node(std::uint32_t index) { return index == kSkipped ? scratch_ : doc_.nodes_[index]; }
     void finish_scalar(std::uint32_t index) {
@@ -148,8 +157,6 @@ private:
     // Keep: record the string (decoding escapes); else only check it.
     template <bool CheckUtf8, bool Keep>
     std::expected<void, Error> parse_string();
-    template <bool Copy, bool CheckUtf8>
-    void scan_run(char*& out, bool& non_ascii);
     std::expected<void, Error> parse_number();
     std::expected<void, Error> parse_literal(const char* word, Type type, bool value);
     std::expected<std::uint32_t, Error> parse_hex4(const char* at);
@@ -241,7 +248,7 @@ std::expected<ValueRef, Error> Parser::run() {
                 ++p_;
                 auto& n = node(f.node);
                 n.end = offset(p_);
-                n.next = static_cast<std::uint32_t>(doc_.nodes_.size());
+                n.next = doc_.node_count_;
                 n.count = f.count;
                 --depth_;
                 goto after_value;
@@ -342,6 +349,11 @@ std::expected<void, Error> Parser::parse_number() {
 }
 
 std::expected<std::uint32_t, Error> Parser::parse_hex4(const char* at) {
+    if (end_ - at >= 4) {
+        // Four digits at once; any fault is then found again, digit by digit.
+        const int a = hex_value(at[0]), b = hex_value(at[1]), c = hex_value(at[2]), d = hex_value(at[3]);
+        if ((a | b | c | d) >= 0) return static_cast<std::uint32_t>(a << 12 | b << 8 | c << 4 | d);
+    }
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
         if (at + i >= end_) return fail(kEofString, end_);
@@ -352,14 +364,15 @@ std::expected<std::uint32_t, Error> Parser::parse_hex4(const char* at) {
     return value;
 }
 
-// Advances p_ to the next quote, backslash or control byte, or to the end. With Copy,
-// the bytes passed over are also written at `out`, which advances with them; whole
-// 16-byte blocks are stored, so `out` needs 16 bytes of room while 16 remain to read.
+namespace {
+
+// Gives the first quote, backslash or control byte at or after `p`, or `end`. With
+// Copy, the bytes passed over are also written at `out`, which advances with them;
+// whole 16-byte blocks are stored, so `out` needs 16 bytes of room while 16 remain to
+// read. Works on locals only: the callers keep their pointers in registers.
 template <bool Copy, bool CheckUtf8>
-[[gnu::always_inline]] inline void Parser::scan_run(char*& out, bool& non_ascii) {
-    // Locals: stores through `o` may alias any member, which would force reloads.
-    const char* p = p_;
-    const char* const end = end_;
+[[gnu::always_inline]] inline const char* scan_run(const char* p, const char* const end, char*& out,
+                                                           bool& non_ascii) {
     char* o = out;
     bool high = false;
 #if defined(__SSE2__)
@@ -378,7 +391,9 @@ template <bool Copy, bool CheckUtf8>
             if constexpr (CheckUtf8) high |= (_mm_movemask_epi8(v) & ((1 << at) - 1)) != 0;
             p += at;
             if constexpr (Copy) o += at;
-            goto done;
+            out = o;
+            non_ascii |= high;
+            return p;
         }
         if constexpr (CheckUtf8) high |= _mm_movemask_epi8(v) != 0;
         p += 16;
@@ -392,13 +407,96 @@ template <bool Copy, bool CheckUtf8>
         if constexpr (Copy) *o++ = *p;
         ++p;
     }
-#if defined(__SSE2__)
-done:
-#endif
-    p_ = p;
     out = o;
     non_ascii |= high;
+    return p;
 }
+
+#if defined(__SSE2__)
+// Bit i is set when p[i] is a quote, a backslash or a control byte; reads 64 bytes.
+[[gnu::always_inline]] inline std::uint64_t specials64(const char* p) {
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i control_max = _mm_set1_epi8(0x1F);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, control_max), control_max);
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), control);
+        mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(special))) << (16 * i);
+    }
+    return mask;
+}
+
+// Copies `length` bytes in 16-byte blocks, at least 32: up to 31 bytes more are read
+// and written. Runs between escapes are mostly short, so the first two blocks go
+// without a loop whose length the processor would have to guess.
+[[gnu::always_inline]] inline void copy_blocks(char* out, const char* in, std::size_t length) {
+    auto block = [&](std::size_t i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+    };
+    block(0);
+    block(16);
+    if (length > 32) [[unlikely]]
+        for (std::size_t i = 32; i < length; i += 16) block(i);
+}
+#endif
+
+// Finds the next quote, backslash or control byte after an escape in a string already
+// known to be valid UTF-8, copying the bytes passed over (Copy) like scan_run. The
+// mask of the last 64-byte window is kept, so escapes close together need no new
+// scan and the loop's branches stay predictable. Blocks are only read while 128 bytes
+// remain after the window's start, so reads stay in the text and writes within the
+// room scan_run needs.
+template <bool Copy>
+class RunScanner {
+public:
+    [[gnu::always_inline]] const char* next(const char* p, const char* const end, char*& out) {
+#if defined(__SSE2__)
+        if (window_ != nullptr) {
+            const auto passed = static_cast<std::size_t>(p - window_);
+            if (passed < 64) {
+                if (const std::uint64_t rest = mask_ & (~std::uint64_t{0} << passed)) {
+                    const char* at = window_ + __builtin_ctzll(rest);
+                    if constexpr (Copy) {
+                        copy_blocks(out, p, static_cast<std::size_t>(at - p));
+                        out += at - p;
+                    }
+                    return at;
+                }
+            }
+        }
+        for (;;) {
+            if (end - p < 128) break;
+            window_ = p;
+            mask_ = specials64(p);
+            if (mask_ != 0) {
+                const auto at = static_cast<std::size_t>(__builtin_ctzll(mask_));
+                if constexpr (Copy) {
+                    copy_blocks(out, p, at);
+                    out += at;
+                }
+                return p + at;
+            }
+            if constexpr (Copy) {
+                copy_blocks(out, p, 64);
+                out += 64;
+            }
+            p += 64;
+        }
+        window_ = nullptr;
+#endif
+        bool unused = false;
+        return scan_run<Copy, false>(p, end, out, unused);
+    }
+
+private:
+    const char* window_ = nullptr;
+    std::uint64_t mask_ = 0;
+};
+
+}  // namespace
 
 namespace {
 // What each one-character escape stands for; 0 for every other byte.
@@ -419,38 +517,40 @@ constexpr auto kSimpleEscapes = [] {
 template <bool CheckUtf8, bool Keep>
 std::expected<void, Error> Parser::parse_string() {
     const auto index = push(Type::String, p_);
-    ++p_;
-    const char* const run = p_;
+    // The reader's position lives in a local until the string ends.
+    const char* p = p_ + 1;
+    const char* const end = end_;
+    const char* const run = p;
     // Bytes >= 0x80 pass the scan and are checked as UTF-8 in bulk, before the string
     // is accepted and before any later fault in it is reported.
     // The scan stops only at ASCII bytes, which never split a valid sequence, so each
     // stretch is checked once.
     bool non_ascii = false;
-    const char* checked = p_;
+    const char* checked = p;
     auto check_utf8 = [&]() -> std::expected<void, Error> {
         if (!CheckUtf8 || !non_ascii) return {};
-        if (const char* bad = text::first_invalid_utf8(checked, p_)) return fail_at_byte(kInvalidCodePoint, bad);
-        checked = p_;
+        if (const char* bad = text::first_invalid_utf8(checked, p)) return fail_at_byte(kInvalidCodePoint, bad);
+        checked = p;
         non_ascii = false;
         return {};
     };
 
     // Most strings hold no escape and stay a view of the text.
     char* unused = nullptr;
-    scan_run<false, CheckUtf8>(unused, non_ascii);
+    p = scan_run<false, CheckUtf8>(p, end, unused, non_ascii);
     if (auto r = check_utf8(); !r) return r;
-    if (p_ == end_) return fail(kEofString, end_);
-    if (*p_ == '"') {
+    if (p == end) return fail(kEofString, end);
+    if (*p == '"') {
         auto& n = node(index);
         n.decoded = false;
         n.s.offset = offset(run);
-        n.s.length = static_cast<std::uint32_t>(p_ - run);
-        ++p_;
+        n.s.length = static_cast<std::uint32_t>(p - run);
+        p_ = p + 1;
         finish_scalar(index);
         return {};
     }
-    if (static_cast<unsigned char>(*p_) < 0x20)
-        return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p_);
+    if (static_cast<unsigned char>(*p) < 0x20)
+        return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p);
 
     // A backslash: the string is decoded into the document's buffer. An escape is never
     // shorter than what it decodes to, so the rest of the text bounds the room needed
@@ -461,68 +561,73 @@ std::expected<void, Error> Parser::parse_string() {
     char* out_begin = nullptr;
     char* out = nullptr;
     if constexpr (Keep) {
-        const std::size_t prefix = static_cast<std::size_t>(p_ - run);
-        const std::size_t room = decoded_start + prefix + static_cast<std::size_t>(end_ - p_);
+        const std::size_t prefix = static_cast<std::size_t>(p - run);
+        const std::size_t room = decoded_start + prefix + static_cast<std::size_t>(end - p);
         if (buffer.size() < room) buffer.resize(room);
         out_begin = buffer.data();
         out = out_begin + decoded_start;
         std::memcpy(out, run, prefix);
         out += prefix;
     }
+    RunScanner<Keep> runs;
     for (;;) {
-        // p_ is at a backslash.
-        ++p_;
-        if (p_ == end_) return fail(kEofString, end_);
+        // p is at a backslash.
+        ++p;
+        if (p == end) return fail(kEofString, end);
         // The one-character escapes come from a table: a switch over them costs a
         // mispredicted jump on most escapes of ordinary text.
-        if (const char simple = kSimpleEscapes[static_cast<unsigned char>(*p_)]) {
+        if (const char simple = kSimpleEscapes[static_cast<unsigned char>(*p)]) {
             if constexpr (Keep) *out++ = simple;
-        } else if (*p_ == 'u') {
-            auto cp = parse_hex4(p_ + 1);
+        } else if (*p == 'u') {
+            auto cp = parse_hex4(p + 1);
             if (!cp) return std::unexpected(cp.error());
-            p_ += 4;
+            p += 4;
             std::uint32_t code = *cp;
             if (code >= 0xD800 && code <= 0xDBFF) {
-                const bool backslash_next = p_ + 1 < end_ && p_[1] == '\\';
-                const bool u_next = p_ + 2 < end_ && p_[2] == 'u';
+                const bool backslash_next = p + 1 < end && p[1] == '\\';
+                const bool u_next = p + 2 < end && p[2] == 'u';
                 if (!backslash_next || !u_next) {
-                    if ((p_ + 1 >= end_) || (backslash_next && p_ + 2 >= end_)) return fail(kEofString, end_);
-                    return fail_at_byte("lone leading surrogate in hex escape", p_);
+                    if ((p + 1 >= end) || (backslash_next && p + 2 >= end)) return fail(kEofString, end);
+                    return fail_at_byte("lone leading surrogate in hex escape", p);
                 }
-                auto low = parse_hex4(p_ + 3);
+                auto low = parse_hex4(p + 3);
                 if (!low) return std::unexpected(low.error());
-                if (*low < 0xDC00 || *low > 0xDFFF) return fail_at_byte("lone leading surrogate in hex escape", p_ + 6);
-                p_ += 6;
+                if (*low < 0xDC00 || *low > 0xDFFF) return fail_at_byte("lone leading surrogate in hex escape", p + 6);
+                p += 6;
                 code = 0x10000 + ((code - 0xD800) << 10) + (*low - 0xDC00);
             } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                return fail_at_byte(kInvalidCodePoint, p_);
+                return fail_at_byte(kInvalidCodePoint, p);
             }
             if constexpr (Keep) out = write_utf8(out, code);
         } else {
-            return fail_at_byte("invalid escape", p_);
+            return fail_at_byte("invalid escape", p);
         }
-        ++p_;
-        scan_run<Keep, CheckUtf8>(out, non_ascii);
-        if (auto r = check_utf8(); !r) return r;
-        if (p_ == end_) return fail(kEofString, end_);
-        if (*p_ == '"') {
+        ++p;
+        if constexpr (CheckUtf8) {
+            p = scan_run<Keep, true>(p, end, out, non_ascii);
+            if (auto r = check_utf8(); !r) return r;
+        } else {
+            p = runs.next(p, end, out);
+        }
+        if (p == end) return fail(kEofString, end);
+        if (*p == '"') {
             if constexpr (Keep) decoded_used_ = static_cast<std::size_t>(out - out_begin);
             auto& n = node(index);
             n.decoded = true;
             n.s.offset = static_cast<std::uint32_t>(decoded_start);
             n.s.length = static_cast<std::uint32_t>(decoded_used_ - decoded_start);
-            ++p_;
+            p_ = p + 1;
             finish_scalar(index);
             return {};
         }
-        if (static_cast<unsigned char>(*p_) < 0x20)
-            return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p_);
+        if (static_cast<unsigned char>(*p) < 0x20)
+            return fail_at_byte("control character (\\u0000-\\u001F) found while parsing a string", p);
     }
 }
 
 std::expected<ValueRef, Error> Document::parse(std::string_view text) {
     text_ = text;
-    nodes_.clear();
+    node_count_ = 0;
     unknown_members_ = false;
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
@@ -531,7 +636,7 @@ std::expected<ValueRef, Error> Document::parse(std::string_view text) {
 
 std::expected<ValueRef, Error> Document::parse_shallow(std::string_view text) {
     text_ = text;
-    nodes_.clear();
+    node_count_ = 0;
     unknown_members_ = false;
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
@@ -540,7 +645,7 @@ std::expected<ValueRef, Error> Document::parse_shallow(std::string_view text) {
 
 std::expected<ValueRef, Error> Document::parse_prefix(std::string_view text) {
     text_ = text;
-    nodes_.clear();
+    node_count_ = 0;
     unknown_members_ = false;
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         return std::unexpected(Error("JSON text too large"));
@@ -548,7 +653,7 @@ std::expected<ValueRef, Error> Document::parse_prefix(std::string_view text) {
 }
 
 std::optional<Error> Document::trailing_error() const {
-    if (nodes_.empty()) return std::nullopt;
+    if (node_count_ == 0) return std::nullopt;
     for (std::size_t at = nodes_[0].end; at < text_.size(); ++at)
         if (!is_ws(text_[at])) return Error("trailing characters", position_at(at + 1));
     return std::nullopt;
@@ -556,9 +661,9 @@ std::optional<Error> Document::trailing_error() const {
 
 std::vector<Document::PartialMember> Document::complete_root_members() const {
     std::vector<PartialMember> out;
-    if (nodes_.empty() || nodes_[0].type != Type::Object) return out;
+    if (node_count_ == 0 || nodes_[0].type != Type::Object) return out;
     // Finished values have `next` set; an unfinished one still holds 0.
-    auto complete = [&](std::uint32_t i) { return i < nodes_.size() && nodes_[i].next != 0; };
+    auto complete = [&](std::uint32_t i) { return i < node_count_ && nodes_[i].next != 0; };
     std::uint32_t i = 1;
     while (complete(i)) {
         const std::uint32_t value = i + 1;

@@ -16,13 +16,16 @@ nlohmann::json to_tree(ValueRef value) {
         case Type::String: return std::string(value.as_string());
         case Type::Array: {
             auto out = nlohmann::json::array();
-            out.get_ref<nlohmann::json::array_t&>().reserve(value.size());
-            for (auto element : value.elements()) out.push_back(to_tree(element));
+            auto& items = out.get_ref<nlohmann::json::array_t&>();
+            items.reserve(value.size());
+            for (auto element : value.elements()) items.emplace_back(to_tree(element));
             return out;
         }
         case Type::Object: {
+            // A repeated key keeps its last value.
             auto out = nlohmann::json::object();
-            for (auto member : value.members()) out[std::string(member.key)] = to_tree(member.value);
+            auto& members = out.get_ref<nlohmann::json::object_t&>();
+            for (auto member : value.members()) members.insert_or_assign(std::string(member.key), to_tree(member.value));
             return out;
         }
     }

@@ -47,6 +47,10 @@ public:
 
     // Reads up to `size` bytes; 0 means end of file.
     std::expected<std::size_t, error::IoError> read(char* buffer, std::size_t size);
+    // Reads up to `size` bytes at `offset` without using the handle's position (which
+    // it may move on some platforms); 0 means end of file. Several threads may read
+    // one handle this way at once.
+    std::expected<std::size_t, error::IoError> read_at(std::uint64_t offset, char* buffer, std::size_t size) const;
     std::expected<void, error::IoError> write_all(std::string_view bytes);
     std::expected<std::uint64_t, error::IoError> size() const;
     std::expected<void, error::IoError> truncate(std::uint64_t length);

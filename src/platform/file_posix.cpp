@@ -84,6 +84,14 @@ std::expected<std::size_t, error::IoError> File::read(char* buffer, std::size_t 
     }
 }
 
+std::expected<std::size_t, error::IoError> File::read_at(std::uint64_t offset, char* buffer, std::size_t size) const {
+    for (;;) {
+        const auto n = ::pread(fd_of(handle_), buffer, size, static_cast<off_t>(offset));
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return std::unexpected(last_io_error());
+    }
+}
+
 std::expected<void, error::IoError> File::write_all(std::string_view bytes) {
     while (!bytes.empty()) {
         const auto n = ::write(fd_of(handle_), bytes.data(), bytes.size());

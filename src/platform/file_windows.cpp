@@ -117,6 +117,18 @@ std::expected<std::size_t, error::IoError> File::read(char* buffer, std::size_t 
     return static_cast<std::size_t>(n);
 }
 
+std::expected<std::size_t, error::IoError> File::read_at(std::uint64_t offset, char* buffer, std::size_t size) const {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    if (!::ReadFile(handle_of(handle_), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &n, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+        return std::unexpected(last_io_error());
+    }
+    return static_cast<std::size_t>(n);
+}
+
 std::expected<void, error::IoError> File::write_all(std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD n = 0;

@@ -40,7 +40,7 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Logical processors the platform reports, or 0 when it does not know.
+// Logical processors this process may run on, or 0 when the platform does not know.
 std::size_t logical_processors();
 
 }  // namespace platform

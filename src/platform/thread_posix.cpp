@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <sched.h>
 
 #include <thread>
 
@@ -55,6 +56,14 @@ void Thread::detach() {
     state_.reset();
 }
 
-std::size_t logical_processors() { return std::thread::hardware_concurrency(); }
+std::size_t logical_processors() {
+#ifdef __linux__
+    // The processors this process may run on, which taskset or a container can narrow.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
 
 }  // namespace platform

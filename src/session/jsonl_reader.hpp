@@ -28,17 +28,22 @@ struct WorkerResult {
     std::vector<CorruptedEntry> corrupted;
 };
 
-inline constexpr std::size_t kBatchLines = 8192;
-inline constexpr std::size_t kParallelMinLines = 512;
-inline constexpr std::size_t kMinSliceLines = 64;
+// Bytes of a file's body below which the workers are not worth starting.
+inline constexpr std::size_t kMinRangeBytes = std::size_t{1} << 20;
 
 // Parses a slice of lines.
 WorkerResult parse_entry_batch(std::span<const BatchLine> lines);
+// Parses one line, appending the entry (with its text when the entry does not keep
+// every member of it) or the reason it was skipped.
+void parse_entry_line(const BatchLine& item, json::Document& scratch, WorkerResult& result);
 
 struct JsonlLoadOptions {
-    // Worker threads for large batches; by default min(logical processors, 8), or 4
+    // Worker threads for large files; by default min(logical processors, 8), or 4
     // when the platform does not say. 1 parses everything on the calling thread.
     std::optional<std::size_t> workers;
+    // Smallest byte range a worker takes at a time (smaller in tests, to cut lines
+    // everywhere).
+    std::size_t range_bytes = kMinRangeBytes;
 };
 
 // The number of workers for `processors` logical processors (0 = unknown).

@@ -9,9 +9,24 @@ namespace session {
 
 error::IoError invalid_utf8_error() { return error::IoError::described("stream did not contain valid UTF-8"); }
 
-LineBuffer::LineBuffer(platform::File& file, std::size_t expected_bytes) : file_(file) {
+LineBuffer::LineBuffer(platform::File& file, std::size_t expected_bytes) : file_(&file) {
     // Untouched pages of the buffer cost nothing, so rounding up is cheap.
     reserve(std::min(expected_bytes, kMaxInitialSize) + kReadSize);
+}
+
+LineBuffer LineBuffer::at_offset(const platform::File& file, std::uint64_t offset) {
+    LineBuffer in;
+    in.shared_ = &file;
+    in.offset_ = offset;
+    in.reserve(kReadSize);
+    return in;
+}
+
+std::expected<std::size_t, error::IoError> LineBuffer::fill(std::size_t size) {
+    if (file_) return file_->read(data_.get() + size_, size);
+    auto n = shared_->read_at(offset_, data_.get() + size_, size);
+    if (n) offset_ += *n;
+    return n;
 }
 
 std::expected<std::optional<LineBuffer::Span>, error::IoError> LineBuffer::next() {
@@ -36,7 +51,7 @@ std::expected<std::optional<LineBuffer::Span>, error::IoError> LineBuffer::next(
             return line;
         }
         reserve(size_ + kReadSize);
-        auto n = file_.read(data_.get() + size_, kReadSize);
+        auto n = fill(kReadSize);
         if (!n) return std::unexpected(n.error());
         if (*n == 0) eof_ = true;
         size_ += *n;

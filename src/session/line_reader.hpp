@@ -26,6 +26,10 @@ public:
     // kMaxInitialSize, so a large batch fills it without growing it again and again.
     explicit LineBuffer(platform::File& file, std::size_t expected_bytes = 0);
 
+    // Reads from `offset` on with positional reads, leaving the file's position alone:
+    // several buffers may read one file at once, each on its own thread.
+    static LineBuffer at_offset(const platform::File& file, std::uint64_t offset);
+
     static constexpr std::size_t kMaxInitialSize = std::size_t{64} << 20;
 
     // Where a line lies in the buffer: [begin, end).
@@ -47,9 +51,13 @@ public:
     std::size_t unterminated_tail() const { return unterminated_; }
 
 private:
+    LineBuffer() = default;
     void reserve(std::size_t size);
+    std::expected<std::size_t, error::IoError> fill(std::size_t size);
 
-    platform::File& file_;
+    platform::File* file_ = nullptr;              // sequential reads
+    const platform::File* shared_ = nullptr;      // positional reads, from offset_ on
+    std::uint64_t offset_ = 0;
     std::unique_ptr<char[]> data_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;      // bytes read into the buffer

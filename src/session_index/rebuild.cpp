@@ -1,5 +1,7 @@
 #include "session_index/rebuild.hpp"
 
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "session_index/index_open.hpp"
@@ -14,23 +16,34 @@ namespace {
 namespace fs = std::filesystem;
 
 bool is_candidate_name(const fs::path& path) {
-    if (path.filename().string().starts_with("session-index.")) return false;
-    return has_extension(path, "jsonl") || has_extension(path, "sqlite");
+    const std::string name = path.filename().string();
+    if (name.starts_with("session-index.")) return false;
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return false;
+    const std::string_view ext = std::string_view(name).substr(dot + 1);
+    return ext == "jsonl" || ext == "sqlite";
 }
 
-std::optional<SessionIndexRow> summarize_file(const fs::path& path) {
-    if (!has_extension(path, "sqlite")) {
-        auto row = summarize_jsonl(path);
-        if (!row) return std::nullopt;
-        return std::move(*row);
+enum class Kind { Skip, Directory, File };
+
+// What a listed entry is for the walk. The type the listing gave is used where it
+// settles the question without another look at the file system: a plain regular
+// file cannot be a link, while a directory may be a junction.
+Kind kind_of(const fs::directory_entry& entry) {
+    std::error_code ec;
+    bool link = entry.is_symlink(ec);
+    if (ec) return Kind::Skip;
+    if (!link) {
+        const bool file = entry.is_regular_file(ec);
+        if (ec) return Kind::Skip;
+        if (file) return Kind::File;
+        const bool dir = entry.is_directory(ec);
+        if (ec || !dir) return Kind::Skip;  // fifos, sockets and devices are never session files
+        if (!platform::is_link(entry.path())) return Kind::Directory;
     }
-    auto summary = summarize_sqlite(path);
-    if (!summary) return std::nullopt;
-    auto stats = session_file_stats(path);
-    if (!stats) return std::nullopt;
-    return SessionIndexRow{path.string(),         summary->header.id, summary->header.cwd,
-                           summary->header.timestamp, summary->message_count, stats->last_modified_ms,
-                           stats->size_bytes,     std::move(summary->name)};
+    // Linked directories are not entered; a link counts when its target is a regular file.
+    const auto target = fs::status(entry.path(), ec);
+    return !ec && fs::is_regular_file(target) ? Kind::File : Kind::Skip;
 }
 
 }  // namespace
@@ -45,31 +58,13 @@ std::vector<fs::path> collect_session_files(const fs::path& sessions_dir) {
         fs::directory_iterator it(dir, ec);
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
             const fs::directory_entry& entry = *it;
-            std::error_code type_ec;
-            auto own = entry.symlink_status(type_ec);
-            if (type_ec) continue;
-            if (fs::is_symlink(own) || platform::is_link(entry.path())) {
-                auto target = fs::status(entry.path(), type_ec);
-                if (type_ec || !fs::is_regular_file(target)) continue;
-            } else if (fs::is_directory(own)) {
-                pending.push_back(entry.path());
-                continue;
-            } else if (!fs::is_regular_file(own)) {
-                continue;  // fifos, sockets and devices are never session files
-            }
+            const Kind kind = kind_of(entry);
+            if (kind == Kind::Directory) pending.push_back(entry.path());
+            if (kind != Kind::File) continue;
             if (is_candidate_name(entry.path())) found.push_back(entry.path());
         }
     }
     return found;
-}
-
-std::vector<SessionIndexRow> summarize_files(const std::vector<fs::path>& files) {
-    std::vector<SessionIndexRow> rows;
-    rows.reserve(files.size());
-    for (const auto& path : files) {
-        if (auto row = summarize_file(path)) rows.push_back(std::move(*row));
-    }
-    return rows;
 }
 
 error::Result<void> reindex_all(const SessionIndex& index) {

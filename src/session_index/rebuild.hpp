@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <vector>
 
@@ -21,7 +22,10 @@ error::Result<void> reindex_all(const SessionIndex& index);
 // Linked directories are not entered; unreadable directories are skipped.
 std::vector<std::filesystem::path> collect_session_files(const std::filesystem::path& sessions_dir);
 
-// The rows of `files` that could be summarised, in the given order.
-std::vector<SessionIndexRow> summarize_files(const std::vector<std::filesystem::path>& files);
+// The rows of `files` that could be summarised, in the given order. The files are
+// read on `workers` threads (the caller's included; 0: one per processor, at most 4),
+// taking the next few files in turn; the rows do not depend on the count.
+std::vector<SessionIndexRow> summarize_files(const std::vector<std::filesystem::path>& files,
+                                             std::size_t workers = 0);
 
 }  // namespace session_index

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -32,6 +33,9 @@ struct V2OpenOptions {
     // serves the bootstrap and the validation both. Off: the two read the frames one
     // after the other, as an open does anyway once a fault is found. Same results.
     bool one_pass = true;
+    // Threads of the one-pass read of the index and of the frames, the caller's
+    // included; 0: chosen from the processors and the size of the store.
+    std::size_t pass_workers = 0;
 };
 
 class SegmentHandleCache;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "session_store_v2/index_load.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/single_pass.hpp"
 #include "session_store_v2/store_layout.hpp"
@@ -25,7 +26,10 @@ error::Result<void> create_layout(const std::filesystem::path& root) {
 
 // The index lines as they stood before the open touched them; empty when they
 // cannot be read (an index that does not parse names no frame we could report).
-std::vector<OffsetIndexEntry> index_before_open(const std::filesystem::path& root) {
+std::vector<OffsetIndexEntry> index_before_open(const std::filesystem::path& root, const V2OpenOptions& options) {
+    if (options.one_pass) {
+        if (auto entries = load_offset_index_in_parts(root, options.pass_workers)) return std::move(*entries);
+    }
     auto entries = SessionStoreV2::load_offset_index(root);
     if (!entries) return {};
     return std::move(*entries);
@@ -35,11 +39,11 @@ std::vector<OffsetIndexEntry> index_before_open(const std::filesystem::path& roo
 // last line, then one read of every frame for the rest of the bootstrap and the
 // whole validation. False when anything is amiss; the caller then opens step by step,
 // which redoes all of it and meets the fault where it stands.
-bool open_in_one_pass(SessionStoreV2& store, const std::vector<OffsetIndexEntry>& entries) {
+bool open_in_one_pass(SessionStoreV2& store, const std::vector<OffsetIndexEntry>& entries, std::size_t workers) {
     // An index without a line above entry 0 needs the staleness test between the steps.
     if (entries.empty() || entries.back().entry_seq == 0) return false;
     if (!store.bootstrap_from_last_line(entries)) return false;
-    auto frames = bootstrap_and_validate_frames(store, entries);
+    auto frames = bootstrap_and_validate_frames(store, entries, workers);
     if (!frames) return false;
     store.chain_hash = std::move(frames->chain_hash);
     store.total_bytes = frames->total_bytes;
@@ -67,9 +71,9 @@ error::Result<void> rebuild_then_bootstrap(SessionStoreV2& store, const std::vec
 }
 
 // Opens a store whose process-wide lock the caller holds.
-error::Result<SessionStoreV2> open_locked(SessionStoreV2 store, bool one_pass) {
-    const auto before = index_before_open(store.root);
-    if (one_pass && open_in_one_pass(store, before)) return store;
+error::Result<SessionStoreV2> open_locked(SessionStoreV2 store, const V2OpenOptions& options) {
+    const auto before = index_before_open(store.root, options);
+    if (options.one_pass && open_in_one_pass(store, before, options.pass_workers)) return store;
     if (auto boot = store.bootstrap_index(); !boot) {
         if (!is_integrity_error(boot.error())) return error::fail(boot.error());
         if (auto r = rebuild_then_bootstrap(store, before, boot.error()); !r) return error::fail(r.error());
@@ -99,7 +103,7 @@ error::Result<SessionStoreV2> SessionStoreV2::open(const std::filesystem::path& 
     SessionStoreV2 store;
     store.root = root;
     store.repair = options.repair;
-    return open_locked(std::move(store), options.one_pass);
+    return open_locked(std::move(store), options);
 }
 
 bool SessionStoreV2::may_modify(const std::filesystem::path& path) const {

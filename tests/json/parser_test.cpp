@@ -231,3 +231,34 @@ TEST(JsonParser, DescribesValuesInTheErrorVocabulary) {
 }
 
 }  // namespace
+
+namespace {
+
+// Escapes at every distance from each other, from the start and from the end of the
+// text, so the string reader's block scans meet them at every position of a block.
+TEST(JsonParser, EscapesAtEveryPositionDecodeLikeAnotherReader) {
+    const std::string escapes[] = {"\\n", "\\\"", "\\\\", "\\/", "\\u00e9", "\\ud83d\\ude00", "\\u4e2d", "\\t"};
+    json::Document doc;
+    std::size_t checked = 0;
+    for (std::size_t gap = 0; gap < 70; gap += (gap < 20 ? 1 : 7)) {
+        for (std::size_t tail = 0; tail < 100; tail += 9) {
+            for (std::size_t e = 0; e < std::size(escapes); ++e) {
+                std::string body;
+                for (std::size_t i = 0; i < 6; ++i) body += std::string(gap, 'a' + static_cast<char>(i)) + escapes[(e + i) % std::size(escapes)];
+                body += "中" + std::string(tail, 'z');
+                const std::string text = "[\"" + body + "\",\"x\"]";
+                auto ours = doc.parse(text);
+                ASSERT_TRUE(ours) << text << ": " << ours.error().to_string();
+                const auto theirs = nlohmann::json::parse(text);
+                EXPECT_EQ(std::string(ours->elements().begin().operator*().as_string()), theirs[0].get<std::string>()) << text;
+                // Cut short anywhere in the last stretch, the text is an unfinished string.
+                for (std::size_t cut = text.size() - 6; cut < text.size() - 4; ++cut)
+                    EXPECT_EQ(parse_error(std::string_view(text).substr(0, cut)).rfind("EOF while parsing a", 0), 0u) << cut;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000u);
+}
+
+}  // namespace

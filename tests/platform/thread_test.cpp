@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <stdexcept>
 
@@ -50,6 +54,24 @@ TEST(Thread, SmallStacksDetachAndTheProcessorCount) {
 
     EXPECT_GE(platform::logical_processors(), 1u);
 }
+
+#ifdef __linux__
+// Pinned to one processor (as taskset does), the count follows the pin, not the machine.
+TEST(Thread, LogicalProcessorsFollowTheAffinity) {
+    cpu_set_t before;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before)) ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    const auto pinned = platform::logical_processors();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(pinned, 1u);
+    EXPECT_EQ(platform::logical_processors(), static_cast<std::size_t>(CPU_COUNT(&before)));
+}
+#endif
 
 TEST(OneShot, DeliversOneValueAcrossThreads) {
     auto [tx, rx] = platform::OneShot<int>::make();

@@ -22,6 +22,8 @@ struct Loaded {
     std::vector<SessionEntry> entries;
     std::vector<CorruptedEntry> corrupted;
     std::vector<OrphanedLink> orphans;
+    std::vector<std::string> sources;
+    std::optional<DiskMark> disk;
     std::string error;
 };
 
@@ -39,6 +41,8 @@ Loaded load(std::string_view content, session::JsonlLoadOptions options = {}) {
     out.entries = r->session.entries;
     out.corrupted = r->corrupted_entries;
     out.orphans = r->orphaned_links;
+    out.sources = r->session.entry_sources;
+    out.disk = r->session.disk;
     EXPECT_EQ(r->session.persisted(), r->session.entries.size());
     EXPECT_EQ(r->session.path, path);
     return out;
@@ -131,6 +135,44 @@ TEST(OpenJsonl, ParallelAndSequentialLoadsAreIdentical) {
     for (std::size_t i = 1; i < parallel.corrupted.size(); ++i)
         EXPECT_LT(parallel.corrupted[i - 1].line, parallel.corrupted[i].line);
     EXPECT_GT(parallel.corrupted.back().line, 8193u);
+}
+
+TEST(OpenJsonl, RangesCutAnywhereGiveTheSameLoad) {
+    // Ranges far smaller than a line start inside lines, on line feeds, between CR and
+    // LF and inside multi-byte characters; every cut must give the line-by-line result.
+    const std::string a = user_entry("a", "none", R"(h\u00e9llo \\ \"q\" \ud83d\ude00)");
+    const std::string b = R"({"type":"label","id":"b","parentId":"a","timestamp":"t","targetId":"a","x":1})";
+    const std::string c = user_entry("c", "b", "中文 " + std::string(3000, 'y'));
+    std::string body;
+    for (int i = 0; i < 40; ++i) {
+        body += (i % 3 == 0 ? a : i % 3 == 1 ? b : c) + (i % 4 == 0 ? "\r\n" : "\n");
+        if (i % 9 == 2) body += "{\"type\":\"message\",\n";
+        if (i % 11 == 5) body += "   \n\n";
+        if (i % 13 == 7) body += "\"\xe4\xb8\"\n";
+    }
+    const std::string contents[] = {kHeader + "\n" + body, kHeader + "\n" + body + b, kHeader + "\n" + body + "{torn",
+                                    kHeader + "\n\n\n" + body + "\n\n",
+                                    // short enough for a cut at every byte
+                                    kHeader + "\nx\n\n{\r\n\n \n\"\xe4\"\n]\n1\r\n\n"};
+    for (const auto& content : contents) {
+        const auto expected = load(content, {.workers = 1});
+        ASSERT_EQ(expected.error, "");
+        ASSERT_FALSE(expected.corrupted.empty());
+        for (std::size_t range : {1, 7, 100, 997, 4096}) {
+            for (std::size_t workers : {2, 3, 8}) {
+                const auto got = load(content, {.workers = workers, .range_bytes = range});
+                const auto what = fmt::format("range {} workers {} size {}", range, workers, content.size());
+                EXPECT_EQ(got.ids, expected.ids) << what;
+                EXPECT_TRUE(got.entries == expected.entries) << what;
+                EXPECT_EQ(got.sources, expected.sources) << what;
+                EXPECT_EQ(got.corrupted, expected.corrupted) << what;
+                EXPECT_EQ(got.orphans, expected.orphans) << what;
+                // Each load reads its own copy of the file, so only the length compares.
+                ASSERT_TRUE(got.disk && expected.disk) << what;
+                EXPECT_EQ(got.disk->length, expected.disk->length) << what;
+            }
+        }
+    }
 }
 
 // Only an entry holding members it does not keep keeps its text for a rewrite.

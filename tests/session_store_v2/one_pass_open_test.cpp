@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "json/writer.hpp"
+#include "session_store_v2/index_load.hpp"
 #include "session_store_v2/session_store_v2.hpp"
 #include "session_store_v2/store_layout.hpp"
 #include "store_writer.hpp"
@@ -200,19 +201,107 @@ const Fixture kFixtures[] = {
 };
 
 TEST(OnePassOpen, GivesTheSameStoreErrorsAndFilesAsTheStepByStepOpen) {
+    // One worker, and runs cut at every few frames (a fault then lies in a later run,
+    // and runs start inside a segment).
     for (const auto& fixture : kFixtures) {
         for (bool repair : {false, true}) {
             TempDir dir;
             const auto root = dir / "s.v2";
-            std::string results[2];
-            for (bool one_pass : {true, false}) {
+            auto open_with = [&](V2OpenOptions options) {
                 std::filesystem::remove_all(root);
                 StoreWriter w(root);
                 fixture.build(w);
-                results[one_pass] = outcome(root, V2OpenOptions{.repair = repair, .one_pass = one_pass});
+                return outcome(root, options);
+            };
+            const auto step_by_step = open_with(V2OpenOptions{.repair = repair, .one_pass = false});
+            for (std::size_t workers : {1, 2, 3, 7}) {
+                EXPECT_EQ(open_with(V2OpenOptions{.repair = repair, .one_pass = true, .pass_workers = workers}),
+                          step_by_step)
+                    << fixture.what << (repair ? " (repair)" : "") << ", " << workers << " workers";
             }
-            EXPECT_EQ(results[true], results[false]) << fixture.what << (repair ? " (repair)" : "");
         }
+    }
+}
+
+// A fault in each run in turn, an id that appears in two runs, and parent links that
+// do not point back in index order.
+TEST(OnePassOpen, FaultsAndLinksInAnyRunGiveTheStepByStepResult) {
+    const Fixture faults[] = {
+        {"a flipped byte in the last frame",
+         [](StoreWriter& w) {
+             sound_store(w, 60);
+             w.write_index();
+             edit_segment(w, 5, [](std::string& b) { b[b.rfind("Step") + 1] = 'X'; });
+         }},
+        {"a flipped byte in the first frame",
+         [](StoreWriter& w) {
+             sound_store(w, 60);
+             w.write_index();
+             edit_segment(w, 1, [](std::string& b) { b[b.find("Step") + 1] = 'X'; });
+         }},
+        {"the same id at the start and the end",
+         [](StoreWriter& w) {
+             sound_store(w, 30);
+             w.add(FrameSpec{.entry_id = "e0001", .parent = "e0030", .payload = rich_payload("e0001", "e0030", 31)});
+             w.write_index();
+         }},
+        {"a parent that only a later run holds",
+         [](StoreWriter& w) {
+             w.add("a", "z");
+             sound_store(w, 30);
+             w.add("z");
+             w.write_index();
+         }},
+        {"a parent listed after its child",
+         [](StoreWriter& w) {
+             sound_store(w, 20);
+             w.add("late child", "late parent");
+             w.add("late parent", "e0020");
+             w.write_index();
+         }},
+        {"a missing parent in a later run",
+         [](StoreWriter& w) {
+             sound_store(w, 30);
+             w.add("orphan", "nowhere");
+             w.write_index();
+         }},
+        {"a cycle across runs",
+         [](StoreWriter& w) {
+             w.add("a", "z");
+             sound_store(w, 30);
+             w.add("z", "a");
+             w.write_index();
+         }},
+    };
+    for (const auto& fixture : faults) {
+        TempDir dir;
+        const auto root = dir / "s.v2";
+        auto open_with = [&](V2OpenOptions options) {
+            std::filesystem::remove_all(root);
+            StoreWriter w(root);
+            fixture.build(w);
+            return outcome(root, options);
+        };
+        const auto step_by_step = open_with(V2OpenOptions{.one_pass = false});
+        for (std::size_t workers : {2, 4, 5}) {
+            EXPECT_EQ(open_with(V2OpenOptions{.one_pass = true, .pass_workers = workers}), step_by_step)
+                << fixture.what << ", " << workers << " workers";
+        }
+    }
+}
+
+TEST(OnePassOpen, RunsOnThreadsChainTheDigestsInIndexOrder) {
+    TempDir dir;
+    StoreWriter w(dir / "s.v2");
+    sound_store(w, 90);
+    w.write_index();
+    auto one = SessionStoreV2::open(w.root(), V2OpenOptions{.pass_workers = 1});
+    ASSERT_TRUE(one.has_value()) << one.error().display();
+    for (std::size_t workers : {2, 3, 4, 90, 200}) {
+        auto many = SessionStoreV2::open(w.root(), V2OpenOptions{.pass_workers = workers});
+        ASSERT_TRUE(many.has_value()) << many.error().display();
+        EXPECT_EQ(many->chain_hash, one->chain_hash) << workers;
+        EXPECT_EQ(many->total_bytes, one->total_bytes) << workers;
     }
 }
 
@@ -236,6 +325,53 @@ TEST(OnePassOpen, SoundStoreGivesTheBootstrapAndValidationValues) {
     EXPECT_EQ(store->last_entry_id, "e0060");
     EXPECT_EQ(store->active_segment_seq, 5u);
     EXPECT_EQ(store->next_entry_seq, 61u);
+}
+
+// The index read in parts gives the lines the line-by-line reader gives, and nothing
+// wherever that reader fails.
+TEST(OnePassOpen, IndexReadInPartsGivesTheLinesOfTheLineByLineReader) {
+    TempDir dir;
+    StoreWriter w(dir / "s.v2");
+    sound_store(w, 40);
+    const std::string lines = with_index(w);
+    std::string crlf;
+    for (std::size_t at = 0, next; at < lines.size(); at = next + 1) {
+        next = lines.find('\n', at);
+        crlf += lines.substr(at, next - at) + (at % 3 == 0 ? "\r\r\n" : "\r\n");
+    }
+    const std::string reordered =
+        R"({"state":"active","crc32c":"0000ABCD","byteLength":7,"byteOffset":0,"frameSeq":1,"segmentSeq":1,"entryId":"x","entrySeq":1,"schema":"s","extra":[1,{"a":null}]})";
+    const struct {
+        const char* what;
+        std::string text;
+        bool sound;
+    } cases[] = {
+        {"written index", lines, true},
+        {"CR LF and CR CR LF ends", crlf, true},
+        {"blank and white-space lines", "\n \t\n" + lines + "\u3000\n\r\n\n", true},
+        {"no final line end", lines.substr(0, lines.size() - 1), true},
+        {"keys in another order, unknown key, spaces", " " + reordered + " \n" + reordered, true},
+        {"one line", reordered, true},
+        {"empty", "", true},
+        {"a line that is not JSON", lines + "{not json\n" + lines, false},
+        {"a missing field", lines + R"({"entrySeq":1})" "\n", false},
+        {"invalid UTF-8", lines + "\xFF\n", false},
+        {"an array of the wrong length", lines + "[1,2]\n", false},
+    };
+    for (const auto& c : cases) {
+        write_file(w.root() / "index" / "offsets.jsonl", c.text);
+        const auto expected = SessionStoreV2::load_offset_index(w.root());
+        ASSERT_EQ(expected.has_value(), c.sound) << c.what;
+        for (std::size_t workers : {0, 1, 2, 3, 5, 64}) {
+            const auto parts = load_offset_index_in_parts(w.root(), workers);
+            ASSERT_EQ(parts.has_value(), c.sound) << c.what << ", " << workers;
+            if (c.sound) {
+                EXPECT_EQ(*parts, *expected) << c.what << ", " << workers;
+            }
+        }
+    }
+    std::filesystem::remove(w.root() / "index" / "offsets.jsonl");
+    EXPECT_EQ(load_offset_index_in_parts(w.root(), 2), std::vector<OffsetIndexEntry>{});
 }
 
 }  // namespace
