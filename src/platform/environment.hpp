@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include "platform/wide_text_windows.hpp"
+#endif
+
 namespace platform {
 
 // The value of the environment variable `name` as UTF-8, when it is set and its value
@@ -16,9 +20,14 @@ std::optional<std::string> env_unicode(const char* name);
 // Windows: FOLDERID_Profile); nullopt when the lookup fails. Nothing is cached.
 std::optional<std::filesystem::path> user_profile_dir();
 
-// A path from UTF-8 text (the native encoding is not assumed to be UTF-8).
+// A path from UTF-8 text (the native encoding is not assumed to be UTF-8). Never throws:
+// on Windows ill-formed bytes become U+FFFD; on POSIX the bytes are kept as they are.
 inline std::filesystem::path path_from_utf8(std::string_view text) {
+#ifdef _WIN32
+    return std::filesystem::path(windows::wide_from_utf8(text));
+#else
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#endif
 }
 
 // The UTF-8 text of a path. POSIX: its bytes as they are (which need not be UTF-8);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/thread.hpp"
+#include "platform/environment.hpp"
 
 namespace desktop::agent {
 namespace {
@@ -55,7 +56,7 @@ std::expected<AgentChild, std::string> spawn_agent(const AgentLocator& locator,
     auto process = platform::Process::spawn(spec);
     if (!process)
         return std::unexpected(
-            fmt::format("Failed to launch {}: {}", plan->program.string(), process.error().message()));
+            fmt::format("Failed to launch {}: {}", platform::path_to_utf8(plan->program), process.error().message()));
     return AgentChild{std::move(plan->program), std::move(*process)};
 }
 

@@ -11,6 +11,7 @@
 #include "desktop/common/path_text.hpp"
 #include "text/utf8.hpp"
 #include "platform/io_error.hpp"
+#include "platform/path_unicode.hpp"
 
 namespace desktop {
 namespace {
@@ -41,8 +42,7 @@ std::expected<std::string, std::string> folder_entry(const fs::path& path, const
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         // Names that are not valid Unicode are passed over.
-        const std::string name = path_text(it->path().filename());
-        if (text::is_valid_utf8(it->path().filename().string())) names.push_back(name);
+        if (auto name = platform::path_to_unicode(it->path().filename())) names.push_back(std::move(*name));
     }
     std::ranges::sort(names);
     if (names.size() > 12) names.resize(12);

@@ -37,7 +37,7 @@ std::optional<std::string> trimmed_or_none(const std::optional<std::string>& val
 std::string current_dir_text() {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec);
-    return ec ? std::string() : text::lossy_utf8(cwd.string());
+    return ec ? std::string() : text::lossy_utf8(platform::path_to_utf8(cwd));
 }
 
 session::Session bootstrap_session(const AgentProfileSummary& profile, const DesktopDefaultsState& defaults,

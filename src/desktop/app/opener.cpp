@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 21> kWindowsProgramExtensions = {
     "msi", "msc", "scr", "pif", "lnk", "url", "hta", "cpl", "jar", "reg"};
 
 std::string lower_extension(const fs::path& file) {
-    std::string ext = file.extension().string();
+    std::string ext = platform::path_to_utf8(file.extension());
     if (!ext.empty()) ext.erase(0, 1);
     std::ranges::transform(ext, ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
@@ -34,10 +34,10 @@ OpenerCommand form(OpenerPlatform platform, std::vector<std::string> args, bool 
 }
 
 std::vector<OpenerCommand> file_forms(OpenerPlatform platform, const fs::path& file, bool executable) {
-    const std::string text = file.string();
+    const std::string text = platform::path_to_utf8(file);
     std::vector<OpenerCommand> forms;
     if (platform == OpenerPlatform::Linux)
-        forms.push_back(form(platform, {file.parent_path().string()}));
+        forms.push_back(form(platform, {platform::path_to_utf8(file.parent_path())}));
     else
         forms.push_back(form(platform, {"/select," + text}));
     if (!executable) forms.push_back(form(platform, {text}));
@@ -62,7 +62,7 @@ OpenerPlatform current_opener_platform() {
 
 std::vector<OpenerCommand> opener_commands(OpenerPlatform platform, const fs::path& target, OpenTargetKind kind,
                                            bool executable) {
-    if (kind == OpenTargetKind::Folder) return {form(platform, {target.string()})};
+    if (kind == OpenTargetKind::Folder) return {form(platform, {platform::path_to_utf8(target)})};
     return file_forms(platform, target, executable);
 }
 

@@ -9,6 +9,7 @@
 #include "json/codec.hpp"
 #include "json/record.hpp"
 #include "text/utf8.hpp"
+#include "platform/environment.hpp"
 #include "platform/process.hpp"
 
 template <>
@@ -68,7 +69,7 @@ std::expected<VerifyProfileRecommendation, std::string> verify_recommendation(co
         return std::unexpected(
             fmt::format("Failed to run ./verify --recommend-profile --json: {}", run.error().message()));
     }
-    const std::string where = workspace.string();
+    const std::string where = platform::path_to_utf8(workspace);
     if (run->timed_out)
         return std::unexpected(fmt::format("Verification recommendation failed in {}: timed out after {} s", where,
                                            std::chrono::duration_cast<std::chrono::seconds>(limit).count()));

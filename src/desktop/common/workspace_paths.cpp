@@ -6,6 +6,7 @@
 
 #include "desktop/common/text.hpp"
 #include "platform/environment.hpp"
+#include "platform/path_unicode.hpp"
 
 namespace desktop {
 
@@ -26,13 +27,13 @@ std::optional<std::string> final_name(const std::filesystem::path& path) {
     if (!last || *last == "..") {
         return std::nullopt;
     }
-    return platform::path_to_utf8(*last);
+    return platform::path_to_unicode(*last);
 }
 
 }  // namespace
 
 std::string path_label(const std::filesystem::path& path) {
-    if (auto name = final_name(path); name && !name->empty() && text::is_valid_utf8(*name)) {
+    if (auto name = final_name(path); name && !name->empty()) {
         return *name;
     }
     return desktop::truncate_middle(text::lossy_utf8(platform::path_to_utf8(path)), PATH_LABEL_CHARS);

@@ -23,7 +23,11 @@ public:
     std::optional<std::string> list() const override;
 
 private:
+#ifdef _WIN32
+    std::filesystem::path program_{};  // Windows has no such command
+#else
     std::filesystem::path program_{"/bin/ps"};
+#endif
     std::vector<std::string> args_{"-ax", "-o", "command="};
     std::chrono::milliseconds limit_ = kDefaultLimit;
 };

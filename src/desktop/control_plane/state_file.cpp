@@ -6,6 +6,7 @@
 
 #include "desktop/control_plane/file_write.hpp"
 #include "json/writer.hpp"
+#include "platform/environment.hpp"
 
 namespace desktop::control_plane {
 namespace {
@@ -124,7 +125,7 @@ std::expected<void, std::string> persist(const DesktopContext& context, const Co
     if (parent.empty()) return std::unexpected(std::string("control-plane state has no parent directory"));
     std::error_code ec;
     std::filesystem::create_directories(parent, ec);
-    if (ec) return std::unexpected(fmt::format("create control-plane directory {}: {}", parent.string(), ec.message()));
+    if (ec) return std::unexpected(fmt::format("create control-plane directory {}: {}", platform::path_to_utf8(parent), ec.message()));
     return write_control_file(context.control_plane_state_path,
                               serialize_control_plane_state(snapshot, context.active_system_id, now_ms));
 }

@@ -2,6 +2,7 @@
 
 #include "desktop/agent/agent_locator.hpp"
 #include "desktop/agent/agent_process.hpp"
+#include "platform/environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace desktop::agent {
@@ -56,7 +57,10 @@ TEST(AgentLocator, NothingFoundAndNothingToLaunch) {
     const AgentLocator found(tmp / "app/bin/kivo_desktop", tmp / "work");
     auto launched = spawn_agent(found, std::nullopt, std::nullopt);
     ASSERT_FALSE(launched);
-    EXPECT_TRUE(launched.error().starts_with("Failed to launch " + (tmp / "app/bin/kivo").string() + ": "))
+    const auto located = found.locate();
+    ASSERT_TRUE(located);
+    EXPECT_EQ(*located, tmp / "app/bin/kivo");
+    EXPECT_TRUE(launched.error().starts_with("Failed to launch " + platform::path_to_utf8(*located) + ": "))
         << launched.error();
 }
 

@@ -46,6 +46,7 @@ TEST_F(SendCommand, BranchedSessionStartsTheAgentOnTheParent) {
 }
 
 TEST_F(SendCommand, RenameAnswersWithoutData) {
+    ScopedEnv mode("KIVO_TEST_AGENT_MODE", "crlf");  // answer lines end with "\r\n"
     const auto session = make_session("named.jsonl");
     auto data = send_command(locator, session.string(), set_session_name_request("Release"), "set_session_name",
                              std::nullopt);
@@ -83,10 +84,15 @@ TEST_F(SendCommand, AMegabyteOfStandardErrorBeforeTheAnswerDoesNotStall) {
     ScopedEnv silent_mode("KIVO_TEST_AGENT_MODE", "stderr_1mb,exit");
     auto lost = send_command(locator, std::nullopt, new_session_request(std::nullopt), "new_session", std::nullopt);
     ASSERT_FALSE(lost);
-    // The middle of the noise is left out; its start and end are what the text shows.
-    EXPECT_EQ(lost.error(),
-              "RPC new_session was not acknowledged: " + std::string(59, 'e') + "\xE2\x80\xA6" +
-                  std::string(46, 'e') + "\nend of noise");
+    // The middle of the noise is left out; its start and end are what the text shows, line
+    // ends as the child wrote them (the test agent's standard error is in text mode on Windows).
+#ifdef _WIN32
+    const std::string newline = "\r\n";
+#else
+    const std::string newline = "\n";
+#endif
+    EXPECT_EQ(lost.error(), "RPC new_session was not acknowledged: " + std::string(59, 'e') + "\xE2\x80\xA6" +
+                                std::string(47 - newline.size(), 'e') + newline + "end of noise");
 }
 
 TEST_F(SendCommand, UnparsableOutputEndsTheCommand) {

@@ -34,12 +34,26 @@ printf '%s' "$FAKE_STDERR" >&2
 exit "${FAKE_EXIT:-0}"
 )";
 
+#ifdef _WIN32
+// No shell for the script there: a small program does the same.
+constexpr const char* kCurlFile = "curl.exe";
+constexpr char kPathListSeparator = ';';
+#else
+constexpr const char* kCurlFile = "curl";
+constexpr char kPathListSeparator = ':';
+#endif
+
 class ConnectionTest : public test_support::KivoTree {
 protected:
     void SetUp() override {
         const auto bin = tmp / "bin";
-        test_support::write_file(bin / "curl", kFakeCurl);
-        std::filesystem::permissions(bin / "curl", std::filesystem::perms::owner_all);
+#ifdef _WIN32
+        std::filesystem::create_directories(bin);
+        std::filesystem::copy_file(KIVO_FAKE_CURL_PATH, bin / kCurlFile);
+#else
+        test_support::write_file(bin / kCurlFile, kFakeCurl);
+        std::filesystem::permissions(bin / kCurlFile, std::filesystem::perms::owner_all);
+#endif
     }
 
     std::vector<std::string> recorded_args() const {
@@ -177,8 +191,8 @@ TEST_F(ConnectionTest, CurlIsOnlyTakenFromAbsolutePathDirectories) {
     EXPECT_EQ(report.endpoint, "https://x.example.test/models");
     EXPECT_FALSE(std::filesystem::exists(tmp / "bin" / "args"));
 
-    ScopedEnv absolute{"PATH", fmt::format("bin:/nonexistent:{}", (tmp / "bin").string())};
-    EXPECT_EQ(find_curl_on_path(), tmp / "bin" / "curl");
+    ScopedEnv absolute{"PATH", fmt::format("bin{0}/nonexistent{0}{1}", kPathListSeparator, (tmp / "bin").string())};
+    EXPECT_EQ(find_curl_on_path(), tmp / "bin" / kCurlFile);
 }
 
 TEST_F(ConnectionTest, ChecksBeforeCurlInTheirOrder) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "desktop/app/opener.hpp"
+#include "platform/environment.hpp"
 #include "support/kivo_tree.hpp"
 
 namespace desktop {
@@ -38,6 +39,15 @@ TEST(OpenerCommands, MapTheThreeStepsToEachPlatform) {
         EXPECT_EQ(opener_commands(c.platform, target, c.kind, c.executable), c.expected)
             << static_cast<int>(c.platform) << " " << static_cast<int>(c.kind) << " " << c.executable;
     }
+}
+
+TEST(OpenerCommands, NonAsciiPathsAreGivenAsUtf8) {
+    const fs::path file = platform::path_from_utf8("/数据/笔记.txt");
+    const std::vector<OpenerCommand> expected{{"explorer.exe", {"/select,/数据/笔记.txt"}, true},
+                                              {"explorer.exe", {"/数据/笔记.txt"}, true},
+                                              {"notepad.exe", {"/数据/笔记.txt"}, true}};
+    EXPECT_EQ(opener_commands(OpenerPlatform::Windows, file, OpenTargetKind::File, false), expected);
+    EXPECT_TRUE(opens_as_program(OpenerPlatform::Windows, platform::path_from_utf8("/数据/安装.EXE")));
 }
 
 TEST(OpensAsProgram, KnowsProgramsOfEachPlatform) {
@@ -92,6 +102,17 @@ TEST_F(OpenPath, APathStartingWithADashIsPassedAbsolute) {
 }
 
 TEST_F(OpenPath, AnExecutableIsRevealedButNeverOpened) {
+    test_support::write_file(tmp / "tool.exe", "MZ");
+    fail_first = 9;
+    EXPECT_FALSE(open_path((tmp / "tool.exe").string(), OpenerPlatform::Windows, recorder()));
+    ASSERT_EQ(ran.size(), 2u);  // shown in its folder, then in the text editor; never run
+    EXPECT_EQ(ran[0].args, std::vector<std::string>{"/select," + (tmp / "tool.exe").string()});
+    EXPECT_EQ(ran[1].program, "notepad.exe");
+
+#ifdef _WIN32
+    GTEST_SKIP() << "execute permission bits are a POSIX notion";
+#endif
+    ran.clear();
     test_support::write_file(tmp / "tool.sh", "#!/bin/sh\n");
     fs::permissions(tmp / "tool.sh", fs::perms::owner_exec, fs::perm_options::add);
     fail_first = 9;
@@ -102,6 +123,12 @@ TEST_F(OpenPath, AnExecutableIsRevealedButNeverOpened) {
 
 TEST(OpenWithSystem, FailsOnAMissingProgramOrANonZeroExit) {
     EXPECT_TRUE(open_with_system({"kivo-no-such-opener", {}, false}));
+#ifdef _WIN32
+    // No true and false commands there: the fake helper exits with 9 on other arguments.
+    EXPECT_TRUE(open_with_system({KIVO_FAKE_HELPER_PATH, {"--other"}, false}));
+    EXPECT_FALSE(open_with_system({KIVO_FAKE_HELPER_PATH, {"--recommend-profile", "--json"}, false}));
+    return;
+#endif
     EXPECT_TRUE(open_with_system({"false", {}, false}));
     EXPECT_FALSE(open_with_system({"true", {}, false}));
 }

@@ -7,6 +7,7 @@
 #include "config/paths.hpp"
 #include "desktop/app/desktop_app.hpp"
 #include "desktop/app/snapshot_load.hpp"
+#include "platform/file_status.hpp"
 #include "session_index/session_index.hpp"
 #include "sql/sql_connection.hpp"
 #include "support/kivo_tree.hpp"
@@ -32,9 +33,11 @@ protected:
     }
 
     // The index file's modification time as milliseconds since the epoch.
+    // Through the platform: std::filesystem keeps whole seconds only on some systems.
     std::int64_t index_mtime_ms() const {
-        auto t = std::chrono::file_clock::to_sys(fs::last_write_time(index.db_path));
-        return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+        const auto status = platform::file_status(index.db_path);
+        EXPECT_TRUE(status);
+        return status ? platform::epoch_ms(status->modified) : 0;
     }
 
     static DesktopContext context_with(std::vector<AgentProfileSummary> profiles) {

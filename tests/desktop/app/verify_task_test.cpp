@@ -1,5 +1,5 @@
-// The verification helper task against a small fake helper: a shell script that prints a
-// prepared answer and exits with a prepared code.
+// The verification helper task against a small fake helper that prints a prepared answer and
+// exits with a prepared code: a shell script, or on Windows a copy of a small test program.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "desktop/app/verify_task.hpp"
+#include "platform/environment.hpp"
 #include "support/kivo_tree.hpp"
 
 namespace desktop {
@@ -19,15 +20,22 @@ using ::testing::HasSubstr;
 
 class VerifyHelper : public test_support::KivoTree {
 protected:
-    // A ./verify that checks its arguments, prints `out` and `err` and exits with `code`.
-    void helper(std::string_view out, std::string_view err = {}, int code = 0, std::string_view extra = {}) {
+    // A ./verify that checks its arguments, waits `sleep_s` seconds, prints `out` and `err`
+    // and exits with `code`.
+    void helper(std::string_view out, std::string_view err = {}, int code = 0, int sleep_s = 0) {
         test_support::write_file(tmp / "out", out);
         test_support::write_file(tmp / "err", err);
+#ifdef _WIN32
+        test_support::write_file(tmp / "code", std::to_string(code));
+        test_support::write_file(tmp / "sleep", std::to_string(sleep_s));
+        if (!fs::exists(tmp / "verify.exe")) fs::copy_file(KIVO_FAKE_HELPER_PATH, tmp / "verify.exe");
+#else
         test_support::write_file(tmp / "verify",
                                  fmt::format("#!/bin/sh\n[ \"$1 $2\" = \"--recommend-profile --json\" ] || exit 9\n"
-                                             "{}cat out\ncat err >&2\nexit {}\n",
-                                             extra, code));
+                                             "sleep {}\ncat out\ncat err >&2\nexit {}\n",
+                                             sleep_s, code));
         fs::permissions(tmp / "verify", fs::perms::owner_all);
+#endif
     }
     std::expected<VerifyProfileRecommendation, std::string> run(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
         return verify_recommendation(tmp.path(), "./verify", limit);
@@ -53,7 +61,7 @@ struct FailureCase {
 };
 
 TEST_F(VerifyHelper, ReportsEveryFailureWithItsText) {
-    const std::string dir = tmp.path().string();
+    const std::string dir = platform::path_to_utf8(tmp.path());
     const std::string ok = R"({"schema":"kivo.verify.recommendation.v1","profile":"q","trigger_files":[],"reason":"r"})";
     const std::vector<FailureCase> cases = {
         {ok, "", 2, "Verification recommendation failed in " + dir + ": exit status exit code: 2"},
@@ -87,12 +95,12 @@ TEST_F(VerifyHelper, AMissingHelperIsNotAvailable) {
 }
 
 TEST_F(VerifyHelper, AHelperThatDoesNotEndIsStoppedAtTheLimit) {
-    helper("{}", "", 0, "sleep 30\n");
+    helper("{}", "", 0, 30);
     const auto started = std::chrono::steady_clock::now();
     auto result = run(std::chrono::milliseconds(300));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     ASSERT_FALSE(result);
-    EXPECT_THAT(result.error(), HasSubstr("Verification recommendation failed in " + tmp.path().string() + ": timed out"));
+    EXPECT_THAT(result.error(), HasSubstr("Verification recommendation failed in " + platform::path_to_utf8(tmp.path()) + ": timed out"));
 }
 
 TEST(ExitStatusText, WritesLargeCodesInHexadecimal) {

@@ -11,6 +11,7 @@ TEST(CaseFold, LowersEveryScriptAndRepairsBadBytes) {
     EXPECT_EQ(fold_case("ÀÉÎÕÜ ẞ"), "àéîõü ß");
     EXPECT_EQ(fold_case("ПРИВЕТ Мир"), "привет мир");
     EXPECT_EQ(fold_case("中文ABC"), "中文abc");
+    EXPECT_EQ(fold_case("İSTANBUL"), "i\u0307stanbul");  // one capital becomes two characters
     EXPECT_EQ(fold_case("a\xff"), "a\xEF\xBF\xBD");
     EXPECT_EQ(fold_case(""), "");
 }

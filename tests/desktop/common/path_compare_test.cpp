@@ -51,7 +51,12 @@ TEST_F(PathCompare, DisplayNameFallsBackWithoutALastComponent) {
     const Case cases[] = {
         {"/work/project", "project"}, {"/work/project/", "project"}, {"file.jsonl", "file.jsonl"},
         {"/", "fallback"},            {"", "fallback"},              {"/work/..", "fallback"},
+#ifdef _WIN32
+        // Text becomes a UTF-16 path there, the stray byte a replacement character.
+        {"/work/\xff", "\uFFFD"},
+#else
         {"/work/\xff", "fallback"},
+#endif
     };
     for (const auto& c : cases) EXPECT_EQ(path_display_name(c.path, "fallback"), c.expected) << c.path;
 }

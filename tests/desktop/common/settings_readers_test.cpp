@@ -62,7 +62,12 @@ TEST_F(SettingsReaders, SkillPathEntriesResolveByTheirForm) {
         {"~", home},
         {"global:  tools ", agent / "skills" / "tools"},
         {"project: lint", ws / ".kivo" / "skills" / "lint"},
+#ifdef _WIN32
+        {"C:/abs/path", "C:/abs/path"},
+        {"/abs/path", ws.root_name() / "/abs/path"},  // rooted but without a drive: the workspace's drive
+#else
         {"/abs/path", "/abs/path"},
+#endif
         {"./local", ws / "./local"},
         {"../up", ws / "../up"},
         {".kivo/skills/x", ws / ".kivo/skills/x"},

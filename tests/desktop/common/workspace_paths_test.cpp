@@ -5,6 +5,7 @@
 
 #include "desktop/common/text.hpp"
 #include "desktop/common/workspace_paths.hpp"
+#include "platform/environment.hpp"
 #include "support/temp_dir.hpp"
 #include "support/links.hpp"
 
@@ -18,7 +19,7 @@ TEST(PathLabel, LastComponentOrShortenedWholePath) {
     EXPECT_EQ(desktop::path_label("/home/me/notes.md"), "notes.md");
     EXPECT_EQ(desktop::path_label("relative/dir/."), "dir");
     EXPECT_EQ(desktop::path_label("/"), "/");  // a root has no name
-    EXPECT_EQ(desktop::path_label("/home/中文目录"), "中文目录");
+    EXPECT_EQ(desktop::path_label(platform::path_from_utf8("/home/中文目录")), "中文目录");
 
     const std::string deep = "/" + std::string(30, 'a') + "/" + std::string(30, 'b') + "/..";
     const std::string label = desktop::path_label(deep);
@@ -26,9 +27,16 @@ TEST(PathLabel, LastComponentOrShortenedWholePath) {
     EXPECT_EQ(label, desktop::truncate_middle(deep, 42));
 }
 
-TEST(PathLabel, NameThatIsNotUtf8FallsBackToTheLossyPath) {
+TEST(PathLabel, NameThatIsNotUnicodeFallsBackToTheLossyPath) {
+#ifdef _WIN32
+    // Windows names are UTF-16: the counterpart of a stray byte is an unpaired surrogate.
+    const fs::path bad = fs::path(L"C:\\tmp") / std::wstring(L"bad\xD800name");
+    EXPECT_EQ(desktop::path_label(bad), "C:\\tmp\\bad\uFFFDname");
+    EXPECT_EQ(desktop::path_label("C:\\"), "C:\\");  // a drive has no name either
+#else
     const fs::path bad = fs::path("/tmp") / std::string("bad\xFF" "name");
     EXPECT_EQ(desktop::path_label(bad), "/tmp/bad\uFFFDname");
+#endif
 }
 
 TEST(WorkspaceDir, ResolvesLinksOfTheCurrentDirectory) {

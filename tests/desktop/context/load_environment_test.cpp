@@ -5,6 +5,7 @@
 
 #include "context_fixture.hpp"
 #include "desktop/context/process_lister.hpp"
+#include "platform/environment.hpp"
 #include "support/tcp_listener.hpp"
 
 namespace desktop::testing {
@@ -17,14 +18,14 @@ TEST_F(RealEnvironment, ReadsTheMachine) {
     using namespace std::chrono;
     const auto system_ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
     EXPECT_LT(std::abs(env.now_ms() - system_ms), 60'000);
-    EXPECT_EQ(env.env("KIVO_SESSIONS_DIR"), (tmp / "sessions").string());
+    EXPECT_EQ(env.env("KIVO_SESSIONS_DIR"), platform::path_to_utf8(tmp / "sessions"));
     EXPECT_EQ(env.env("KIVO_VARIABLE_THAT_IS_NOT_SET"), std::nullopt);
     EXPECT_EQ(env.current_dir(), tmp.path());
     EXPECT_EQ(desktop::sessions_dir(env), tmp / "sessions");
     EXPECT_EQ(desktop::agent_dir(env), tmp / "agent");
     auto exe = env.executable_path();
     ASSERT_TRUE(exe);
-    EXPECT_EQ(exe->filename(), "desktop_context_test");
+    EXPECT_EQ(exe->stem(), "desktop_context_test");
     auto year = env.format_local_time(env.now_ms(), "%Y");
     ASSERT_TRUE(year);
     EXPECT_EQ(year->size(), 4u);
@@ -40,6 +41,11 @@ TEST_F(RealEnvironment, ProbesTcpWithinItsBudget) {
 }
 
 TEST_F(RealEnvironment, ListsProcessesWherePsExists) {
+#ifdef _WIN32
+    // Windows has no process-list command, whatever "/bin/ps" may name on the current drive.
+    EXPECT_EQ(PsProcessLister{}.list(), std::nullopt);
+    GTEST_SKIP() << "no process-list command on Windows";
+#endif
     if (!std::filesystem::exists("/bin/ps")) GTEST_SKIP() << "no /bin/ps on this system";
     auto listing = PsProcessLister{}.list();
     ASSERT_TRUE(listing);

@@ -18,7 +18,8 @@ std::string skill_text(std::string_view name) { return fmt::format("---\nname: {
 bool looks_transient(const fs::path& folder) {
     std::string text = path_text(folder) + "/";
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (std::string_view marker : {"/downloads/", "/desktop/", "/tmp/", "/var/folders/"}) {
+    std::ranges::replace(text, '\\', '/');  // Windows separators
+    for (std::string_view marker : {"/downloads/", "/desktop/", "/tmp/", "/temp/", "/var/folders/"}) {
         if (text.find(marker) != std::string::npos) return true;
     }
     return false;
@@ -30,7 +31,7 @@ public:
     StableDir() {
         const char* base = std::getenv("KIVO_TEST_BINARY_DIR");
         const auto binary = platform::executable_path();
-        fs::path folder = base ? fs::path(base) : binary ? binary->parent_path() : fs::path(".");
+        fs::path folder = fs::absolute(base ? fs::path(base) : binary ? binary->parent_path() : fs::path("."));
         // The build tree itself lies under a folder named "desktop"; go above it.
         while (folder.has_relative_path() && looks_transient(folder)) folder = folder.parent_path();
         path_ = folder / fmt::format("skill-fixture-{}", ::testing::UnitTest::GetInstance()->random_seed());

@@ -4,6 +4,7 @@
 
 #include "desktop/common/settings_readers.hpp"
 #include "desktop/settings/list_entries.hpp"
+#include "platform/environment.hpp"
 #include "settings_fixture.hpp"
 
 namespace desktop::settings {
@@ -21,8 +22,10 @@ TEST(SplitListEntries, CutsAtNewlinesCommasAndSemicolonsAndDropsBlanks) {
 
 class SkillSettings : public settings_test::SettingsFixture {
 protected:
-    std::string in_workspace(std::string_view rest) const { return (tmp / std::string(rest)).string(); }
-    std::string in_agent_skills(std::string_view rest) const { return (paths.agent_dir / "skills" / rest).string(); }
+    std::string in_workspace(const std::filesystem::path& rest) const { return platform::path_to_utf8(tmp.path() / rest); }
+    std::string in_agent_skills(std::string_view rest) const {
+        return platform::path_to_utf8(paths.agent_dir / "skills" / rest);
+    }
 };
 
 TEST_F(SkillSettings, WritesBothFilesWithResolvedEntriesAndDropsTheCamelCaseTwin) {
@@ -39,7 +42,7 @@ TEST_F(SkillSettings, WritesBothFilesWithResolvedEntriesAndDropsTheCamelCaseTwin
                                       {"skills", {in_workspace("skills-a"), in_workspace("skills-b")}}}));
     EXPECT_EQ(json_of(project_file()),
               (nlohmann::json{{"bindings", nlohmann::json::array()},
-                              {"skills", {in_workspace(".kivo/skills/ops"), in_workspace("./tools")}}}));
+                              {"skills", {in_workspace(std::filesystem::path(".kivo") / "skills" / "ops"), in_workspace("./tools")}}}));
 }
 
 TEST_F(SkillSettings, AnEmptyGlobalTextStoresAnEmptyArrayAndStillWritesTheProjectFile) {
@@ -78,12 +81,17 @@ TEST_F(SkillSettings, EntriesResolveByTheirPrefixAndWhatExists) {
     };
     const std::vector<Row> rows = {
         {"global:  team ", in_agent_skills("team")},
-        {"global:", (paths.agent_dir / "skills" / "").string()},
-        {"project:ops", in_workspace(".kivo/skills/ops")},
+        {"global:", platform::path_to_utf8(paths.agent_dir / "skills" / "")},
+        {"project:ops", in_workspace(std::filesystem::path(".kivo") / "skills" / "ops")},
         {"tools", in_agent_skills("tools")},     // only the agent's skills/tools exists
         {"./tools", in_workspace("./tools")},    // never searched elsewhere
         {"Global:x", in_workspace("Global:x")},  // prefixes are case-sensitive
+#ifdef _WIN32
+        {"C:/abs/skills", "C:/abs/skills"},
+        {"/abs/skills", platform::path_to_utf8(tmp.path().root_name() / "/abs/skills")},  // the workspace's drive
+#else
         {"/abs/skills", "/abs/skills"},
+#endif
     };
     for (const auto& row : rows) {
         const auto outcome = save_skill_settings(paths, SkillDrafts{true, row.entry, ""});
@@ -95,11 +103,21 @@ TEST_F(SkillSettings, EntriesResolveByTheirPrefixAndWhatExists) {
     EXPECT_EQ(json_of(global_file())["skills"], nlohmann::json::array({in_workspace("tools")}));  // workspace wins
 }
 
-TEST_F(SkillSettings, AWorkspacePathThatIsNotUtf8IsStoredWithReplacementCharacters) {
+TEST_F(SkillSettings, AWorkspacePathThatIsNotUnicodeIsStoredWithReplacementCharacters) {
+#ifdef _WIN32
+    // The counterpart of a stray byte in a UTF-16 name: an unpaired surrogate.
+    SettingsPaths odd{tmp.path() / std::wstring(L"ws-\xD800"), paths.agent_dir};
+    const std::string expected = platform::path_to_utf8(tmp.path()) + "\\ws-\uFFFD\\skills-a";
+    // NTFS holds such a name; Wine's host file system does not.
+    if (std::error_code made; !std::filesystem::create_directories(odd.workspace_dir, made))
+        GTEST_SKIP() << "this file system cannot hold a name with an unpaired surrogate: " << made.message();
+#else
     SettingsPaths odd{tmp / "ws-\xff", paths.agent_dir};
+    const std::string expected = (tmp / "ws-\uFFFD/skills-a").string();
+#endif
     const auto outcome = save_skill_settings(odd, SkillDrafts{true, "skills-a", ""});
     ASSERT_TRUE(outcome.is_ok()) << outcome.text;
-    EXPECT_EQ(json_of(global_file())["skills"], nlohmann::json::array({(tmp / "ws-\uFFFD/skills-a").string()}));
+    EXPECT_EQ(json_of(global_file())["skills"], nlohmann::json::array({expected}));
 }
 
 TEST(SkillCatalogPresets, FillTheDraftsFromTheRoots) {
