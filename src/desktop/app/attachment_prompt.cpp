@@ -11,7 +11,7 @@
 #include "desktop/common/path_text.hpp"
 #include "text/utf8.hpp"
 #include "platform/io_error.hpp"
-#include "platform/path_unicode.hpp"
+#include "platform/environment.hpp"
 
 namespace desktop {
 namespace {
@@ -42,7 +42,7 @@ std::expected<std::string, std::string> folder_entry(const fs::path& path, const
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) break;
         // Names that are not valid Unicode are passed over.
-        if (auto name = platform::path_to_unicode(it->path().filename())) names.push_back(std::move(*name));
+        if (auto name = platform::path_to_utf8_exact(it->path().filename())) names.push_back(std::move(*name));
     }
     std::ranges::sort(names);
     if (names.size() > 12) names.resize(12);

@@ -6,7 +6,6 @@
 
 #include "desktop/common/text.hpp"
 #include "platform/environment.hpp"
-#include "platform/path_unicode.hpp"
 
 namespace desktop {
 
@@ -27,7 +26,7 @@ std::optional<std::string> final_name(const std::filesystem::path& path) {
     if (!last || *last == "..") {
         return std::nullopt;
     }
-    return platform::path_to_unicode(*last);
+    return platform::path_to_utf8_exact(*last);
 }
 
 }  // namespace
