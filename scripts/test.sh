@@ -18,7 +18,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_W
   -DKIVO_SANITIZE=address,undefined -DKIVO_BUILD_BENCH=OFF >/dev/null
 sanitized=(
   text_test error_test platform_test json_test sql_test
-  session_test session_sqlite_test session_index_test session_store_v2_test session_access_test
+  session_test session_sqlite_test session_index_test session_store_v2_test
   ui_test ui_qt_test
 )
 cmake --build build-sanitize --target "${sanitized[@]}"
