@@ -1,7 +1,13 @@
 # Shared helpers for the project's targets.
 
+# Each target's sources are compiled in batches of eight (a unity build): most of a compile
+# is the templates every source instantiates, and a batch instantiates them once. Names private
+# to a source file must therefore be unique within its target.
+option(KIVO_UNITY_BUILD "Compile each target's sources in batches" ON)
+
 function(kivo_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${KIVO_UNITY_BUILD})
   if(KIVO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries below the application layers for 64-bit Windows with MinGW-w64
-# (Release, warnings are errors) into build-windows/ and runs their suites under wine64.
+# Cross-builds everything but the Qt layer for 64-bit Windows with MinGW-w64 (Release,
+# warnings are errors) into build-windows/ and runs their suites under wine64.
 # Installs what is missing first; quiet and quick when everything is present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,15 +77,10 @@ if [ ! -f "$simdjson/simdjson.cpp" ]; then
   rm -rf "$src"
 fi
 
-# The settings editors, the application core and the views are left out by default: with them
-# the whole of .ci/run would not fit a two-core machine's hour. KIVO_WINDOWS_ALL=1 builds them too.
-skip="desktop/settings;desktop/app;desktop/views"
-[ "${KIVO_WINDOWS_ALL:-0}" = 1 ] && skip=""
-
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DKIVO_WERROR=ON -DKIVO_BUILD_BENCH=OFF -DKIVO_SKIP_DIRS="$skip" \
+  -DKIVO_WERROR=ON -DKIVO_BUILD_BENCH=OFF -DKIVO_SKIP_DIRS= \
   -DKIVO_SQLITE_AMALGAMATION_DIR="$amalgamation" -DKIVO_SIMDJSON_SOURCE_DIR="$simdjson" >/dev/null
 cmake --build "$build" -j "$jobs"
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (warnings are errors) and runs every test;
 # then runs the storage, JSON and renderer suites again in a build with AddressSanitizer
-# and UBSan (all of them would not fit a two-core machine's hour); then cross-builds the
-# libraries for Windows and runs their suites under Wine.
+# and UBSan (all of them would not fit a two-core machine's hour); then cross-builds
+# everything but the Qt layer for Windows and runs every suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -12,7 +12,8 @@
 #include "support/transcript.hpp"
 #include "text/utf8.hpp"
 
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace corpus_load_test {
 
 constexpr std::size_t kTarget = 3 * 1024 * 1024;
 constexpr std::uint64_t kSeeds[] = {7, 20250314};
@@ -133,4 +134,4 @@ TEST(CorpusLoad, EveryLineParsesAsAnotherReaderReadsIt) {
     }
 }
 
-}  // namespace
+}  // namespace corpus_load_test

@@ -6,13 +6,13 @@ namespace session {
 
 namespace {
 
-using Union = json::TaggedUnion<SessionEntry::Variant>;
+using EntryUnion = json::TaggedUnion<SessionEntry::Variant>;
 
 template <class Kind>
 std::expected<SessionEntry, json::Error> read_kind(json::ValueRef v) {
     // Own members first, then the base, so a missing own field is named before a
     // missing timestamp.
-    auto kind = json::read_record_members<Kind, SessionEntryBase>(v, Kind{}, Union::tag);
+    auto kind = json::read_record_members<Kind, SessionEntryBase>(v, Kind{}, EntryUnion::tag);
     if (!kind) return std::unexpected(std::move(kind.error()));
     auto base = SessionEntryBase::deserialize(v);
     if (!base) return std::unexpected(std::move(base.error()));
@@ -41,8 +41,8 @@ constexpr auto kKinds = std::make_index_sequence<std::variant_size_v<SessionEntr
 std::optional<json::Error> tag_error_before_syntax_error(const json::Document& doc) {
     bool seen = false;
     for (const auto& m : doc.complete_root_members()) {
-        if (m.key == Union::tag) {
-            if (seen) return m.key_ref.error(json::msg::duplicate_field(Union::tag));
+        if (m.key == EntryUnion::tag) {
+            if (seen) return m.key_ref.error(json::msg::duplicate_field(EntryUnion::tag));
             seen = true;
             if (!m.value_complete) return std::nullopt;
             if (auto r = SessionEntry::deserialize_tag(m.value); !r) return r.error();
@@ -57,7 +57,7 @@ std::optional<json::Error> tag_error_before_syntax_error(const json::Document& d
 std::expected<SessionEntryBase, json::Error> SessionEntryBase::deserialize(json::ValueRef v) {
     // The kind's reader sees the same members and notes the unknown ones.
     return json::read_record_members<SessionEntryBase, json::OtherMembersReadElsewhere>(v, SessionEntryBase{},
-                                                                                       Union::tag);
+                                                                                       EntryUnion::tag);
 }
 
 std::optional<std::size_t> SessionEntryBase::field_from_str(std::string_view key) {
@@ -67,7 +67,7 @@ std::optional<std::size_t> SessionEntryBase::field_from_str(std::string_view key
     return std::nullopt;
 }
 
-std::string_view SessionEntry::type_name() const { return Union::variants[index()]; }
+std::string_view SessionEntry::type_name() const { return EntryUnion::variants[index()]; }
 
 const SessionEntryBase& SessionEntry::base() const {
     return std::visit([](const auto& e) -> const SessionEntryBase& { return e; }, variant());
@@ -83,7 +83,7 @@ std::expected<std::size_t, json::Error> SessionEntry::deserialize_tag(json::Valu
 
 std::expected<SessionEntry, json::Error> SessionEntry::deserialize(json::ValueRef v) {
     if (v.is_array()) {
-        if (v.size() == 0) return std::unexpected(v.error(json::msg::missing_field(Union::tag)));
+        if (v.size() == 0) return std::unexpected(v.error(json::msg::missing_field(EntryUnion::tag)));
         auto which = deserialize_tag(*v.elements().begin());
         if (!which) return std::unexpected(std::move(which.error()));
         return json::invalid_type(v, record_expectation(*which, kKinds));
@@ -92,13 +92,13 @@ std::expected<SessionEntry, json::Error> SessionEntry::deserialize(json::ValueRe
     // The tag is checked where it stands, so its problems come before the fields'.
     std::optional<std::size_t> which;
     for (auto m : v.members()) {
-        if (m.key != Union::tag) continue;
-        if (which) return std::unexpected(m.key_ref.error(json::msg::duplicate_field(Union::tag)));
+        if (m.key != EntryUnion::tag) continue;
+        if (which) return std::unexpected(m.key_ref.error(json::msg::duplicate_field(EntryUnion::tag)));
         auto r = deserialize_tag(m.value);
         if (!r) return std::unexpected(std::move(r.error()));
         which = *r;
     }
-    if (!which) return std::unexpected(v.error(json::msg::missing_field(Union::tag)));
+    if (!which) return std::unexpected(v.error(json::msg::missing_field(EntryUnion::tag)));
     auto entry = read_kind_at(*which, v, kKinds);
     if (!entry) return std::unexpected(entry.error().at(v.end_position()));
     return entry;
@@ -131,7 +131,7 @@ std::expected<DecodedEntry, json::Error> SessionEntry::decode(std::string_view t
 
 void SessionEntry::write(json::Writer& w) const {
     w.begin_object();
-    w.key(Union::tag);
+    w.key(EntryUnion::tag);
     w.string(type_name());
     json::write_record_members<SessionEntryBase>(w, base());
     std::visit([&](const auto& kind) { json::write_record_members(w, kind); }, variant());

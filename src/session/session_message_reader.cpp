@@ -9,7 +9,7 @@ namespace session {
 
 namespace {
 
-using Union = json::TaggedUnion<SessionMessage::Variant>;
+using MessageUnion = json::TaggedUnion<SessionMessage::Variant>;
 
 // Reads one form from the whole message value: an object by keys ("role" skipped),
 // the array form by position after the tag where the form has one.
@@ -19,7 +19,7 @@ std::expected<T, json::Error> read_form(json::ValueRef v) {
         if constexpr (requires { json::Record<T>::allow_array; }) return json::Record<T>::allow_array;
         else return true;
     }();
-    if (v.is_object()) return json::read_record_members<T>(v, T{}, Union::tag);
+    if (v.is_object()) return json::read_record_members<T>(v, T{}, MessageUnion::tag);
     if (v.is_array() && has_array_form) return json::read_record_elements<T>(v, T{}, 1);
     return json::invalid_type(v, fmt::format("struct {}", json::Record<T>::name));
 }
@@ -39,10 +39,10 @@ std::optional<std::size_t> index_of(const std::array<std::string_view, N>& keys,
 
 }  // namespace
 
-std::string_view SessionMessage::role() const { return Union::variants[index()]; }
+std::string_view SessionMessage::role() const { return MessageUnion::variants[index()]; }
 
 std::optional<std::size_t> SessionMessage::role_from_str(std::string_view role) {
-    return index_of(Union::variants, role);
+    return index_of(MessageUnion::variants, role);
 }
 
 std::expected<std::size_t, json::Error> SessionMessage::deserialize_role(json::ValueRef tag) {
@@ -56,16 +56,16 @@ std::expected<SessionMessage, json::Error> SessionMessage::deserialize(json::Val
     if (v.is_object()) {
         bool seen = false;
         for (auto m : v.members()) {
-            if (m.key != Union::tag) continue;
-            if (seen) return at_end(json::Error(json::msg::duplicate_field(Union::tag)));
+            if (m.key != MessageUnion::tag) continue;
+            if (seen) return at_end(json::Error(json::msg::duplicate_field(MessageUnion::tag)));
             seen = true;
             auto r = deserialize_role(m.value);
             if (!r) return at_end(r.error());
             which = *r;
         }
-        if (!seen) return at_end(json::Error(json::msg::missing_field(Union::tag)));
+        if (!seen) return at_end(json::Error(json::msg::missing_field(MessageUnion::tag)));
     } else if (v.is_array()) {
-        if (v.size() == 0) return at_end(json::Error(json::msg::missing_field(Union::tag)));
+        if (v.size() == 0) return at_end(json::Error(json::msg::missing_field(MessageUnion::tag)));
         auto r = deserialize_role(*v.elements().begin());
         if (!r) return at_end(r.error());
         which = *r;

@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::uint32_t kBusyTimeoutMs = 5000;
 
-error::Error step_error(std::string_view step, const error::SqlError& e) {
-    return error::Error::session(fmt::format("{}: {}", step, e.display()));
-}
-
 error::Result<void> create_sessions_dir(const std::filesystem::path& dir) {
     if (dir.empty()) return {};
     std::error_code ec;

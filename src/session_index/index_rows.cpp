@@ -15,10 +15,6 @@ namespace {
 
 using sql::SqlValue;
 
-error::Error step_error(std::string_view step, const error::SqlError& e) {
-    return error::Error::session(fmt::format("{}: {}", step, e.display()));
-}
-
 error::Result<std::int64_t> to_sqlite_integer(std::string_view field, std::uint64_t value) {
     if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         return error::fail(error::Error::session(fmt::format("{} exceeds SQLite INTEGER range: {}", field, value)));

@@ -2,7 +2,16 @@
 
 #include <string_view>
 
+#include <fmt/format.h>
+
+#include "error/error.hpp"
+
 namespace session_index {
+
+// The failure of one step against the index, with SQLite's own words.
+inline error::Error step_error(std::string_view step, const error::SqlError& e) {
+    return error::Error::session(fmt::format("{}: {}", step, e.display()));
+}
 
 // The statements of session-index.sqlite. Values are always bound, never spliced in.
 namespace sql_text {

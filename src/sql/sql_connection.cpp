@@ -40,12 +40,16 @@ int open_flags(const SqlConnectOptions& o) {
     return flags;
 }
 
-namespace {
-
+// Named, not anonymous: SqlStatement::Handle holds one.
+namespace detail {
 struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+}  // namespace detail
+
+namespace {
+
+using Statement = std::unique_ptr<sqlite3_stmt, detail::StatementDeleter>;
 
 bool has_nul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 

@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "json/tree.hpp"
+#include "config/json_tree.hpp"
 
 using namespace config;
 
 namespace {
 
-nlohmann::json tree(std::string_view text) {
-    auto t = json::parse_tree(text);
-    EXPECT_TRUE(t) << text;
-    return t ? *t : nlohmann::json();
-}
+using config_test::tree;
 
 std::optional<BridgeSettings> bridge(std::string_view text) {
     auto r = BridgeSettings::from_json_value(tree(text));

@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "json/tree.hpp"
+#include "config/json_tree.hpp"
 
 namespace {
 
-nlohmann::json tree(std::string_view text) {
-    auto t = json::parse_tree(text);
-    EXPECT_TRUE(t) << text;
-    return t ? *t : nlohmann::json();
-}
+using config_test::tree;
 
 nlohmann::json folded(std::string_view text) {
     auto doc = tree(text);

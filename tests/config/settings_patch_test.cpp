@@ -6,6 +6,7 @@
 
 #include "json/tree.hpp"
 #include "support/temp_dir.hpp"
+#include "config/json_tree.hpp"
 
 namespace {
 
@@ -14,11 +15,7 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-nlohmann::json tree(std::string_view text) {
-    auto t = json::parse_tree(text);
-    EXPECT_TRUE(t) << text;
-    return t ? *t : nlohmann::json();
-}
+using config_test::tree;
 
 std::vector<std::string> names_in(const std::filesystem::path& dir) {
     std::vector<std::string> names;

@@ -15,7 +15,8 @@
 #include "support/rename_over_open.hpp"
 #include "support/temp_dir.hpp"
 
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace save_test {
 
 namespace fs = std::filesystem;
 using test_support::ScopedEnv;
@@ -304,4 +305,4 @@ TEST(SaveSession, FailedRehydrationChangesNothing) {
     EXPECT_TRUE(s.v2_partial);
 }
 
-}  // namespace
+}  // namespace save_test

@@ -14,7 +14,8 @@
 
 #include "support/child_process.hpp"
 
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace special_file_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -75,6 +76,6 @@ TEST(PreviewSpecialFiles, StoreV2FilesThatAreFifosFallBackToJsonl) {
     }
 }
 
-}  // namespace
+}  // namespace special_file_test
 
 #endif

@@ -6,7 +6,8 @@
 #include "vault/vault_branch.hpp"
 #include "vault/vault_snapshot.hpp"
 
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace vault_record_test {
 
 using namespace vault;
 
@@ -158,4 +159,4 @@ TEST(VaultBranchRecord, ReadsAndRefuses) {
     EXPECT_FALSE(VaultBranch::from_json_str(R"(["b","s","n","p","c",null,true,1])"));  // eight values
 }
 
-}  // namespace
+}  // namespace vault_record_test

@@ -7,7 +7,8 @@
 #include "support/kivo_tree.hpp"
 #include "workspace/automation_library.hpp"
 
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace automation_test {
 
 using namespace workspace;
 
@@ -152,4 +153,4 @@ TEST_F(AutomationFolder, MissingFoldersAndHostileIdsGiveNothing) {
     EXPECT_EQ(list_automations(root).size(), 1u);
 }
 
-}  // namespace
+}  // namespace automation_test

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop/app/composer_update.hpp"
 #include "desktop/app/routes.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
@@ -10,8 +11,6 @@ namespace desktop {
 namespace {
 
 constexpr const char* kEmptyMessage = "Message and attachments cannot both be empty";
-
-void show_error(DesktopApp& app, std::string text) { app.status = StatusLine{std::move(text), true}; }
 
 // The provider and model recorded for a session: its row's, else its preview's.
 std::optional<std::pair<std::string, std::string>> recorded_runtime(const DesktopApp& app, const std::string& path) {

@@ -1,4 +1,5 @@
 #include "desktop/settings/bridge_settings.hpp"
+#include "desktop/settings/json_object_strict.hpp"
 
 #include <fmt/format.h>
 
@@ -18,10 +19,6 @@ std::optional<std::string> control_plane_url_problem(std::string_view url) {
     if (parsed->scheme != "http" && parsed->scheme != "https") return "Control plane URL must use http or https";
     if (!parsed->host || parsed->host->empty()) return "Control plane URL must include a host";
     return std::nullopt;
-}
-
-nlohmann::json text_or_null(std::string_view value) {
-    return value.empty() ? nlohmann::json(nullptr) : nlohmann::json(std::string(value));
 }
 
 }  // namespace

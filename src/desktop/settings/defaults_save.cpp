@@ -1,4 +1,5 @@
 #include "desktop/settings/defaults_save.hpp"
+#include "desktop/settings/json_object_strict.hpp"
 
 #include <fmt/format.h>
 
@@ -23,10 +24,6 @@ std::optional<std::string> api_protocol_for(const std::string& provider, const s
     const auto* entry = config::lookup(canonical_id);
     if (entry && entry->route) return std::string(entry->route->api_protocol);
     return "openai-completions";
-}
-
-nlohmann::json text_or_null(const std::string& value) {
-    return value.empty() ? nlohmann::json(nullptr) : nlohmann::json(value);
 }
 
 nlohmann::json optional_or_null(const std::optional<std::string>& value) {

@@ -1,4 +1,5 @@
 #include "desktop/settings/gateway_config.hpp"
+#include "desktop/settings/json_object_strict.hpp"
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
@@ -37,10 +38,6 @@ std::string_view health_name(GatewayHealth health) {
 bool is_http_endpoint(std::string_view url) {
     auto parsed = parse_web_url(url);
     return parsed && (parsed->scheme == "http" || parsed->scheme == "https");
-}
-
-nlohmann::json text_or_null(std::string_view value) {
-    return value.empty() ? nlohmann::json(nullptr) : nlohmann::json(std::string(value));
 }
 
 }  // namespace

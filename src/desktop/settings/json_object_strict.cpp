@@ -33,4 +33,8 @@ std::expected<nlohmann::json, std::string> read_json_object_strict(const std::fi
     return std::move(*tree);
 }
 
+nlohmann::json text_or_null(std::string_view value) {
+    return value.empty() ? nlohmann::json(nullptr) : nlohmann::json(std::string(value));
+}
+
 }  // namespace desktop::settings

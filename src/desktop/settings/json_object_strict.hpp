@@ -3,6 +3,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -13,5 +14,8 @@ namespace desktop::settings {
 // something other than a regular file, and for text that is not UTF-8),
 // "parse {path}: {error}", "{path} must contain a JSON object".
 std::expected<nlohmann::json, std::string> read_json_object_strict(const std::filesystem::path& path);
+
+// The text as a JSON string, or null when it is empty.
+nlohmann::json text_or_null(std::string_view value);
 
 }  // namespace desktop::settings

@@ -7,7 +7,8 @@
 #include "workspace/artifact_library.hpp"
 
 namespace desktop::control_plane {
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace task_records_test {
 
 // The suites run in a scratch working directory with their own agent and sessions folders.
 class TaskRecords : public test_support::KivoTree {};
@@ -185,5 +186,5 @@ TEST_F(TaskRecordFiles, FailureStopsTheStepAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(std::filesystem::exists(kivo() / "escape"));
 }
 
-}  // namespace
+}  // namespace task_records_test
 }  // namespace desktop::control_plane

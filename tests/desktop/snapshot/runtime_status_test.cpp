@@ -7,7 +7,8 @@
 #include "desktop/snapshot/runtime_status.hpp"
 #include "support/kivo_tree.hpp"
 
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace runtime_status_test {
 
 using namespace std::chrono_literals;
 using desktop::NetworkState;
@@ -186,4 +187,4 @@ TEST(ProcessLister, AHangingListIsCutOffAndCountsNothing) {
 
 #endif
 
-}  // namespace
+}  // namespace runtime_status_test

@@ -8,7 +8,8 @@
 #include "session_sqlite/session_file.hpp"
 #include "support/kivo_tree.hpp"
 
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace session_rows_test {
 
 using namespace snapshot_test;
 
@@ -114,4 +115,4 @@ TEST_F(SessionRows, AFifoInPlaceOfASessionFileNeverBlocksTheLoad) {
 }
 #endif
 
-}  // namespace
+}  // namespace session_rows_test

@@ -8,7 +8,8 @@
 #include "qt_fixture.hpp"
 #include "ui/qt/renderer.hpp"
 
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace keys_test {
 
 using ui_qt_test::QtTest;
 
@@ -134,4 +135,4 @@ TEST_F(QtTest, KeyedChildrenKeepTheirWidgetsWhenReorderedAndANewKeyReplacesTheWi
     EXPECT_EQ(ui_qt_test::nodes_of<ui::qt::TextNode>(h.window()).size(), 1);
 }
 
-}  // namespace
+}  // namespace keys_test

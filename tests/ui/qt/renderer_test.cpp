@@ -12,7 +12,8 @@
 #include "ui/qt/paint.hpp"
 #include "ui/qt/text_shape.hpp"
 
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace renderer_test {
 
 using ui_qt_test::QtTest;
 
@@ -330,9 +331,9 @@ TEST_F(QtTest, ShadowReachesOutsideTheSurfaceAndGrabIsNotBlank) {
     EXPECT_NE(inside, canvas);
 }
 
-}  // namespace
+}  // namespace renderer_test
 
-namespace {
+namespace renderer_test {
 
 TEST_F(QtTest, ThemeFlagChangeRepaintsEverySurfaceInTheOtherColumn) {
     Harness h;
@@ -372,9 +373,9 @@ TEST_F(QtTest, SecureInputShowsDotsAndReadOnlyInputUsesTheDisabledLook) {
     EXPECT_EQ(key->echoMode(), QLineEdit::Normal);  // revealed in place
 }
 
-}  // namespace
+}  // namespace renderer_test
 
-namespace {
+namespace renderer_test {
 
 // A fill along the scrolling axis has no room to fill: it takes its content's size, so the
 // content and the scroll range stay finite.
@@ -395,9 +396,9 @@ TEST_F(QtTest, FillAlongTheScrollingAxisShrinksToItsContent) {
     EXPECT_EQ(area->offset().y(), 0);
 }
 
-}  // namespace
+}  // namespace renderer_test
 
-namespace {
+namespace renderer_test {
 
 // Commits a composition when the field is hidden, as input methods do when focus leaves it.
 class CommitOnHide : public QObject {
@@ -430,4 +431,4 @@ TEST_F(QtTest, EditReportedByAFieldBeingReplacedUsesItsOwnElement) {
     EXPECT_TRUE(h.window()->findChildren<QLineEdit*>().isEmpty());
 }
 
-}  // namespace
+}  // namespace renderer_test

@@ -15,7 +15,8 @@
 #include "qt_fixture.hpp"
 #include "ui/qt/runner.hpp"
 
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace runner_test {
 
 using ui_qt_test::QtTest;
 
@@ -131,9 +132,9 @@ TEST_F(QtTest, RunnerAppliesTheThemePalette) {
     EXPECT_EQ((*runner)->window().palette().color(QPalette::Window), QColor(0x20, 0x22, 0x25));
 }
 
-}  // namespace
+}  // namespace runner_test
 
-namespace {
+namespace runner_test {
 
 TEST_F(QtTest, ClosingTheWindowEndsTheLoop) {
     auto runner = make_runner();
@@ -209,4 +210,4 @@ TEST(WorkerPool, JobsRunOnWorkerThreads) {
     }
 }
 
-}  // namespace
+}  // namespace runner_test

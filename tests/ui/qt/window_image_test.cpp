@@ -9,7 +9,8 @@
 #include "ui/qt/renderer.hpp"
 #include "ui/qt/window_image.hpp"
 
-namespace {
+// Named rather than anonymous: the suite is compiled in batches with its neighbours.
+namespace window_image_test {
 
 using ui_qt_test::QtTest;
 using Msg = std::variant<std::monostate>;
@@ -64,4 +65,4 @@ TEST_F(QtTest, QtEnvironmentTurnsOffOpaqueSiblingSubtractionUnlessAlreadySet) {
     }
 }
 
-}  // namespace
+}  // namespace window_image_test
