@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (warnings are errors) and runs every test;
-# then runs the storage, JSON and renderer suites again in a build with AddressSanitizer
-# and UBSan (all of them would not fit a two-core machine's hour); then cross-builds
-# everything but the Qt layer for Windows and runs every suite under Wine.
+# then runs the storage, JSON, agent-client and renderer suites again in a build with
+# AddressSanitizer and UBSan (every suite would add about twelve minutes on two cores); then
+# cross-builds everything but the Qt layer for Windows and runs every suite under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -19,6 +19,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKIVO_W
 sanitized=(
   text_test error_test platform_test json_test sql_test
   session_test session_sqlite_test session_index_test session_store_v2_test
+  config_test workspace_test vault_test session_access_test desktop_agent_test
   ui_test ui_qt_test
 )
 cmake --build build-sanitize --target "${sanitized[@]}"
