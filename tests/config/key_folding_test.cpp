@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "json/tree.hpp"
 #include "config/json_tree.hpp"
+#include "json/tree.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "config/json_tree.hpp"
 #include "json/tree.hpp"
 #include "support/temp_dir.hpp"
-#include "config/json_tree.hpp"
 
 namespace {
 

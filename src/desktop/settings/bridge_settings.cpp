@@ -1,10 +1,10 @@
 #include "desktop/settings/bridge_settings.hpp"
-#include "desktop/settings/json_object_strict.hpp"
 
 #include <fmt/format.h>
 
 #include "desktop/common/text.hpp"
 #include "desktop/context/web_url.hpp"
+#include "desktop/settings/json_object_strict.hpp"
 #include "desktop/settings/patch_writer.hpp"
 
 namespace desktop::settings {

@@ -1,5 +1,4 @@
 #include "desktop/settings/defaults_save.hpp"
-#include "desktop/settings/json_object_strict.hpp"
 
 #include <fmt/format.h>
 
@@ -8,6 +7,7 @@
 #include "desktop/common/env_lookup.hpp"
 #include "desktop/common/settings_readers.hpp"
 #include "desktop/common/text.hpp"
+#include "desktop/settings/json_object_strict.hpp"
 #include "desktop/settings/models_entry.hpp"
 #include "desktop/settings/patch_writer.hpp"
 #include "desktop/settings/provider_routes.hpp"

@@ -1,11 +1,11 @@
 #include "desktop/settings/gateway_config.hpp"
-#include "desktop/settings/json_object_strict.hpp"
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
 #include "desktop/common/text.hpp"
 #include "desktop/context/web_url.hpp"
+#include "desktop/settings/json_object_strict.hpp"
 #include "json/writer.hpp"
 
 namespace desktop::settings {
