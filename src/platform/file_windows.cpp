@@ -12,13 +12,15 @@
 
 #include "platform/file.hpp"
 #include "platform/file_internal.hpp"
+#include "platform/handle_windows.hpp"
 #include "platform/wide_text_windows.hpp"
 
 namespace platform {
 
 namespace {
 
-HANDLE handle_of(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+using windows::handle_of;
+using windows::value_of;
 
 // Largest piece handed to one ReadFile/WriteFile call (their lengths are 32-bit).
 constexpr std::size_t kMaxChunk = 1u << 30;
@@ -58,7 +60,7 @@ std::expected<File, error::IoError> File::open(const std::filesystem::path& path
             return std::unexpected(not_regular_file_error(path));
         return std::unexpected(std::move(failure));
     }
-    File file(reinterpret_cast<std::intptr_t>(h));
+    File file(value_of(h));
     // Only files on a disk: never a pipe or a device.
     if (::GetFileType(h) != FILE_TYPE_DISK) return std::unexpected(not_regular_file_error(path));
     return file;

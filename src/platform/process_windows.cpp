@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <map>
 
+#include "platform/handle_windows.hpp"
 #include "platform/process.hpp"
 #include "platform/wide_text_windows.hpp"
 
@@ -12,8 +13,8 @@ namespace platform {
 
 namespace {
 
-HANDLE win_handle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
-std::intptr_t value_of(HANDLE h) { return reinterpret_cast<std::intptr_t>(h); }
+using windows::handle_of;
+using windows::value_of;
 
 void close_handle(HANDLE h) {
     if (h != nullptr && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
@@ -182,7 +183,7 @@ ExitStatus exit_status_of(HANDLE process) {
 std::expected<std::size_t, error::IoError> PipeReader::read(char* buffer, std::size_t size) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    if (!::ReadFile(win_handle(handle_), buffer, want, &got, nullptr)) {
+    if (!::ReadFile(handle_of(handle_), buffer, want, &got, nullptr)) {
         const DWORD e = ::GetLastError();
         if (e == ERROR_BROKEN_PIPE) return 0;
         return std::unexpected(io_error_from_code(static_cast<int>(e)));
@@ -191,14 +192,14 @@ std::expected<std::size_t, error::IoError> PipeReader::read(char* buffer, std::s
 }
 
 void PipeReader::close() {
-    if (handle_ != -1) close_handle(win_handle(std::exchange(handle_, -1)));
+    if (handle_ != -1) close_handle(handle_of(std::exchange(handle_, -1)));
 }
 
 std::expected<void, error::IoError> PipeWriter::write_all(std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD wrote = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        if (!::WriteFile(win_handle(handle_), bytes.data(), chunk, &wrote, nullptr)) {
+        if (!::WriteFile(handle_of(handle_), bytes.data(), chunk, &wrote, nullptr)) {
             return std::unexpected(last_io_error());
         }
         bytes.remove_prefix(wrote);
@@ -207,7 +208,7 @@ std::expected<void, error::IoError> PipeWriter::write_all(std::string_view bytes
 }
 
 void PipeWriter::close() {
-    if (handle_ != -1) close_handle(win_handle(std::exchange(handle_, -1)));
+    if (handle_ != -1) close_handle(handle_of(std::exchange(handle_, -1)));
 }
 
 std::expected<Process, error::IoError> Process::spawn(const ProcessSpec& spec) {
@@ -246,7 +247,7 @@ std::expected<Process, error::IoError> Process::spawn(const ProcessSpec& spec) {
 
 std::expected<ExitStatus, error::IoError> Process::wait() {
     if (handle_ == -1) return std::unexpected(error::IoError::described("no child to wait for"));
-    HANDLE h = win_handle(handle_);
+    HANDLE h = handle_of(handle_);
     if (::WaitForSingleObject(h, INFINITE) == WAIT_FAILED) return std::unexpected(last_io_error());
     const ExitStatus status = exit_status_of(h);
     close_handle(h);
@@ -256,7 +257,7 @@ std::expected<ExitStatus, error::IoError> Process::wait() {
 
 std::expected<std::optional<ExitStatus>, error::IoError> Process::try_wait() {
     if (handle_ == -1) return std::unexpected(error::IoError::described("no child to wait for"));
-    HANDLE h = win_handle(handle_);
+    HANDLE h = handle_of(handle_);
     const DWORD r = ::WaitForSingleObject(h, 0);
     if (r == WAIT_TIMEOUT) return std::optional<ExitStatus>{};
     if (r == WAIT_FAILED) return std::unexpected(last_io_error());
@@ -268,7 +269,7 @@ std::expected<std::optional<ExitStatus>, error::IoError> Process::try_wait() {
 
 std::expected<void, error::IoError> Process::kill() {
     if (handle_ == -1) return {};
-    HANDLE h = win_handle(handle_);
+    HANDLE h = handle_of(handle_);
     if (!::TerminateProcess(h, 1)) {
         const DWORD e = ::GetLastError();
         DWORD code = 0;
@@ -280,7 +281,7 @@ std::expected<void, error::IoError> Process::kill() {
 }
 
 void Process::detach() {
-    if (handle_ != -1) close_handle(win_handle(std::exchange(handle_, -1)));
+    if (handle_ != -1) close_handle(handle_of(std::exchange(handle_, -1)));
 }
 
 void Process::drop() {
@@ -361,7 +362,7 @@ std::expected<CapturedRun, error::IoError> run_captured(const ProcessSpec& spec,
     if (!child) return std::unexpected(child.error());
     CapturedRun run;
     Pumps pumps;
-    auto as_handle = [](std::intptr_t v) { return v == -1 ? nullptr : win_handle(v); };
+    auto as_handle = [](std::intptr_t v) { return v == -1 ? nullptr : handle_of(v); };
     HANDLE in = as_handle(child->take_stdin().release());
     if (in != nullptr && input.empty()) {
         close_handle(in);
@@ -371,7 +372,7 @@ std::expected<CapturedRun, error::IoError> run_captured(const ProcessSpec& spec,
     pumps.start(as_handle(child->take_stdout().release()), &run.stdout_bytes, {});
     pumps.start(as_handle(child->take_stderr().release()), &run.stderr_bytes, {});
     const auto ms = static_cast<DWORD>(std::clamp<std::int64_t>(limit.count(), 0, INFINITE - 1));
-    const DWORD r = ::WaitForSingleObject(win_handle(child->native_handle()), ms);
+    const DWORD r = ::WaitForSingleObject(handle_of(child->native_handle()), ms);
     if (r == WAIT_TIMEOUT) {
         (void)child->kill();
         (void)child->wait();

@@ -331,9 +331,6 @@ TEST_F(QtTest, ShadowReachesOutsideTheSurfaceAndGrabIsNotBlank) {
     EXPECT_NE(inside, canvas);
 }
 
-}  // namespace renderer_test
-
-namespace renderer_test {
 
 TEST_F(QtTest, ThemeFlagChangeRepaintsEverySurfaceInTheOtherColumn) {
     Harness h;
@@ -373,9 +370,6 @@ TEST_F(QtTest, SecureInputShowsDotsAndReadOnlyInputUsesTheDisabledLook) {
     EXPECT_EQ(key->echoMode(), QLineEdit::Normal);  // revealed in place
 }
 
-}  // namespace renderer_test
-
-namespace renderer_test {
 
 // A fill along the scrolling axis has no room to fill: it takes its content's size, so the
 // content and the scroll range stay finite.
@@ -396,9 +390,6 @@ TEST_F(QtTest, FillAlongTheScrollingAxisShrinksToItsContent) {
     EXPECT_EQ(area->offset().y(), 0);
 }
 
-}  // namespace renderer_test
-
-namespace renderer_test {
 
 // Commits a composition when the field is hidden, as input methods do when focus leaves it.
 class CommitOnHide : public QObject {

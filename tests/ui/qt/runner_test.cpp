@@ -132,9 +132,6 @@ TEST_F(QtTest, RunnerAppliesTheThemePalette) {
     EXPECT_EQ((*runner)->window().palette().color(QPalette::Window), QColor(0x20, 0x22, 0x25));
 }
 
-}  // namespace runner_test
-
-namespace runner_test {
 
 TEST_F(QtTest, ClosingTheWindowEndsTheLoop) {
     auto runner = make_runner();
