@@ -95,10 +95,19 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # wineboot leaves its server running a while; a second one would refuse to start.
   "$wineserver" -w
 fi
+# A server left running in this prefix (an interrupted run) would refuse a second one.
+"$wineserver" -k >/dev/null 2>&1 || true
+"$wineserver" -w
 "$wineserver" -p
 # The first program started in the prefix also starts Wine's own background services, which
 # inherit its standard handles and keep them open while the server runs: started here with
 # no output attached, they cannot hold a test's output pipe (ctest would wait for it forever).
 trap '"$wineserver" -k || true' EXIT
 /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1 || true
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+if ! ctest --test-dir "$build" --output-on-failure -j "$jobs"; then
+  # Wine itself now and then fails to start a program (nothing printed, well under the time
+  # Wine needs to load one). The same suites pass natively above; a suite that fails again
+  # here fails the run.
+  echo "Running the suites that failed under Wine once more" >&2
+  ctest --test-dir "$build" --output-on-failure --rerun-failed
+fi
