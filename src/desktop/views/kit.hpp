@@ -35,20 +35,30 @@ ui::Container<M> pill(std::string_view text) {
     return pill_owned<M>(std::string(text));
 }
 
-// Green tone chip.
+// Green tone chip: a 10-px success-text label on tone badge 1, padding 3 / 7.
 template <class M>
-ui::Container<M> success_badge(std::string_view text) {
-    return ui::container<M>(kit_text(std::string(text), 10, 1.3f, success_text_color()))
+ui::Container<M> success_badge_owned(std::string text) {
+    return ui::container<M>(kit_text(std::move(text), 10, 1.3f, success_text_color()))
         .style(ui::ToneBadgeStyle{1})
         .padding({3, 7});
 }
 
-// Amber tone chip.
 template <class M>
-ui::Container<M> warning_badge(std::string_view text) {
-    return ui::container<M>(kit_text(std::string(text), 10, 1.3f, warning_text_color()))
+ui::Container<M> success_badge(std::string_view text) {
+    return success_badge_owned<M>(std::string(text));
+}
+
+// Amber tone chip: a 10-px warning-text label on tone badge 2, padding 3 / 7.
+template <class M>
+ui::Container<M> warning_badge_owned(std::string text) {
+    return ui::container<M>(kit_text(std::move(text), 10, 1.3f, warning_text_color()))
         .style(ui::ToneBadgeStyle{2})
         .padding({3, 7});
+}
+
+template <class M>
+ui::Container<M> warning_badge(std::string_view text) {
+    return warning_badge_owned<M>(std::string(text));
 }
 
 // Compact pill-shaped link button: 12-px accent label, kind 2, padding 6 / 10.
@@ -105,12 +115,33 @@ ui::Container<M> page_intro(std::string_view title, std::string_view description
 // Small tile: a 10-px caption above an 11-px value that fills the width, spacing 2, on the
 // inset tile surface with padding 4 / 8. The caller may set its width.
 template <class M>
-ui::Container<M> metric_tile(std::string_view label, std::string_view value) {
-    return ui::container<M>(ui::column<M>(kit_text(std::string(label), 10, 1.3f, ui::palette().text_secondary),
-                                          kit_text(std::string(value), 11, 1.25f, ui::palette().text_primary).width(ui::Fill))
+ui::Container<M> key_value_row(std::string_view label, std::string value) {
+    return ui::container<M>(ui::column<M>(kit_text(std::string(label), 10, 1.3f, muted_text_color()),
+                                          kit_text(std::move(value), 11, 1.25f, primary_text_color()).width(ui::Fill))
                                 .spacing(2))
         .style(ui::InsetTileStyle{})
         .padding({4, 8});
+}
+
+template <class M>
+ui::Container<M> metric_tile(std::string_view label, std::string_view value) {
+    return key_value_row<M>(label, std::string(value));
+}
+
+// A 9-px muted label over an 11-px primary value, both as wide as their text, spacing 1, on
+// the panel surface with padding 6 / 8.
+template <class M>
+ui::Container<M> stat_pill_owned(std::string_view label, std::string value) {
+    return ui::container<M>(ui::column<M>(kit_text(std::string(label), 9, 1.3f, muted_text_color()),
+                                          kit_text(std::move(value), 11, 1.3f, primary_text_color()))
+                                .spacing(1))
+        .style(ui::PanelStyle{})
+        .padding({6, 8});
+}
+
+template <class M>
+ui::Container<M> stat_pill(std::string_view label, std::string_view value) {
+    return stat_pill_owned<M>(label, std::string(value));
 }
 
 // Titled card: a header (the 10-px eyebrow, shown as given, above the 14-px title, 3 apart, or

@@ -35,4 +35,10 @@ Element view_security_command_center(const DesktopApp& app, const ViewContext& c
 Element view_machine_overview(const DesktopApp& app, const ViewContext& context);
 Element view_settings_tab(const DesktopApp& app, const ViewContext& context);
 
+// The panels of the Settings tab.
+Element view_desktop_defaults(const DesktopApp& app, const ViewContext& context);
+Element view_operator_utilities(const DesktopApp& app, const ViewContext& context);
+Element view_runtime_health(const DesktopApp& app, const ViewContext& context);
+Element view_runtime_files(const DesktopApp& app, const ViewContext& context);
+
 }  // namespace desktop::views

@@ -3,6 +3,7 @@
 #include <string>
 #include <variant>
 
+#include "desktop/views/fields.hpp"
 #include "desktop/views/kit.hpp"
 #include "ui/layout.hpp"
 #include "ui/testing.hpp"
@@ -138,6 +139,68 @@ TEST(Buttons, BuiltWithoutAMessageInTheirKinds) {
     }
     const El completed = views::primary_button<Msg>("Save").on_press(Go{});
     EXPECT_EQ(ui::testing::press(completed, "Save"), Msg(Go{}));
+}
+
+TEST(StatPill, MutedLabelOverShrinkingValueOnAPanel) {
+    Theme theme(1);
+    const El stat = views::stat_pill<Msg>("Sessions", "");
+    const auto& box = *stat.get_if<ui::Container<Msg>>();
+    EXPECT_EQ(box.props.style, ui::ContainerStyle(ui::PanelStyle{}));
+    EXPECT_EQ(box.props.padding, (ui::Padding{6, 8}));
+    EXPECT_EQ(box.content->get_if<ui::Column<Msg>>()->props.spacing, 1.0f);
+    const ui::Text& label = text_at(*box.content, 0);
+    const ui::Text& value = text_at(*box.content, 1);
+    EXPECT_EQ(label.props.size, 9.0f);
+    EXPECT_EQ(label.props.color, ui::LIGHT_PALETTE.text_secondary);
+    EXPECT_EQ(value.props.content, "");
+    EXPECT_EQ(value.props.size, 11.0f);
+    EXPECT_EQ(value.props.color, ui::LIGHT_PALETTE.text_primary);
+    EXPECT_EQ(ui::layout::width_of(stat), ui::Shrink);
+    EXPECT_EQ(El(views::stat_pill_owned<Msg>("a", std::string("b"))), El(views::stat_pill<Msg>("a", "b")));
+    EXPECT_EQ(El(views::key_value_row<Msg>("a", std::string("b"))), El(views::metric_tile<Msg>("a", "b")));
+}
+
+TEST(LabeledField, BlankHintAddsNoLineAndAGivenHintKeepsItsSpaces) {
+    Theme theme(0);
+    const auto children = [](const El& field) {
+        return field.get_if<ui::Container<Msg>>()->content->get_if<ui::Column<Msg>>()->children.size();
+    };
+    for (std::optional<std::string> hint : {std::optional<std::string>{}, std::optional<std::string>{""},
+                                            std::optional<std::string>{" \u3000 "}}) {
+        EXPECT_EQ(children(views::labeled_field<Msg>("Model id", hint, ui::text("x"))), 2u);
+    }
+    const El field = views::labeled_field<Msg>("Model id", std::string("  a hint "), ui::text("x"));
+    const auto& box = *field.get_if<ui::Container<Msg>>();
+    EXPECT_EQ(box.props.style, ui::ContainerStyle(ui::FieldShellStyle{}));
+    EXPECT_EQ(box.props.padding, (ui::Padding{8, 10}));
+    EXPECT_EQ(box.content->get_if<ui::Column<Msg>>()->props.spacing, 6.0f);
+    const ui::Text& caption = text_at(*box.content, 0);
+    const ui::Text& hint = text_at(*box.content, 1);
+    EXPECT_EQ(caption.props.size, 11.0f);
+    EXPECT_EQ(caption.props.color, ui::DARK_PALETTE.text_field_label);
+    EXPECT_EQ(hint.props.content, "  a hint ");
+    EXPECT_EQ(hint.props.size, 10.0f);
+    EXPECT_EQ(hint.props.line_height, 1.15f);
+    EXPECT_EQ(hint.props.color, ui::DARK_PALETTE.text_muted);
+    EXPECT_EQ(text_at(*box.content, 2).props.content, "x");
+}
+
+TEST(LabeledField, VariantsDifferOnlyInSurfaceAndFollowTheirControl) {
+    const auto filling = [] { return El(ui::text_input<Msg>("", "").width(ui::Fill)); };
+    El input = views::labeled_input_field<Msg>("Key", {}, filling());
+    El field = views::labeled_field<Msg>("Key", {}, filling());
+    EXPECT_EQ(ui::layout::width_of(input), ui::Fill);
+    EXPECT_EQ(ui::layout::width_of(El(views::labeled_field<Msg>("Key", {}, ui::row<Msg>(ui::text("a"))))), ui::Shrink);
+    EXPECT_EQ(input.get_if<ui::Container<Msg>>()->props.style, ui::ContainerStyle(ui::InsetTileStyle{}));
+    input.get_if<ui::Container<Msg>>()->props.style = ui::FieldShellStyle{};
+    EXPECT_EQ(input, field);
+
+    const El group = views::titled_group<Msg>("Language", ui::column<Msg>(filling()));
+    const auto& box = *group.get_if<ui::Container<Msg>>();
+    EXPECT_EQ(box.props.style, ui::ContainerStyle(ui::SectionCardStyle{}));
+    EXPECT_EQ(box.props.padding, (ui::Padding{10, 12}));
+    EXPECT_EQ(text_at(*box.content, 0).props.size, 11.0f);
+    EXPECT_EQ(ui::layout::width_of(group), ui::Fill);
 }
 
 TEST(Badges, PillsAndToneChips) {
