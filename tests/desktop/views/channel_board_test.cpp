@@ -173,3 +173,19 @@ TEST_F(ChannelBoard, StateLabels) {
 }
 
 }  // namespace channel_board_test
+
+namespace channel_board_test {
+
+TEST_F(ChannelBoard, SidebarShowsTheBoardOnTheChannelsTab) {
+    snapshot.context.channel_bindings = {channel_binding("a", "telegram", "ready", "x")};
+    DesktopApp a = app();
+    a.selected_tab = Tab::Channels;
+    Element sidebar = view_sidebar(a, ViewContext{});
+    EXPECT_TRUE(has_text(sidebar, "Route board"));
+    EXPECT_EQ(cards_of(sidebar).size(), 1u);
+    EXPECT_FALSE(has_text(sidebar, "Route governance")) << "the board alone";
+    a.selected_tab = Tab::Skills;
+    EXPECT_FALSE(has_text(view_sidebar(a, ViewContext{}), "Route board"));
+}
+
+}  // namespace channel_board_test
