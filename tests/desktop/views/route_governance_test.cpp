@@ -55,31 +55,43 @@ TEST_F(RouteGovernance, InterventionLadder) {
         std::vector<ChannelBindingSummary> bindings;
         const char* intervention;
         const char* last_badge;
+        const char* intervention_zh;
+        const char* last_badge_zh;
     };
     const std::vector<Case> cases = {
         {"missing lanes", {channel_binding("a", "slack", "ready", "ghost")},
-         "1 bindings point to missing lanes. Reattach them before enabling delivery.", "1 route debt"},
+         "1 bindings point to missing lanes. Reattach them before enabling delivery.", "1 route debt",
+         "有 1 个绑定指向了不存在的分工，启用交付前先把目标重新接好。", "1 项路由债务"},
         {"route gap only", {channel_binding("a", "slack", "ready", "dead")},
-         "0 targets have auth gaps and 1 still miss runtime routes.", "1 route debt"},
+         "0 targets have auth gaps and 1 still miss runtime routes.", "1 route debt",
+         "当前有 0 个目标存在鉴权缺口，另有 1 个目标还缺少运行时路由。", "1 项路由债务"},
         {"auth gaps count per binding",
          {channel_binding("a", "slack", "ready", "nokey"), channel_binding("b", "slack", "ready", "nokey")},
-         "2 targets have auth gaps and 0 still miss runtime routes.", "2 route debt"},
+         "2 targets have auth gaps and 0 still miss runtime routes.", "2 route debt",
+         "当前有 2 个目标存在鉴权缺口，另有 0 个目标还缺少运行时路由。", "2 项路由债务"},
         {"send-only needs review",
          {channel_binding("a", "slack", "ready", "ops"), channel_binding("b", "feishu_push", "send_only", "sales")},
          "1 send-only and 0 partial routes still need policy review before they count as full ingress.",
-         "2 staffed lanes"},
+         "2 staffed lanes", "还有 1 个仅发送和 0 个部分能力路由，需要策略复核后才能算作完整入口。", "2 条已编组"},
         {"a disabled binding with incomplete setup is no setup debt",
          {channel_binding("a", "slack", "disabled", "ops", false)},
-         "Route coverage is in a healthy state for the current ingress surface.", "1 staffed lanes"},
-        {"no bindings", {}, "Route coverage is in a healthy state for the current ingress surface.", "0 staffed lanes"},
+         "Route coverage is in a healthy state for the current ingress surface.", "1 staffed lanes",
+         "当前入口面的路由覆盖状态比较健康。", "1 条已编组"},
+        {"no bindings", {}, "Route coverage is in a healthy state for the current ingress surface.", "0 staffed lanes",
+         "当前入口面的路由覆盖状态比较健康。", "0 条已编组"},
     };
     snapshot.context.agent_profiles.push_back(routed_profile("dead", "Dead", "override", "openai", ""));
     snapshot.context.agent_profiles.push_back(routed_profile("nokey", "No key", "override", "deepseek", "chat"));
     for (const Case& c : cases) {
         snapshot.context.channel_bindings = c.bindings;
-        const Element tree = view(app());
+        DesktopApp a = app();
+        Element tree = view(a);
         EXPECT_TRUE(has_text(tree, c.intervention)) << c.what;
         EXPECT_TRUE(has_text(tree, c.last_badge)) << c.what;
+        a.drafts.language_draft = "zh";
+        tree = view(a);
+        EXPECT_TRUE(has_text(tree, c.intervention_zh)) << c.what;
+        EXPECT_TRUE(has_text(tree, c.last_badge_zh)) << c.what;
     }
 }
 
