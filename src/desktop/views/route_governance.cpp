@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "desktop/model/snapshot.hpp"
 #include "desktop/views/binding_state.hpp"
@@ -76,7 +77,10 @@ Element coverage_row(const DesktopApp& app, const RouteCoverage& c) {
                                                     "{} 个完整 · {} 个仅发送 · {} 个部分能力", c.ready, c.send_only,
                                                     c.partial))
                       .width(ui::Fill);
-    return ui::row<M>(std::move(coverage), std::move(mix)).spacing(10);
+    std::vector<Element> tiles;
+    tiles.push_back(std::move(coverage));
+    tiles.push_back(std::move(mix));
+    return equal_row<M>(std::move(tiles), 10);
 }
 
 Element debt_row(const DesktopApp& app, const RouteCoverage& c) {
@@ -86,7 +90,10 @@ Element debt_row(const DesktopApp& app, const RouteCoverage& c) {
                                                      c.missing_lanes, c.auth_gaps))
                        .width(ui::Fill);
     Element focus = key_value_row<M>(app.localized("Selected focus", "当前焦点"), selected_focus(app)).width(ui::Fill);
-    return ui::row<M>(std::move(debt), std::move(focus)).spacing(10);
+    std::vector<Element> tiles;
+    tiles.push_back(std::move(debt));
+    tiles.push_back(std::move(focus));
+    return equal_row<M>(std::move(tiles), 10);
 }
 
 Element button_row(const DesktopApp& app) {
