@@ -114,8 +114,8 @@ Element view_runtime_files(const DesktopApp& app, const ViewContext&) {
     body = push_runtime_rows(std::move(body), app);
     body = push_path_rows(std::move(body), app);
     body = push_button_rows(std::move(body), app);
-    return section_card<M>(app.localized("Runtime files", "运行时文件"), app.localized("Core paths + doctrine", "核心路径 + 准则"),
-                           std::move(body));
+    return section_card<M>(app.localized("Runtime files", "运行时文件"),
+                           app.localized("Core paths + doctrine", "核心路径 + 准则"), std::move(body));
 }
 
 }  // namespace desktop::views
