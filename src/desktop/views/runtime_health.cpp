@@ -55,14 +55,19 @@ Element control_chip(const DesktopApp& app, const ControlPlaneSnapshot& control,
     return warning_badge<M>(app.localized("Needs attention", "需要处理"));
 }
 
+// "{sampled}/{total} sessions"; an empty index reads 0/0 whatever the sample says.
+std::string usage_scope(const SnapshotStats& stats) {
+    if (stats.total_sessions == 0) return "0/0 sessions";
+    return fmt::format("{}/{} sessions", stats.usage.sampled_sessions, stats.total_sessions);
+}
+
 Element chip_row(const DesktopApp& app, const posture::SecurityPostureAssessment& posture,
                  const ControlCounts& counts) {
     const DesktopSnapshot& s = *app.snapshot;
     return ui::row<M>(pill_owned<M>(labeled(app, "Heart", "心跳", health_state_label(app, s.runtime.heartbeat))),
                       pill_owned<M>(labeled(app, "Network", "网络", network_state_label(app, s.runtime.network_state))),
                       pill_owned<M>(labeled(app, "Usage scope", "统计范围",
-                                            fmt::format("{}/{} sessions", s.stats.usage.sampled_sessions,
-                                                        s.stats.total_sessions))),
+                                            usage_scope(s.stats))),
                       security_posture_label(app, posture.level), control_chip(app, s.control, counts))
         .spacing(8);
 }

@@ -90,7 +90,10 @@ TEST(UsageNote, CoverageFollowsTheSessionCount) {
 }
 
 TEST_F(RuntimeHealth, EmptyIndexShowsZerosAndAStablePanel) {
-    const Element tree = panel(app_of(safe_snapshot()));
+    DesktopSnapshot s = safe_snapshot();
+    s.stats.usage.sampled_sessions = 2;  // left from an index that is now empty
+    s.stats.usage.skipped_sessions = 1;
+    const Element tree = panel(app_of(s));
     EXPECT_TRUE(has_text(tree, "Heart / Health / Efficiency"));
     EXPECT_TRUE(has_text(tree, "Runtime truth"));
     EXPECT_TRUE(has_text(tree, "Heart · Healthy"));
