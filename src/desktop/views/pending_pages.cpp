@@ -9,7 +9,6 @@ Element view_system_registry(const DesktopApp&, const ViewContext&) { return ui:
 Element view_agents_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_channel_board(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_channels_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_route_inspector(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_binding_editor(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_skills_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_automations_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
