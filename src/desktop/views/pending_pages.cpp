@@ -15,7 +15,6 @@ Element view_automations_tab(const DesktopApp&, const ViewContext&) { return ui:
 Element view_security_policy(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_local_bridge_section(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_gateway_access_section(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_security_command_center(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_machine_overview(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_settings_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_desktop_defaults(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
