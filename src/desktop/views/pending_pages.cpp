@@ -10,10 +10,7 @@ Element view_agents_tab(const DesktopApp&, const ViewContext&) { return ui::colu
 Element view_channel_board(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_channels_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_binding_editor(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_skills_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_automations_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_security_policy(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_local_bridge_section(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_gateway_access_section(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_machine_overview(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_settings_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }

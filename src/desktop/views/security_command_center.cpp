@@ -265,16 +265,15 @@ Element header_row(const DesktopApp& app, SecurityPostureLevel level) {
         .spacing(8);
 }
 
-Element half(Element element) { return ui::container<M>(std::move(element)).width(ui::FillPortion(1)); }
-
 Element surface_row(const DesktopApp& app) {
     const DesktopContext& c = app.snapshot->context;
-    return ui::row<M>(half(key_value_row<M>(app.localized("Active posture", "当前姿态"),
-                                            fmt::format("{} · {}", c.security.profile, c.security.sandbox_mode))),
-                      half(key_value_row<M>(app.localized("Remote surface", "远程面"),
-                                            fmt::format("{} · {}", gateway_mode(app, c.security.gateway.preset),
-                                                        bridge_surface(app, c.local_bridge)))))
-        .spacing(10);
+    std::vector<Element> tiles;
+    tiles.push_back(key_value_row<M>(app.localized("Active posture", "当前姿态"),
+                                     fmt::format("{} · {}", c.security.profile, c.security.sandbox_mode)));
+    tiles.push_back(key_value_row<M>(app.localized("Remote surface", "远程面"),
+                                     fmt::format("{} · {}", gateway_mode(app, c.security.gateway.preset),
+                                                 bridge_surface(app, c.local_bridge))));
+    return equal_row<M>(std::move(tiles), 10);
 }
 
 Element metrics_row(const DesktopApp& app) {
@@ -287,9 +286,10 @@ Element metrics_row(const DesktopApp& app) {
                                   : fmt::format("{} allow · {} auth sources", allowed, security.auth_provider_count);
     const std::string edge = zh ? fmt::format("{} 心跳 · {} 个 bridge 进程", heartbeat, runtime.bridge_processes)
                                 : fmt::format("{} heartbeat · {} bridge process", heartbeat, runtime.bridge_processes);
-    return ui::row<M>(half(metric_tile<M>(app.localized("Stored grants", "已存授权"), grants)),
-                      half(metric_tile<M>(app.localized("Runtime edge", "运行时边界"), edge)))
-        .spacing(10);
+    std::vector<Element> tiles;
+    tiles.push_back(metric_tile<M>(app.localized("Stored grants", "已存授权"), grants));
+    tiles.push_back(metric_tile<M>(app.localized("Runtime edge", "运行时边界"), edge));
+    return equal_row<M>(std::move(tiles), 10);
 }
 
 Element driver_tile(const DesktopApp& app, SecurityRiskDriver driver) {
