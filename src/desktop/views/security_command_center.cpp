@@ -79,14 +79,9 @@ std::size_t allowed_count(const SecurityState& security) {
     return static_cast<std::size_t>(std::ranges::count(security.permission_decisions, true, &PermissionDecisionSummary::allow));
 }
 
-}  // namespace security_command_center_view
-
 // The posture vocabulary shared with the operations views: the level chip, the summary and
 // detail sentences, the remedy buttons and the gateway mode. Each sits behind one small
 // function so the card can follow the operations views' own builders.
-namespace security_command_center_texts {
-
-using namespace security_command_center_view;
 
 Element level_chip(const DesktopApp& app, SecurityPostureLevel level) {
     constexpr Pair LEVELS[] = {{"Hardened", "加固"}, {"Guarded", "受控"}, {"Exposed", "暴露"}, {"Critical", "严重"}};
@@ -245,11 +240,7 @@ Element plan_button(const DesktopApp& app, SecurityPostureAction action) {
     return action_button<M>(app.localized("Open auth", "打开凭据")).on_press(OpenPath{security.auth_path});
 }
 
-}  // namespace security_command_center_texts
-
-namespace security_command_center_view {
-
-using namespace security_command_center_texts;
+// The cards.
 
 ui::Container<M> panel(ui::Element<M> content, ui::Padding padding) {
     return ui::container<M>(std::move(content)).style(ui::PanelStyle{}).padding(padding);
@@ -353,17 +344,20 @@ ui::Column<M> decisions_body(const DesktopApp& app, const SecurityState& securit
     return body;
 }
 
+// The command centre card, top to bottom.
+ui::Column<M> command_body(const DesktopApp& app, const posture::SecurityPostureAssessment& posture) {
+    return ui::column<M>(header_row(app, posture.level),
+                         kit_text(summary_text(app, posture.level, posture.primary_driver), 12, 1.25f, muted_text_color()),
+                         surface_row(app), metrics_row(app), drivers_field(app, posture), plan_field(app, posture))
+        .spacing(12);
+}
+
 }  // namespace security_command_center_view
 
 Element security_command_card(const DesktopApp& app, const posture::SecurityPostureAssessment& posture) {
-    using namespace security_command_center_view;
-    ui::Column<M> body =
-        ui::column<M>(header_row(app, posture.level),
-                      kit_text(summary_text(app, posture.level, posture.primary_driver), 12, 1.25f, muted_text_color()),
-                      surface_row(app), metrics_row(app), drivers_field(app, posture), plan_field(app, posture))
-            .spacing(12);
-    const std::string eyebrow = driver_label(app, posture.primary_driver);
-    return section_card<M>(app.localized("Security command center", "安全指挥台"), eyebrow, std::move(body));
+    const std::string eyebrow = security_command_center_view::driver_label(app, posture.primary_driver);
+    return section_card<DesktopMessage>(app.localized("Security command center", "安全指挥台"), eyebrow,
+                                        security_command_center_view::command_body(app, posture));
 }
 
 Element view_security_command_center(const DesktopApp& app, const ViewContext&) {
