@@ -7,9 +7,6 @@ namespace desktop::views {
 
 Element view_system_registry(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_agents_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_channel_board(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_channels_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_binding_editor(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_automations_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_gateway_access_section(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_machine_overview(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }

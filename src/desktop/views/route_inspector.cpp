@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "desktop/common/text.hpp"
-#include "desktop/lanes/route_checks.hpp"
+#include "desktop/lanes/binding_setup.hpp"
 #include "desktop/model/snapshot.hpp"
+#include "desktop/views/binding_state.hpp"
 #include "desktop/views/kit.hpp"
+#include "desktop/views/lane_status.hpp"
 #include "desktop/views/pages.hpp"
 #include "desktop/views/state_kit.hpp"
 
@@ -21,86 +21,12 @@ namespace route_inspector_view {
 
 using M = DesktopMessage;
 
-// Lane and binding checks the inspector grades a route with. They follow the shared lane rules
-// (the edited default route before the saved one); kept small so they can give way to the
-// lane helpers of the operations views.
-
-std::string default_part(std::string_view draft, std::string_view saved) {
-    const std::string_view edited = desktop::trim(draft);
-    return std::string(edited.empty() ? desktop::trim(saved) : edited);
-}
-
-std::string lane_provider(const DesktopApp& app, const AgentProfileSummary& lane) {
-    const auto& saved = app.snapshot->context.defaults;
-    return lanes::route_provider_id(default_part(app.drafts.provider_draft, saved.default_provider), lane);
-}
-
-std::string lane_model(const DesktopApp& app, const AgentProfileSummary& lane) {
-    const auto& saved = app.snapshot->context.defaults;
-    return lanes::route_model_id(default_part(app.drafts.model_draft, saved.default_model), lane);
-}
-
-bool lane_route_unresolved(const DesktopApp& app, const AgentProfileSummary& lane) {
-    return lane_provider(app, lane).empty() || lane_model(app, lane).empty();
-}
-
-bool lane_has_auth_gap(const DesktopApp& app, const AgentProfileSummary& lane) {
-    if (lane_route_unresolved(app, lane)) return false;
-    return !app.credentials->has_credential(lane_provider(app, lane));
-}
-
-std::string lane_route_label(const DesktopApp& app, const AgentProfileSummary& lane) {
-    if (lane_route_unresolved(app, lane)) return app.localized("Not configured", "未配置");
-    return fmt::format("{} / {}", lane_provider(app, lane), lane_model(app, lane));
-}
-
-// "ready", "send_only", "partial", "needs_setup" and "disabled" have labels; any other status
-// is its own label.
-std::string binding_state_label(const DesktopApp& app, const std::string& status) {
-    if (status == "ready") return app.localized("Ready", "就绪");
-    if (status == "send_only") return app.localized("Send-only", "仅发送");
-    if (status == "partial") return app.localized("Partial", "部分能力");
-    if (status == "needs_setup") return app.localized("Needs setup", "待配置");
-    if (status == "disabled") return app.localized("Disabled", "已关闭");
-    return status;
-}
-
-struct SetupProgress {
-    std::size_t required = 0;
-    std::size_t ready = 0;
-    std::vector<std::string> missing;  // labels of the unfilled required fields, in field order
-};
-
-bool field_filled(const ChannelBindingSummary& binding, const ChannelFieldSpec& spec) {
-    auto value = binding.config.find(spec.id);
-    if (value == binding.config.end()) return false;
-    if (const bool* flag = std::get_if<bool>(&value->second.variant())) return *flag;
-    return !desktop::is_blank(std::get<std::string>(value->second.variant()));
-}
-
-SetupProgress setup_progress(const ChannelBindingSummary& binding) {
-    SetupProgress progress;
-    for (const ChannelFieldSpec& spec : binding.fields) {
-        if (!spec.required) continue;
-        ++progress.required;
-        if (!field_filled(binding, spec)) progress.missing.push_back(spec.label);
-    }
-    progress.ready = progress.required - std::min(progress.required, progress.missing.size());
-    return progress;
-}
-
-// The inspector itself.
+using lanes::BindingSetupProgress;
 
 const ChannelBindingSummary* selected_binding(const DesktopApp& app) {
     const auto& bindings = app.snapshot->context.channel_bindings;
     auto it = std::ranges::find(bindings, app.drafts.channel_binding_id, &ChannelBindingSummary::id);
     return it == bindings.end() ? nullptr : &*it;
-}
-
-const AgentProfileSummary* target_lane(const DesktopApp& app, const ChannelBindingSummary& binding) {
-    const auto& profiles = app.snapshot->context.agent_profiles;
-    auto it = std::ranges::find(profiles, binding.agent_profile, &AgentProfileSummary::id);
-    return it == profiles.end() ? nullptr : &*it;
 }
 
 std::string delivery_posture(const DesktopApp& app, const ChannelBindingSummary& binding,
@@ -137,13 +63,13 @@ std::string delivery_posture(const DesktopApp& app, const ChannelBindingSummary&
     return app.localized("The route is still blocked by setup or validation.", "这条路由仍被配置或校验问题阻塞。");
 }
 
-std::string required_setup(const DesktopApp& app, const SetupProgress& progress) {
+std::string required_setup(const DesktopApp& app, const BindingSetupProgress& progress) {
     if (progress.required == 0) return app.localized("No required fields", "当前没有必填字段");
-    return app.is_chinese() ? fmt::format("{}/{} 个必填字段已就绪", progress.ready, progress.required)
-                            : fmt::format("{}/{} required fields ready", progress.ready, progress.required);
+    return app.is_chinese() ? fmt::format("{}/{} 个必填字段已就绪", progress.configured, progress.required)
+                            : fmt::format("{}/{} required fields ready", progress.configured, progress.required);
 }
 
-std::string current_blocker(const DesktopApp& app, const ChannelBindingSummary& binding, const SetupProgress& progress) {
+std::string current_blocker(const DesktopApp& app, const ChannelBindingSummary& binding, const BindingSetupProgress& progress) {
     if (!progress.missing.empty()) {
         std::string joined = progress.missing.front();
         for (std::size_t i = 1; i < progress.missing.size(); ++i) joined += " · " + progress.missing[i];
@@ -178,8 +104,8 @@ Element button_row(const DesktopApp& app) {
 }
 
 ui::Column<M> inspector_body(const DesktopApp& app, const ChannelBindingSummary& binding) {
-    const AgentProfileSummary* lane = target_lane(app, binding);
-    const SetupProgress progress = setup_progress(binding);
+    const AgentProfileSummary* lane = binding_target_lane(app, binding);
+    const BindingSetupProgress progress = lanes::binding_setup_progress(binding);
     const std::string target = lane ? fmt::format("{} · {}", lane->display_name, lane_route_label(app, *lane))
                                     : app.localized("Missing lane target", "缺少目标分工");
     return ui::column<M>(header_row(app, binding, lane),
