@@ -13,7 +13,5 @@ Element view_machine_overview(const DesktopApp&, const ViewContext&) { return ui
 Element view_settings_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_desktop_defaults(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_operator_utilities(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_runtime_health(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_runtime_files(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 
 }  // namespace desktop::views
