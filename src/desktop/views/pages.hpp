@@ -32,6 +32,8 @@ Element view_security_policy(const DesktopApp& app, const ViewContext& context);
 Element view_local_bridge_section(const DesktopApp& app, const ViewContext& context);
 Element view_gateway_access_section(const DesktopApp& app, const ViewContext& context);
 Element view_security_command_center(const DesktopApp& app, const ViewContext& context);
+// The stored extension capability decisions, below the machine overview.
+Element view_capability_decisions(const DesktopApp& app, const ViewContext& context);
 Element view_machine_overview(const DesktopApp& app, const ViewContext& context);
 Element view_settings_tab(const DesktopApp& app, const ViewContext& context);
 

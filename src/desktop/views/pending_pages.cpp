@@ -6,11 +6,8 @@
 namespace desktop::views {
 
 Element view_system_registry(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_sessions_page(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_agents_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_route_inspector(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_automations_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_security_command_center(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_settings_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_desktop_defaults(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 

@@ -21,7 +21,8 @@ Element security_page(const DesktopApp& app, const ViewContext& context) {
     Element left = ui::column<M>(view_security_policy(app, context), view_local_bridge_section(app, context),
                                  view_gateway_access_section(app, context))
                        .spacing(12);
-    Element right = ui::column<M>(view_security_command_center(app, context), view_machine_overview(app, context))
+    Element right = ui::column<M>(view_security_command_center(app, context), view_machine_overview(app, context),
+                                  view_capability_decisions(app, context))
                         .spacing(12);
     return ui::row<M>(share(7, std::move(left)), share(4, std::move(right))).spacing(12);
 }

@@ -53,12 +53,15 @@ public:
 
 private:
     Node* reconcile(Node* existing, const Element<M>& element, QWidget* parent) {
+        // Another element took this place: its node goes once the new one exists, so the new
+        // one cannot take its address.
+        Node* replaced = nullptr;
         if (existing != nullptr && existing->key() != element.key()) {
-            core_.dispose(existing);  // another element took this place
-            existing = nullptr;
+            replaced = std::exchange(existing, nullptr);
         }
         Node* result =
             std::visit([&](const auto& node) { return reconcile_node(existing, node, parent); }, element.node());
+        core_.dispose(replaced);
         if (result != existing) {
             result->set_key(element.key());
             // Showing only the root of a new subtree shows the rest with it; showing every
@@ -176,13 +179,14 @@ private:
         std::vector<std::string_view> after(children.size());
         std::ranges::transform(children, after.begin(), [](const Element<M>& c) { return std::string_view(c.key()); });
         const ChildMatch match = match_children(before, after);
-        for (std::size_t i : match.unused) {
-            core_.dispose(nodes[i]);
-        }
         std::vector<Node*> next(children.size());
         for (std::size_t i = 0; i < children.size(); ++i) {
             const std::size_t from = match.previous[i];
             next[i] = reconcile(from == ChildMatch::NONE ? nullptr : nodes[from], children[i], &w);
+        }
+        // Unused nodes go after the new ones exist (see `reuse`).
+        for (std::size_t i : match.unused) {
+            core_.dispose(nodes[i]);
         }
         w.set_children(std::move(next));
     }

@@ -29,13 +29,16 @@ public:
     // The node of kind K at this place: `existing` when it has that kind, else a new one
     // (and `existing` is deleted). New widgets are children of `parent` and stay hidden until
     // the renderer shows the root of the new subtree, so a whole subtree is shown at once.
+    // The new node is made before the old one goes, so it never takes the old one's address
+    // (callers tell a replaced node from a kept one by comparing pointers).
     template <class K, class... Extra>
     K* reuse(Node* existing, Kind kind, QWidget* parent, Extra... extra) {
         if (existing != nullptr && existing->kind() == kind) {
             return static_cast<K*>(existing);
         }
+        K* fresh = new K(context_, parent, extra...);
         dispose(existing);
-        return new K(context_, parent, extra...);
+        return fresh;
     }
     void dispose(Node* node);
 

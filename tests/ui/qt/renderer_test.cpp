@@ -212,6 +212,35 @@ TEST_F(QtTest, SameKindAtTheSamePlaceIsUpdatedOtherKindsAreReplaced) {
     EXPECT_EQ(ui_qt_test::nodes_of<ui::qt::TextNode>(h.window()).size(), 1);
 }
 
+// A node replaced by one of another kind, or by an element with another key, is freed; its
+// successor must still be shown and laid out even when the allocator hands it the same address.
+TEST_F(QtTest, ReplacedNodesAreShownAndLaidOutEvenAtTheOldAddress) {
+    Harness h;
+    show(h.window(), QSize(400, 300));
+    const auto shown = [&](const std::string& content) {
+        for (auto* node : ui_qt_test::nodes_of<ui::qt::TextNode>(h.window())) {
+            if (node->props().content == content) return node->isVisibleTo(h.window()) && node->width() > 0;
+        }
+        return false;
+    };
+    for (int round = 0; round < 3; ++round) {
+        h.renderer.render(ui::column<Msg>(ui::text("head"), ui::column<Msg>()));
+        h.renderer.render(ui::column<Msg>(ui::text("head"), ui::row<Msg>(ui::text("row " + std::to_string(round)))));
+        QApplication::processEvents();
+        EXPECT_TRUE(shown("row " + std::to_string(round))) << "a row where an empty column was";
+
+        h.renderer.render(ui::column<Msg>(El(ui::container<Msg>(ui::text("one")).padding(ui::Padding(2))).keyed("a")));
+        h.renderer.render(ui::column<Msg>(El(ui::container<Msg>(ui::text("two")).padding(ui::Padding(2))).keyed("b")));
+        QApplication::processEvents();
+        EXPECT_TRUE(shown("two")) << "a keyed element where another key was";
+
+        h.renderer.render(ui::container<Msg>(ui::text("boxed")));
+        h.renderer.render(ui::container<Msg>(El(ui::container<Msg>(ui::text("inner"))).keyed("k")));
+        QApplication::processEvents();
+        EXPECT_TRUE(shown("inner")) << "a keyed content where an unkeyed one was";
+    }
+}
+
 TEST_F(QtTest, ScrollOffsetSurvivesARefreshAndAnchoredAreaFollowsTheEnd) {
     Harness h;
     const auto list = [](int rows, bool anchored) {
