@@ -25,13 +25,6 @@ Element finding_item(std::string title, std::string detail, Element trailing) {
         .width(ui::Fill);
 }
 
-Element shared_row(std::vector<Element> children, float spacing) {
-    std::vector<Element> shares;
-    shares.reserve(children.size());
-    for (Element& child : children) shares.push_back(ui::container<M>(std::move(child)).width(ui::Fill));
-    return ui::row<M>(std::move(shares)).spacing(spacing);
-}
-
 Element tab_button(const DesktopApp& app, Tab tab) {
     return pill_button<M>(tab_name(tab, app.is_chinese())).on_press(SelectTab{tab});
 }

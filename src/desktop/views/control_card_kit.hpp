@@ -27,9 +27,6 @@ Element paragraph(std::string text);
 // taking the free width, then `trailing`, centred, 12 apart.
 Element finding_item(std::string title, std::string detail, Element trailing);
 
-// The children side by side, each in an equal share of the row, `spacing` apart.
-Element shared_row(std::vector<Element> children, float spacing);
-
 // The pill button naming `tab` as the rail does, sending SelectTab with it.
 Element tab_button(const DesktopApp& app, Tab tab);
 
