@@ -156,10 +156,12 @@ Element actual_surfaces(const DesktopApp& app, const StackFigures& f, std::int64
                       equal_row<M>(std::move(skills_row), 10), equal_row<M>(std::move(routes_row), 10),
                       equal_row<M>(std::move(runtime_row), 10))
             .spacing(10);
-    return labeled_field<M>(app.localized("Actual surfaces", "实际能力面"),
-                            app.localized("Every entry below is read from the running desktop runtime itself.",
-                                          "下面每一项都来自正在运行的桌面运行时本身。"),
-                            std::move(surfaces));
+    // The labelled block without the capsule of labeled_field, which suits one control, not a
+    // column of tiles.
+    return fields_detail::captioned<M>(app.localized("Actual surfaces", "实际能力面"),
+                                       app.localized("Every entry below is read from the running desktop runtime itself.",
+                                                     "下面每一项都来自正在运行的桌面运行时本身。"),
+                                       std::move(surfaces));
 }
 
 Element jump_row(const DesktopApp& app) {
