@@ -11,6 +11,7 @@
 #include "desktop/views/automation_sections_control.hpp"
 #include "desktop/views/control_card_kit.hpp"
 #include "desktop/views/fields.hpp"
+#include "desktop/views/posture_texts.hpp"
 
 namespace desktop::views {
 namespace control_plane_stack_view {
@@ -55,27 +56,6 @@ StackFigures stack_figures(const DesktopApp& app) {
         f.verified += artifact.state == ControlArtifactState::Verified;
     }
     return f;
-}
-
-std::string gateway_preset_label(const DesktopApp& app, GatewayPreset preset) {
-    switch (preset) {
-        case GatewayPreset::Disabled: return app.localized("Disabled", "关闭");
-        case GatewayPreset::LocalOnly: return app.localized("Local only", "仅本机");
-        case GatewayPreset::Tailscale: return app.localized("Tailscale", "Tailscale 远程");
-        case GatewayPreset::Custom: return app.localized("Custom", "高级自定义");
-    }
-    return {};
-}
-
-std::string gateway_health_label(const DesktopApp& app, GatewayHealth health) {
-    switch (health) {
-        case GatewayHealth::Disabled: return app.localized("Disabled", "已关闭");
-        case GatewayHealth::PolicyReady: return app.localized("Policy ready", "策略就绪");
-        case GatewayHealth::Reachable: return app.localized("Reachable", "可连通");
-        case GatewayHealth::NeedsAttention: return app.localized("Needs attention", "需要处理");
-        case GatewayHealth::Invalid: return app.localized("Invalid", "配置无效");
-    }
-    return {};
 }
 
 std::string bridge_line(const DesktopApp& app) {

@@ -8,7 +8,7 @@
 #include "desktop/posture/binding_counts.hpp"
 #include "desktop/views/automation_sections_control.hpp"
 #include "desktop/views/control_card_kit.hpp"
-#include "desktop/views/control_lane_checks.hpp"
+#include "desktop/views/lane_status.hpp"
 
 namespace desktop::views {
 namespace management_plane_view {
@@ -39,7 +39,7 @@ FleetCounts count_fleet(const DesktopApp& app) {
     for (const AgentProfileSummary& lane : context.agent_profiles) {
         c.active += lane_has_session(snapshot.sessions, lane);
         c.dedicated += lane.mode_id == "override";
-        c.auth_gaps += control_lanes::auth_gap(app, lane);
+        c.auth_gaps += lane_has_auth_gap(app, lane);
     }
     c.bindings = posture::count_bindings_by_state(context.channel_bindings);
     c.enabled_bindings = static_cast<std::size_t>(std::ranges::count_if(context.channel_bindings, &ChannelBindingSummary::enabled));

@@ -9,7 +9,7 @@
 #include "desktop/posture/binding_counts.hpp"
 #include "desktop/views/automation_sections_control.hpp"
 #include "desktop/views/control_card_kit.hpp"
-#include "desktop/views/control_lane_checks.hpp"
+#include "desktop/views/lane_status.hpp"
 
 namespace desktop::views {
 namespace posture_readiness_view {
@@ -51,9 +51,9 @@ DispatchCounts count_dispatch(const DesktopApp& app) {
             return row.agent_profile_id == lane.id;
         });
         c.active_lanes += active;
-        c.idle_ready += !active && control_lanes::key_ready(app, lane);
-        c.auth_gaps += control_lanes::auth_gap(app, lane);
-        c.route_gaps += control_lanes::route_unresolved(app, lane);
+        c.idle_ready += !active && lane_key_ready(app, lane);
+        c.auth_gaps += lane_has_auth_gap(app, lane);
+        c.route_gaps += lane_route_unresolved(app, lane);
     }
     c.blocked_bindings = posture::count_bindings_by_state(snapshot.context.channel_bindings).needs_setup;
     for (const ControlArtifact& artifact : control.artifacts) c.verified += artifact.state == ControlArtifactState::Verified;

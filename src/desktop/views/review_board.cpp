@@ -7,7 +7,7 @@
 #include "desktop/posture/binding_counts.hpp"
 #include "desktop/views/automation_sections_control.hpp"
 #include "desktop/views/control_card_kit.hpp"
-#include "desktop/views/control_lane_checks.hpp"
+#include "desktop/views/lane_status.hpp"
 
 namespace desktop::views {
 namespace review_board_view {
@@ -34,7 +34,7 @@ EscalationCounts count_escalations(const DesktopApp& app, const ViewContext& vie
         c.workers += worker.status == ControlWorkerStatus::NeedsAttention || worker.status == ControlWorkerStatus::Blocked;
     }
     c.route_blockers = posture::count_bindings_by_state(context.channel_bindings).needs_setup;
-    for (const AgentProfileSummary& lane : context.agent_profiles) c.auth_gaps += control_lanes::auth_gap(app, lane);
+    for (const AgentProfileSummary& lane : context.agent_profiles) c.auth_gaps += lane_has_auth_gap(app, lane);
     c.doctrine_files = std::size_t{context.workspace_agents_exists} + std::size_t{context.workspace_memory_exists} +
                        std::size_t{context.workspace_heartbeat_exists};
     c.daily_memory_ready = view.folder_exists && view.folder_exists(context.workspace_daily_memory_root);

@@ -8,7 +8,7 @@
 
 #include "app_fixture.hpp"
 #include "desktop/views/automation_sections_control.hpp"
-#include "desktop/views/control_lane_checks.hpp"
+#include "desktop/views/lane_status.hpp"
 #include "ui/testing.hpp"
 
 namespace review_cards_test {
@@ -52,7 +52,7 @@ AgentProfileSummary lane(std::string id, std::string mode = "follow_main", std::
     return p;
 }
 
-TEST(ControlLaneChecks, ResolveAgainstTheEditedDefaultsAndTheCredentialIndex) {
+TEST(FleetGrading, LanesResolveAgainstTheEditedDefaultsAndTheCredentialIndex) {
     struct Case {
         AgentProfileSummary lane;
         std::string edited_provider;
@@ -70,9 +70,9 @@ TEST(ControlLaneChecks, ResolveAgainstTheEditedDefaultsAndTheCredentialIndex) {
     for (const Case& c : cases) {
         DesktopApp app = app_with_keys(DesktopSnapshot{}, {"anthropic"});
         app.drafts.provider_draft = c.edited_provider;
-        EXPECT_EQ(desktop::views::control_lanes::route_unresolved(app, c.lane), c.unresolved) << c.lane.id;
-        EXPECT_EQ(desktop::views::control_lanes::auth_gap(app, c.lane), c.auth_gap) << c.lane.id;
-        EXPECT_EQ(desktop::views::control_lanes::key_ready(app, c.lane), c.key_ready) << c.lane.id;
+        EXPECT_EQ(desktop::views::lane_route_unresolved(app, c.lane), c.unresolved) << c.lane.id;
+        EXPECT_EQ(desktop::views::lane_has_auth_gap(app, c.lane), c.auth_gap) << c.lane.id;
+        EXPECT_EQ(desktop::views::lane_key_ready(app, c.lane), c.key_ready) << c.lane.id;
     }
 }
 
