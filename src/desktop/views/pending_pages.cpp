@@ -13,6 +13,5 @@ Element view_automations_tab(const DesktopApp&, const ViewContext&) { return ui:
 Element view_security_command_center(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_settings_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_desktop_defaults(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_operator_utilities(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 
 }  // namespace desktop::views
