@@ -19,7 +19,6 @@ Element view_local_bridge_section(const DesktopApp&, const ViewContext&) { retur
 Element view_gateway_access_section(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_security_command_center(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_machine_overview(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_settings_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_operator_utilities(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_runtime_health(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_runtime_files(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
