@@ -12,10 +12,7 @@ Element view_channel_board(const DesktopApp&, const ViewContext&) { return ui::c
 Element view_channels_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_route_inspector(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_binding_editor(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_skills_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_automations_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_security_policy(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_local_bridge_section(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_gateway_access_section(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_security_command_center(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_machine_overview(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
