@@ -79,9 +79,10 @@ std::string key_hint(const DesktopApp& app, const Resolved& r) {
                        *r.preview);
 }
 
-// A choice button: accent (kind 0) when selected, else neutral (kind 1), padding 8 / 12.
+// A choice button: accent (kind 0) when selected, else neutral (kind 1), padding 8 / 12. The
+// label stays on one line, so a row too wide for the card clips rather than breaking labels.
 Element choice_button(std::string label, float size, bool selected, M message) {
-    return ui::button<M>(ui::text(std::move(label)).size(size).line_height(1.3f))
+    return ui::button<M>(ui::text(std::move(label)).size(size).line_height(1.3f).wrapping(ui::Wrapping::None))
         .style(ui::ButtonStyle{static_cast<std::uint8_t>(selected ? 0 : 1)})
         .padding({8, 12})
         .on_press(std::move(message));
