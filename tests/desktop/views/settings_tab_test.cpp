@@ -70,6 +70,19 @@ TEST_F(SettingsTab, DefaultsFillTheRowBesideAFixedColumn) {
     EXPECT_TRUE(shows(side.children[3], "Verification"));
 }
 
+TEST_F(SettingsTab, SideCardButtonsKeepTheirLabelsOnOneLine) {
+    for (std::size_t index : {2u, 3u}) {
+        const auto view = card(idle(), index);
+        const auto buttons = ui::testing::all_of<ui::Button<M>>(view);
+        ASSERT_FALSE(buttons.empty());
+        for (const auto* button : buttons) {
+            const auto* label = button->content->get_if<ui::Text>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->props.wrapping, ui::Wrapping::None) << label->props.content;
+        }
+    }
+}
+
 TEST_F(SettingsTab, KnowledgeCountsComeFromTheSelectedWorkbenchSystem) {
     auto empty = card(idle(), 2);
     for (const char* text : {"0 artifacts", "0 memory", "3 skills", "0 frozen entries", "Bridge optional"}) {
