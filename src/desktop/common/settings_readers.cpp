@@ -35,6 +35,21 @@ std::optional<std::string> read_models_base_url(const std::filesystem::path& mod
     return std::string(text);
 }
 
+std::map<std::string, std::string> read_models_base_urls(const std::filesystem::path& models_path) {
+    std::map<std::string, std::string> urls;
+    const auto models = read_json_object_file(models_path);
+    auto providers = models.find("providers");
+    if (providers == models.end() || !providers->is_object()) return urls;
+    for (const auto& [id, row] : providers->items()) {
+        if (!row.is_object()) continue;
+        auto url = row.find("baseUrl");
+        if (url == row.end() || !url->is_string()) continue;
+        auto text = text::trim_unicode_space(url->get_ref<const std::string&>());
+        if (!text.empty()) urls.emplace(id, std::string(text));
+    }
+    return urls;
+}
+
 std::string detect_ui_language(const EnvLookup& env) {
     for (std::string_view name : std::array<std::string_view, 3>{"LC_ALL", "LC_MESSAGES", "LANG"}) {
         auto value = env(name);

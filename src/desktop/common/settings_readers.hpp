@@ -3,6 +3,7 @@
 // Small readers the settings editors share with the context loader and the control plane.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ namespace desktop::settings {
 // canonical catalogue id (the trimmed text when the catalogue does not know it). Nothing
 // for a blank provider, an unreadable file, or a missing, non-text or blank entry.
 std::optional<std::string> read_models_base_url(const std::filesystem::path& models_path, std::string_view provider);
+
+// Every `providers.<id>.baseUrl` of a models file that is a text not blank after trimming,
+// trimmed, keyed by the id as stored. Empty for an unreadable file.
+std::map<std::string, std::string> read_models_base_urls(const std::filesystem::path& models_path);
 
 // "zh" when any of LC_ALL, LC_MESSAGES and LANG that is set starts with "zh" once
 // lower-cased; otherwise "en".

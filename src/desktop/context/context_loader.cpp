@@ -74,6 +74,7 @@ DesktopContext load_desktop_context(const LoadEnvironment& env) {
 
     const config::Config settings = effective_settings(env, cwd, global_settings, project_dir / "settings.json");
     context.defaults = load_defaults(settings, global_settings, global_models, env);
+    context.provider_base_urls = settings::read_models_base_urls(global_models);
     context.onboarding = onboarding_state(settings);
     context.local_bridge = local_bridge_state(settings);
     context.active_system_id = active_system_id(settings);

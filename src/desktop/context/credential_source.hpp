@@ -29,7 +29,8 @@ struct ProviderCredentialSource {
 
 // What one read of the environment and auth.json tells about credentials, without any
 // secret: the stored credentials' ids (auth.json's order) with whether each yielded a
-// usable key that is not blank, and for each catalogue provider the first of its API-key
+// usable key that is not blank, the masked preview of each usable key ("••••" and at most
+// its last four characters), and for each catalogue provider the first of its API-key
 // variables that is set and not blank.
 class CredentialFacts {
 public:
@@ -45,8 +46,8 @@ public:
     };
 
     CredentialFacts() = default;
-    CredentialFacts(std::vector<Stored> stored, std::vector<EnvKey> env)
-        : stored_(std::move(stored)), env_(std::move(env)) {}
+    CredentialFacts(std::vector<Stored> stored, std::vector<EnvKey> env, std::vector<std::string> previews = {})
+        : stored_(std::move(stored)), env_(std::move(env)), previews_(std::move(previews)) {}
 
     // Reads the environment and auth.json of the agent directory, under its shared lock. A
     // store that cannot be loaded (or is no regular file) holds nothing.
@@ -57,6 +58,10 @@ public:
     // catalogue's id and aliases) gives AuthJson; else None.
     ProviderCredentialSource source(std::string_view provider) const;
 
+    // The masked preview of the usable key stored for the provider (found as `source` finds
+    // it); none for a blank provider, no stored credential or no usable key.
+    std::optional<std::string> key_preview(std::string_view provider) const;
+
     const std::vector<Stored>& stored() const { return stored_; }
     const std::vector<EnvKey>& env() const { return env_; }
     bool operator==(const CredentialFacts&) const = default;
@@ -64,7 +69,11 @@ public:
 private:
     std::vector<Stored> stored_;
     std::vector<EnvKey> env_;
+    std::vector<std::string> previews_;  // one per stored credential; empty text: no usable key
 };
+
+// "••••" followed by the last four characters of the trimmed key (all of them when shorter).
+std::string masked_key_preview(std::string_view key);
 
 // `CredentialFacts::read` and its answer for one provider. Writes nothing, never fails.
 ProviderCredentialSource provider_credential_source(std::string_view provider, const LoadEnvironment& env);

@@ -5,6 +5,7 @@
 // loader, then only read.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -141,6 +142,8 @@ struct DesktopContext {
     LocalBridgeState local_bridge;
     std::string global_settings_path;
     std::string global_models_path;
+    // The base URL models.json saves for each provider id (trimmed, never blank).
+    std::map<std::string, std::string> provider_base_urls;
     std::string project_settings_path;
     std::string sessions_dir;
     std::string artifact_library_path;

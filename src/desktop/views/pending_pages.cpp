@@ -8,7 +8,5 @@ namespace desktop::views {
 Element view_system_registry(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_agents_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_automations_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_settings_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
-Element view_desktop_defaults(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 
 }  // namespace desktop::views

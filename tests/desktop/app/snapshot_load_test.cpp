@@ -199,6 +199,7 @@ TEST_F(SnapshotLoad, TheSectionsAndTheCredentialIndexShareOneReadOfAuthJson) {
     ASSERT_TRUE(loaded.credentials);
     EXPECT_EQ(loaded.credentials->source("custom"), ProviderCredentialSource::auth_json());
     EXPECT_EQ(loaded.credentials->stored(), (std::vector<CredentialIndex::StoredCredential>{{"custom", true}}));
+    EXPECT_EQ(loaded.credentials->key_preview("custom"), "••••sk-1") << "the preview comes from the same read";
     // The next load reads the file as it is then.
     EXPECT_FALSE(load_snapshot_and_credentials(fixed_sources(context_with({}))).credentials->has_credential("custom"));
 }

@@ -38,6 +38,20 @@ TEST_F(SettingsReaders, ModelsBaseUrlGoesThroughTheCanonicalId) {
     EXPECT_EQ(read_models_base_url(tmp / "missing.json", "google"), std::nullopt);
 }
 
+TEST_F(SettingsReaders, EveryUsableBaseUrlOfTheModelsFileIsListedByItsStoredId) {
+    const auto models = tmp / "models.json";
+    write_file(models, R"({"providers": {"google": {"baseUrl": "  https://g.example/v1  "},
+                                         "My-LLM": {"baseUrl": "http://local:1"},
+                                         "blank": {"baseUrl": "   "},
+                                         "number": {"baseUrl": 5},
+                                         "flat": "http://not-an-object"}})");
+    const std::map<std::string, std::string> expected{{"My-LLM", "http://local:1"}, {"google", "https://g.example/v1"}};
+    EXPECT_EQ(read_models_base_urls(models), expected);
+    EXPECT_TRUE(read_models_base_urls(tmp / "missing.json").empty());
+    write_file(models, R"({"providers": ["google"]})");
+    EXPECT_TRUE(read_models_base_urls(models).empty());
+}
+
 TEST_F(SettingsReaders, LanguageIsChineseWhenAnyLocaleVariableSaysSo) {
     EXPECT_EQ(detect_ui_language(env_of({})), "en");
     EXPECT_EQ(detect_ui_language(env_of({{"LANG", "ZH_cn.UTF-8"}})), "zh");

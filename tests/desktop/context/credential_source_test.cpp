@@ -87,5 +87,22 @@ TEST_F(CredentialSource, AnswersAreRememberedByTrimmedName) {
     EXPECT_EQ(lookup.source(""), Source::none());
 }
 
+TEST_F(CredentialSource, KeyPreviewsShowOnlyTheLastFourCharacters) {
+    put_auth(R"({"moonshotai": {"type": "api_key", "key": " sk-ant-123456789 "},
+                 "short": {"type": "api_key", "key": "abc"},
+                 "wide": {"type": "api_key", "key": "钥匙abcé"},
+                 "blank": {"type": "api_key", "key": "   "},
+                 "svc": {"type": "service_key"}})");
+    const CredentialFacts facts = CredentialFacts::read(env());
+    EXPECT_EQ(facts.key_preview("Kimi"), "••••6789") << "found through the catalogue alias";
+    EXPECT_EQ(facts.key_preview("SHORT"), "••••abc");
+    EXPECT_EQ(facts.key_preview("wide"), "••••abcé") << "characters, not bytes";
+    EXPECT_EQ(facts.key_preview("blank"), "••••");
+    EXPECT_EQ(facts.key_preview("svc"), std::nullopt);
+    EXPECT_EQ(facts.key_preview("missing"), std::nullopt);
+    EXPECT_EQ(facts.key_preview("  "), std::nullopt);
+    for (const auto& stored : facts.stored()) EXPECT_EQ(stored.provider_id.find("sk-ant"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace desktop::testing

@@ -4,6 +4,7 @@
 
 #include "channels_fixture.hpp"
 #include "desktop/views/pages.hpp"
+#include "ui/style/palette.hpp"
 
 namespace operator_utilities_test {
 
