@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,6 +45,13 @@ inline Element panel(std::vector<Element> rows) {
         .style(ui::PanelStyle{})
         .padding({12, 14})
         .width(ui::Fill);
+}
+
+// A stored snake_case name with every "_" written as a space.
+inline std::string spaced(std::string_view stored) {
+    std::string out(stored);
+    std::replace(out.begin(), out.end(), '_', ' ');
+    return out;
 }
 
 // A paragraph in the muted tone.
