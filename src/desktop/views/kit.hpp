@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "desktop/common/text.hpp"
 #include "desktop/views/text_palette.hpp"
@@ -158,6 +159,15 @@ ui::Container<M> section_card(std::string_view title, std::optional<std::string_
     return ui::container<M>(ui::column<M>(std::move(heading), std::move(body)).spacing(8))
         .style(ui::SectionCardStyle{})
         .padding({10, 12});
+}
+
+// Elements side by side, each taking an equal share of the row's width.
+template <class M>
+ui::Row<M> equal_row(std::vector<ui::Element<M>> children, float spacing) {
+    std::vector<ui::Element<M>> shares;
+    shares.reserve(children.size());
+    for (ui::Element<M>& child : children) shares.push_back(ui::container<M>(std::move(child)).width(ui::Fill));
+    return ui::row<M>(std::move(shares)).spacing(spacing);
 }
 
 // A 10-px muted label above an 11-px primary value that fills the width, spacing 2, in a

@@ -55,13 +55,6 @@ Element status_row(const DesktopApp& app, const LocalBridgeState& saved) {
         .spacing(8);
 }
 
-// Two or more elements side by side, each taking an equal share of the width.
-Element equal_row(std::vector<Element> children) {
-    std::vector<Element> shared;
-    for (Element& child : children) shared.push_back(ui::container<M>(std::move(child)).width(ui::Fill));
-    return ui::row<M>(std::move(shared)).spacing(10);
-}
-
 ui::TextInput<M> bridge_input(std::string placeholder, const std::string& value, ui::Callback<M, std::string> edit) {
     return ui::text_input<M>(std::move(placeholder), value)
         .on_input(std::move(edit))
@@ -143,7 +136,7 @@ Element view_local_bridge_section(const DesktopApp& app, const ViewContext&) {
                                    "这就是 varnock 自己实现的 localhost bridge。它暴露 health、RPC 和 skill install 接口，"
                                    "也可以把桌面连接到远程 / 网页控制面。"),
                      12, 1.25f, muted_text_color()),
-            equal_row(std::move(overview)),
+            equal_row<M>(std::move(overview), 10),
             labeled_field<M>(app.localized("Bridge endpoints", "Bridge 接口"),
                              app.localized("These are the actual native endpoints the local bridge serves.",
                                            "这些就是本地 bridge 真实提供的原生接口。"),
@@ -153,13 +146,13 @@ Element view_local_bridge_section(const DesktopApp& app, const ViewContext&) {
                                            "只有在需要 localhost 控制或远程配对时再启用。"),
                              ui::checkbox<M>(app.localized("Enable local bridge", "启用本机 bridge"), d.bridge_enabled)
                                  .on_toggle(on_flag<ToggleLocalBridgeEnabled>())),
-            equal_row(std::move(settings_row)),
+            equal_row<M>(std::move(settings_row), 10),
             labeled_field<M>(app.localized("Control plane URL", "控制面 URL"),
                              app.localized("Optional. Fill this only when a remote/web control plane will redeem the link.",
                                            "可选。只有在远程 / 网页控制面会 redeem 这个 link 时才需要填写。"),
                              bridge_input("https://control.example.com", d.bridge_control_plane_url,
                                           on_text<UpdateLocalBridgeControlPlaneUrl>())),
-            equal_row(std::move(configured)), equal_row(std::move(pairing)), std::move(buttons))
+            equal_row<M>(std::move(configured), 10), equal_row<M>(std::move(pairing), 10), std::move(buttons))
             .spacing(12));
 }
 

@@ -94,13 +94,6 @@ std::string trust_posture(const DesktopApp& app, const LearningCounts& c) {
                        c.trusted, c.review, c.risky);
 }
 
-// Elements side by side, each taking an equal share of the row.
-Element shared_row(std::vector<Element> children) {
-    std::vector<Element> shares;
-    for (Element& child : children) shares.push_back(ui::container<M>(std::move(child)).width(ui::Fill));
-    return ui::row<M>(std::move(shares)).spacing(10);
-}
-
 Element learning_control(const DesktopApp& app, const LearningCounts& c) {
     const DesktopContext& context = app.snapshot->context;
     Element trust = c.risky == 0 && c.diagnostics == 0
@@ -142,7 +135,7 @@ Element learning_control(const DesktopApp& app, const LearningCounts& c) {
                                              "这里是产品大脑的复利面：先保留信号，再完成验证，把它转化成可复用技能，"
                                              "最后只把最强的模式晋升进自动化。"),
                                12, 1.25f, muted_text_color()),
-                      shared_row(std::move(loop)), shared_row(std::move(system)), shared_row(std::move(roots)),
+                      equal_row<M>(std::move(loop), 10), equal_row<M>(std::move(system), 10), equal_row<M>(std::move(roots), 10),
                       key_value_row<M>(app.localized("Intervention", "干预建议"), intervention(app, c)), std::move(buttons))
             .spacing(12));
 }
