@@ -296,4 +296,12 @@ TEST(SystemRegistry, EmptyListGivesTheIntro) {
     EXPECT_TRUE(has_text(desktop::views::view_system_registry(chinese(app)), "当前还没有可索引的系统。"));
 }
 
+TEST(SystemRegistry, IsTheAutomationsSidebar) {
+    DesktopApp app = app_with(systems_snapshot(seven_systems(), "sys-1"), "sys-1");
+    app.selected_tab = desktop::Tab::Automations;
+    const Element sidebar = desktop::views::view_sidebar(app, desktop::views::ViewContext{});
+    EXPECT_TRUE(has_text(sidebar, "System registry"));
+    EXPECT_EQ(press(sidebar, "Inspecting"), DesktopMessage(SelectControlSystem{"sys-1"}));
+}
+
 }  // namespace system_cards_test
