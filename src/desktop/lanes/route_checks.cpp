@@ -1,6 +1,7 @@
 #include "desktop/lanes/route_checks.hpp"
 
 #include "desktop/common/text.hpp"
+#include "desktop/lanes/lane_checks.hpp"
 
 namespace desktop::lanes {
 namespace {
@@ -20,14 +21,12 @@ std::string route_model_id(std::string_view default_model, const AgentProfileSum
 }
 
 bool route_incomplete(const DesktopContext& context, const AgentProfileSummary& profile) {
-    return route_provider_id(context.defaults.default_provider, profile).empty() ||
-           route_model_id(context.defaults.default_model, profile).empty();
+    return lane_route_unresolved(saved_default_route(context), profile);
 }
 
 bool route_auth_gap(const DesktopContext& context, const AgentProfileSummary& profile,
                     const CredentialProbe& has_credential) {
-    if (route_incomplete(context, profile)) return false;
-    return !has_credential(route_provider_id(context.defaults.default_provider, profile));
+    return lane_has_auth_gap(saved_default_route(context), profile, has_credential);
 }
 
 }  // namespace desktop::lanes

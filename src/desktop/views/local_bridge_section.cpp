@@ -5,6 +5,7 @@
 
 #include "desktop/common/text.hpp"
 #include "desktop/settings/bridge_settings.hpp"
+#include "desktop/views/bridge_labels.hpp"
 #include "desktop/views/fields.hpp"
 #include "desktop/views/pages.hpp"
 #include "desktop/views/state_kit.hpp"
@@ -13,18 +14,6 @@ namespace desktop::views {
 namespace local_bridge_view {
 
 using M = DesktopMessage;
-
-std::string bridge_status(const DesktopApp& app, const LocalBridgeState& saved) {
-    if (!saved.enabled) return app.localized("Disabled", "已关闭");
-    if (saved.device_id) return app.localized("Linked", "已配对");
-    return app.localized("Local ready", "本机就绪");
-}
-
-std::string pairing_state(const DesktopApp& app, const LocalBridgeState& saved) {
-    if (saved.device_id) return app.localized("Paired", "已完成配对");
-    if (saved.enabled && !desktop::is_blank(saved.control_plane_url)) return app.localized("Awaiting redeem", "等待兑换");
-    return app.localized("Local only", "仅本机");
-}
 
 std::string next_step(const DesktopApp& app, const LocalBridgeState& saved) {
     if (!saved.enabled) {
@@ -47,9 +36,9 @@ Element status_row(const DesktopApp& app, const LocalBridgeState& saved) {
     const bool live = app.snapshot->runtime.bridge_processes > 0;
     Element process = live ? Element(success_badge<M>(app.localized("Bridge process live", "Bridge 进程运行中")))
                            : Element(warning_badge<M>(app.localized("Bridge process idle", "Bridge 进程未运行")));
-    return ui::row<M>(pill_owned<M>(fmt::format("{} · {}", app.localized("Status", "状态"), bridge_status(app, saved))),
+    return ui::row<M>(pill_owned<M>(fmt::format("{} · {}", app.localized("Status", "状态"), bridge_state_label(app, saved))),
                       std::move(process),
-                      pill_owned<M>(fmt::format("{} · {}", app.localized("Link", "配对"), pairing_state(app, saved))),
+                      pill_owned<M>(fmt::format("{} · {}", app.localized("Link", "配对"), bridge_pairing_label(app, saved))),
                       pill_owned<M>(fmt::format(fmt::runtime(app.localized("{} scopes", "{} 个 scope")),
                                                 saved.allowed_scopes.size())))
         .spacing(8);
@@ -77,6 +66,23 @@ bool has_unsaved_changes(const DesktopApp& app) {
 }
 
 }  // namespace local_bridge_view
+
+std::string bridge_state_label(const DesktopApp& app, const LocalBridgeState& bridge) {
+    if (!bridge.enabled) return app.localized("Disabled", "已关闭");
+    if (bridge.device_id) return app.localized("Linked", "已配对");
+    return app.localized("Local ready", "本机就绪");
+}
+
+std::string bridge_pairing_label(const DesktopApp& app, const LocalBridgeState& bridge) {
+    if (bridge.device_id) return app.localized("Paired", "已完成配对");
+    if (bridge.enabled && !desktop::is_blank(bridge.control_plane_url)) return app.localized("Awaiting redeem", "等待兑换");
+    return app.localized("Local only", "仅本机");
+}
+
+std::string bridge_scopes_text(const LocalBridgeState& bridge) {
+    if (bridge.allowed_scopes.empty()) return "No remote scopes granted yet";
+    return fmt::format("{}", fmt::join(bridge.allowed_scopes, " · "));
+}
 
 Element view_local_bridge_section(const DesktopApp& app, const ViewContext&) {
     using namespace local_bridge_view;
@@ -110,8 +116,7 @@ Element view_local_bridge_section(const DesktopApp& app, const ViewContext&) {
                                        saved.device_id ? desktop::truncate_middle(*saved.device_id, 28)
                                                        : app.localized("No device id yet", "当前还没有 device id")));
     pairing.push_back(key_value_row<M>(app.localized("Granted scopes", "已授予 scope"),
-                                       saved.allowed_scopes.empty() ? std::string("No remote scopes granted yet")
-                                                                    : fmt::format("{}", fmt::join(saved.allowed_scopes, " · "))));
+                                       bridge_scopes_text(saved)));
     std::vector<Element> overview;
     overview.push_back(key_value_row<M>(app.localized("Loopback base", "本机地址"), base));
     overview.push_back(metric_tile<M>(app.localized("Next step", "下一步"), next_step(app, saved)));

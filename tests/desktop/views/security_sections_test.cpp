@@ -4,6 +4,7 @@
 
 #include "app_fixture.hpp"
 #include "desktop/common/text.hpp"
+#include "desktop/views/gateway_access.hpp"
 #include "desktop/views/pages.hpp"
 #include "ui/testing.hpp"
 
@@ -23,6 +24,8 @@ const ui::ButtonStyle kAction{1};
 
 Element policy(const DesktopApp& app) { return desktop::views::view_security_policy(app, ViewContext{}); }
 Element bridge(const DesktopApp& app) { return desktop::views::view_local_bridge_section(app, ViewContext{}); }
+Element gateway(const DesktopApp& app) { return desktop::views::view_gateway_access_section(app, ViewContext{}); }
+Element machine(const DesktopApp& app) { return desktop::views::view_machine_overview(app, ViewContext{}); }
 
 DesktopSnapshot security_snapshot() {
     DesktopSnapshot s;
@@ -177,6 +180,103 @@ TEST(LocalBridge, SaveButtonAppearsOnlyWithUnsavedEdits) {
     app.drafts.bridge_enabled = true;
     EXPECT_EQ(ui::testing::toggle(bridge(app), "Enable local bridge"),
               DesktopMessage(desktop::ToggleLocalBridgeEnabled{false}));
+}
+
+TEST(GatewayAccess, TokenPreviewCountsCharactersNotBytes) {
+    const struct {
+        std::optional<std::string> token;
+        std::string preview;
+    } cases[] = {{std::nullopt, "Not generated"},
+                 {"", "stored"},
+                 {"0123456789", "stored"},
+                 {"0123456789a", "0123…789a"},
+                 {"令牌令牌令牌令牌令牌", "stored"},
+                 {"令牌令牌令牌令牌令牌x", "令牌令牌…牌令牌x"}};
+    for (const auto& c : cases) {
+        desktop::GatewayAccessState g;
+        g.auth_token = c.token;
+        EXPECT_EQ(desktop::views::format_token_preview(g), c.preview);
+    }
+}
+
+TEST(GatewayAccess, SavedStateCountsAndWhatTheDraftsMark) {
+    DesktopSnapshot s = security_snapshot();
+    desktop::GatewayAccessState& g = s.context.security.gateway;
+    g.preset = desktop::GatewayPreset::LocalOnly;
+    g.health = desktop::GatewayHealth::Invalid;
+    g.auth_mode = "password";
+    g.auth_token = "secret-token-value";
+    g.diagnostics = {"one", "two", "three", "four"};
+    DesktopApp app = test_support::app_of(s);
+    app.drafts.gateway_preset = desktop::GatewayPreset::Tailscale;
+    Element tree = gateway(app);
+    EXPECT_TRUE(has_text(tree, "Token missing"));
+    EXPECT_TRUE(has_text(tree, "0 bindings enabled"));
+    EXPECT_TRUE(has_text(tree, "0 enabled · 0 ready · 0 need setup"));
+    EXPECT_TRUE(has_text(tree, "Save once to mint a token.")) << "follows the saved health, not the chosen preset";
+    EXPECT_TRUE(has_text(tree, "secr…alue"));
+    EXPECT_TRUE(has_text(tree, "None"));
+    EXPECT_TRUE(has_text(tree, "three"));
+    EXPECT_FALSE(has_text(tree, "four"));
+    EXPECT_EQ(find_button(tree, "Remote via Tailscale")->props.style, ui::ButtonStyle{3});
+    EXPECT_EQ(find_button(tree, "Local only")->props.style, kAction);
+    EXPECT_EQ(press(tree, "Custom advanced"), DesktopMessage(desktop::ApplyGatewayPreset{desktop::GatewayPreset::Custom}));
+    EXPECT_EQ(press(tree, "Open channels"), DesktopMessage(desktop::SelectTab{desktop::Tab::Channels}));
+    EXPECT_EQ(press(tree, "Rotate token"), DesktopMessage(desktop::RotateGatewayToken{}));
+    EXPECT_EQ(ui::testing::find_input(tree, "https://gateway.example.com/v1"), nullptr);
+
+    g.auth_mode = "token";
+    g.diagnostics.clear();
+    g.health = desktop::GatewayHealth::NeedsAttention;
+    g.trusted_proxies = {"10.0.0.1", "10.0.0.2"};
+    s.context.channel_bindings.resize(2);
+    s.context.channel_bindings[0].enabled = true;
+    s.context.channel_bindings[0].status = "send_only";
+    s.context.channel_bindings[1].status = "partial";
+    app = test_support::app_of(s);
+    app.drafts.gateway_advanced = true;
+    tree = gateway(app);
+    EXPECT_TRUE(has_text(tree, "Token ready"));
+    EXPECT_TRUE(has_text(tree, "1 enabled · 1 ready · 0 need setup"));
+    EXPECT_TRUE(has_text(tree, "1 send-only · 1 partial"));
+    EXPECT_TRUE(has_text(tree, "Verify local flow first."));
+    EXPECT_TRUE(has_text(tree, "10.0.0.1, 10.0.0.2"));
+    EXPECT_FALSE(has_text(tree, "Diagnostics"));
+    EXPECT_EQ(ui::testing::type_into(tree, "https://gateway.example.com/v1", "https://gw"),
+              DesktopMessage(desktop::UpdateGatewayCustomUrl{"https://gw"}));
+}
+
+TEST(MachineOverview, BridgeGatewayAndFilesAsStored) {
+    DesktopSnapshot s = security_snapshot();
+    s.context.local_bridge.enabled = true;
+    s.context.local_bridge.control_plane_url = "   ";
+    s.context.security.machine_preset = "balanced";
+    s.context.security.auth_provider_count = 3;
+    s.runtime.auth_ready_provider_count = 1;
+    s.runtime.total_provider_count = 4;
+    DesktopApp app = test_support::app_of(s);
+    Element tree = machine(app);
+    EXPECT_TRUE(has_text(tree, "Machine · balanced"));
+    EXPECT_TRUE(has_text(tree, "Bridge · Local ready"));
+    EXPECT_TRUE(has_text(tree, "Local ready · Local only · process idle"));
+    EXPECT_TRUE(has_text(tree, "No remote scopes granted yet"));
+    EXPECT_TRUE(has_text(tree, "1 / 4 providers ready"));
+    EXPECT_TRUE(has_text(tree, "2"));
+    EXPECT_TRUE(has_text(tree, "Keep this for local-only direct use."));
+    EXPECT_TRUE(has_text(tree, " · Not generated"));
+    EXPECT_EQ(press(tree, "Open auth"), DesktopMessage(desktop::OpenPath{"/home/me/.kivo/agent/auth.json"}));
+    EXPECT_EQ(press(tree, "Copy gateway"), DesktopMessage(desktop::CopyGatewayConfig{}));
+
+    s.context.local_bridge.device_id = "device-1";
+    s.context.local_bridge.allowed_scopes = {"systems_read", "artifact_sync"};
+    app = test_support::app_of(s);
+    app.drafts.language_draft = "zh";
+    tree = machine(app);
+    EXPECT_TRUE(has_text(tree, "Bridge · 已配对"));
+    EXPECT_TRUE(has_text(tree, "已配对 · 已完成配对 · 进程未运行"));
+    EXPECT_TRUE(has_text(tree, "systems_read · artifact_sync"));
+    EXPECT_TRUE(has_text(tree, "1 / 4 providers ready"));
+    EXPECT_TRUE(has_text(tree, "无"));
 }
 
 }  // namespace security_sections_test
