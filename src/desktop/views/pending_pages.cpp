@@ -5,7 +5,6 @@
 
 namespace desktop::views {
 
-Element view_system_registry(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_agents_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 Element view_automations_tab(const DesktopApp&, const ViewContext&) { return ui::column<DesktopMessage>(); }
 
