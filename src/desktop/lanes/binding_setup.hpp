@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "desktop/model/channel_binding.hpp"
@@ -17,8 +18,12 @@ struct BindingSetupProgress {
     bool operator==(const BindingSetupProgress&) const = default;
 };
 
-// A required field is filled by a text that is not blank or by the boolean true; a config
-// entry no spec names is ignored.
+// A required field is filled by a text that is not blank or by the boolean true; a value
+// no spec names is ignored.
+BindingSetupProgress binding_setup_progress(const std::vector<ChannelFieldSpec>& fields,
+                                            const std::unordered_map<std::string, ChannelFieldValue>& values);
+
+// The progress of the binding's saved config.
 BindingSetupProgress binding_setup_progress(const ChannelBindingSummary& binding);
 
 }  // namespace desktop::lanes
