@@ -4,8 +4,7 @@
 #include "desktop/views/view_context.hpp"
 
 // The pages the frame and the tab router show. Each takes the state and the view context and
-// returns one element. Pages not built yet are listed in pending_pages.cpp and show an empty
-// body under their page header.
+// returns one element.
 
 namespace desktop::views {
 
@@ -28,6 +27,8 @@ Element view_route_inspector(const DesktopApp& app, const ViewContext& context);
 Element view_binding_editor(const DesktopApp& app, const ViewContext& context);
 Element view_skills_tab(const DesktopApp& app, const ViewContext& context);
 Element view_automations_tab(const DesktopApp& app, const ViewContext& context);
+// The Automations tab's header card: status chips, section navigation and quick opens.
+Element view_control_workbench_header(const DesktopApp& app);
 Element view_security_policy(const DesktopApp& app, const ViewContext& context);
 Element view_local_bridge_section(const DesktopApp& app, const ViewContext& context);
 Element view_gateway_access_section(const DesktopApp& app, const ViewContext& context);
