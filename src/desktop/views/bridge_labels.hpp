@@ -15,4 +15,8 @@ std::string bridge_pairing_label(const DesktopApp& app, const LocalBridgeState& 
 // The granted scopes joined by " · ", or "No remote scopes granted yet" (in both languages).
 std::string bridge_scopes_text(const LocalBridgeState& bridge);
 
+// "http://127.0.0.1:{port}/bridge/skills/install" and ".../bridge/rpc".
+std::string bridge_install_url(std::uint16_t port);
+std::string bridge_rpc_url(std::uint16_t port);
+
 }  // namespace desktop::views

@@ -62,10 +62,12 @@ ui::Container<M> warning_badge(std::string_view text) {
     return warning_badge_owned<M>(std::string(text));
 }
 
+// Button labels stay on one line: a row too narrow for its buttons clips them.
+
 // Compact pill-shaped link button: 12-px accent label, kind 2, padding 6 / 10.
 template <class M>
 ui::Button<M> pill_button(std::string_view label) {
-    return ui::button<M>(kit_text(std::string(label), 12, 1.3f, accent_text_color()))
+    return ui::button<M>(kit_text(std::string(label), 12, 1.3f, accent_text_color()).wrapping(ui::Wrapping::None))
         .style(ui::ButtonStyle{2})
         .padding({6, 10});
 }
@@ -73,7 +75,7 @@ ui::Button<M> pill_button(std::string_view label) {
 // Neutral button: 12-px label in the button's own text colour, kind 1, padding 8 / 12.
 template <class M>
 ui::Button<M> action_button(std::string_view label) {
-    return ui::button<M>(ui::text(std::string(label)).size(12).line_height(1.3f))
+    return ui::button<M>(ui::text(std::string(label)).size(12).line_height(1.3f).wrapping(ui::Wrapping::None))
         .style(ui::ButtonStyle{1})
         .padding({8, 12});
 }
@@ -81,7 +83,7 @@ ui::Button<M> action_button(std::string_view label) {
 // Accent button: 13-px label drawn in the accent button's text colour, kind 0, padding 8 / 12.
 template <class M>
 ui::Button<M> primary_button(std::string_view label) {
-    return ui::button<M>(ui::text(std::string(label)).size(13).line_height(1.3f))
+    return ui::button<M>(ui::text(std::string(label)).size(13).line_height(1.3f).wrapping(ui::Wrapping::None))
         .style(ui::ButtonStyle{0})
         .padding({8, 12});
 }

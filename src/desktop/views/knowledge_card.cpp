@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "desktop/common/text.hpp"
+#include "desktop/views/bridge_labels.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/settings_cards.hpp"
 
@@ -34,17 +35,6 @@ std::string filled(const DesktopApp& app, std::string_view english, std::string_
 
 }  // namespace knowledge_card_view
 
-ui::Button<DesktopMessage> one_line(ui::Button<DesktopMessage> button) {
-    if (auto* label = button.content->get_if<ui::Text>()) label->props.wrapping = ui::Wrapping::None;
-    return button;
-}
-
-std::string bridge_install_url(std::uint16_t port) {
-    return fmt::format("http://127.0.0.1:{}/bridge/skills/install", port);
-}
-
-std::string bridge_rpc_url(std::uint16_t port) { return fmt::format("http://127.0.0.1:{}/bridge/rpc", port); }
-
 Element view_knowledge_setup(const DesktopApp& app) {
     using namespace knowledge_card_view;
     const DesktopContext& c = app.snapshot->context;
@@ -55,10 +45,10 @@ Element view_knowledge_setup(const DesktopApp& app) {
     Element bridge_badge = bridge_on ? Element(success_badge<M>(app.localized("Bridge ready", "bridge 已启用")))
                                      : Element(warning_badge<M>(app.localized("Bridge optional", "bridge 可选")));
     Element bridge_switch =
-        bridge_on ? one_line(action_button<M>(app.localized("Disable bridge", "关闭 bridge"))
-                                 .on_press(ApplyLocalBridgeQuickAction{LocalBridgeQuickAction::Disable}))
-                  : one_line(action_button<M>(app.localized("Enable bridge", "启用 bridge"))
-                                 .on_press(ApplyLocalBridgeQuickAction{LocalBridgeQuickAction::EnableLoopback}));
+        bridge_on ? action_button<M>(app.localized("Disable bridge", "关闭 bridge"))
+                                 .on_press(ApplyLocalBridgeQuickAction{LocalBridgeQuickAction::Disable})
+                  : action_button<M>(app.localized("Enable bridge", "启用 bridge"))
+                                 .on_press(ApplyLocalBridgeQuickAction{LocalBridgeQuickAction::EnableLoopback});
     const std::string roots = fmt::format(fmt::runtime(app.localized("{} global · {} project", "{} 全局 · {} 项目")),
                                           desktop::truncate_middle(c.global_skills_root, 18),
                                           desktop::truncate_middle(c.project_skills_root, 18));
@@ -80,15 +70,15 @@ Element view_knowledge_setup(const DesktopApp& app) {
         key_value_row<M>(app.localized("Bridge install endpoint", "bridge 安装入口"), install_url),
         metric_tile<M>(app.localized("Memory freeze", "记忆冻结"),
                        filled(app, "{} frozen entries", "{} 条冻结记忆", counts.frozen)),
-        ui::row<M>(one_line(action_button<M>(app.localized("Open artifacts", "打开证据库")).on_press(OpenPath{c.artifact_library_path})),
-                   one_line(action_button<M>(app.localized("Open memory", "打开日记忆")).on_press(OpenPath{c.workspace_daily_memory_root})),
-                   one_line(action_button<M>(app.localized("Open project skills", "打开项目技能")).on_press(OpenPath{c.project_skills_root})),
-                   one_line(action_button<M>(app.localized("Open shared skills", "打开共享技能")).on_press(OpenPath{c.global_skills_root})))
+        ui::row<M>(action_button<M>(app.localized("Open artifacts", "打开证据库")).on_press(OpenPath{c.artifact_library_path}),
+                   action_button<M>(app.localized("Open memory", "打开日记忆")).on_press(OpenPath{c.workspace_daily_memory_root}),
+                   action_button<M>(app.localized("Open project skills", "打开项目技能")).on_press(OpenPath{c.project_skills_root}),
+                   action_button<M>(app.localized("Open shared skills", "打开共享技能")).on_press(OpenPath{c.global_skills_root}))
             .spacing(8),
-        ui::row<M>(one_line(action_button<M>(app.localized("Copy install URL", "复制安装地址")).on_press(CopyText{install_url})),
-                   one_line(action_button<M>(app.localized("Copy bridge RPC", "复制 bridge RPC"))
-                       .on_press(CopyText{bridge_rpc_url(c.local_bridge.port)})),
-                   one_line(action_button<M>(app.localized("Open vault", "打开 Vault")).on_press(OpenPath{c.vault_root_path})),
+        ui::row<M>(action_button<M>(app.localized("Copy install URL", "复制安装地址")).on_press(CopyText{install_url}),
+                   action_button<M>(app.localized("Copy bridge RPC", "复制 bridge RPC"))
+                       .on_press(CopyText{bridge_rpc_url(c.local_bridge.port)}),
+                   action_button<M>(app.localized("Open vault", "打开 Vault")).on_press(OpenPath{c.vault_root_path}),
                    std::move(bridge_switch))
             .spacing(8));
     return section_card<M>(app.localized("Knowledge setup", "知识接入"),

@@ -84,6 +84,12 @@ std::string bridge_scopes_text(const LocalBridgeState& bridge) {
     return fmt::format("{}", fmt::join(bridge.allowed_scopes, " · "));
 }
 
+std::string bridge_install_url(std::uint16_t port) {
+    return fmt::format("http://127.0.0.1:{}/bridge/skills/install", port);
+}
+
+std::string bridge_rpc_url(std::uint16_t port) { return fmt::format("http://127.0.0.1:{}/bridge/rpc", port); }
+
 Element view_local_bridge_section(const DesktopApp& app, const ViewContext&) {
     using namespace local_bridge_view;
     const DesktopContext& context = app.snapshot->context;

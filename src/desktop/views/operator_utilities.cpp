@@ -7,6 +7,7 @@
 
 #include "desktop/app/routes.hpp"
 #include "desktop/common/text.hpp"
+#include "desktop/views/bridge_labels.hpp"
 #include "desktop/views/fields.hpp"
 #include "desktop/views/pages.hpp"
 #include "desktop/views/posture_texts.hpp"
@@ -68,10 +69,6 @@ std::string level_name(const DesktopApp& app, posture::SecurityPostureLevel leve
         case posture::SecurityPostureLevel::Critical: return app.localized("Critical", "严重");
     }
     return {};
-}
-
-std::string bridge_base(const DesktopApp& app) {
-    return fmt::format("http://127.0.0.1:{}", app.snapshot->context.local_bridge.port);
 }
 
 Element bridge_toggle(const DesktopApp& app) {
@@ -188,7 +185,7 @@ std::vector<Element> corrective_cards(const DesktopApp& app, const posture::Secu
             buttons(action_button<M>(app.localized("Expose bridge", "启用 bridge"))
                         .on_press(ApplyLocalBridgeQuickAction{LocalBridgeQuickAction::EnableLoopback}),
                     action_button<M>(app.localized("Copy install URL", "复制安装地址"))
-                        .on_press(CopyText{bridge_base(app) + "/bridge/skills/install"}))));
+                        .on_press(CopyText{bridge_install_url(context.local_bridge.port)}))));
     }
     return cards;
 }
@@ -264,7 +261,7 @@ Element view_operator_utilities(const DesktopApp& app, const ViewContext&) {
                                         action_button<M>(app.localized("Open sessions root", "打开会话根目录"))
                                             .on_press(OpenPath{context.sessions_dir}),
                                         action_button<M>(app.localized("Copy bridge RPC", "复制 bridge RPC"))
-                                            .on_press(CopyText{bridge_base(app) + "/bridge/rpc"}),
+                                            .on_press(CopyText{bridge_rpc_url(context.local_bridge.port)}),
                                         refresh_button(app))
                                  .spacing(10)))
             .spacing(10));

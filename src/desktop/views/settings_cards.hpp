@@ -11,14 +11,6 @@
 
 namespace desktop::views {
 
-// "http://127.0.0.1:{port}/bridge/skills/install" and ".../bridge/rpc" of the saved bridge port.
-std::string bridge_install_url(std::uint16_t port);
-std::string bridge_rpc_url(std::uint16_t port);
-
-// `button` with its label kept on one line: a row of the narrow side column that does not fit
-// clips instead of breaking labels inside words.
-ui::Button<DesktopMessage> one_line(ui::Button<DesktopMessage> button);
-
 Element view_knowledge_setup(const DesktopApp& app);
 Element view_verification(const DesktopApp& app);
 

@@ -83,8 +83,8 @@ Element ladder(const DesktopApp& app) {
     };
     ui::Row<M> row = ui::row<M>().spacing(8);
     for (const Rung& rung : RUNGS) {
-        row = std::move(row).push(one_line(action_button<M>(app.localized(rung.english, rung.chinese))
-                                               .on_press(CopyVerificationCommand{std::string(rung.command)})));
+        row = std::move(row).push(action_button<M>(app.localized(rung.english, rung.chinese))
+                                               .on_press(CopyVerificationCommand{std::string(rung.command)}));
     }
     return row;
 }
@@ -92,12 +92,12 @@ Element ladder(const DesktopApp& app) {
 Element repo_actions(const DesktopApp& app) {
     const std::string& cwd = app.snapshot->context.cwd;
     Element refresh = app.verification_loading
-                          ? Element(one_line(action_button<M>(app.localized("Refreshing...", "刷新中"))))
-                          : Element(one_line(action_button<M>(app.localized("Refresh recommendation", "刷新推荐"))
-                                                 .on_press(RequestVerificationRecommendation{})));
-    return ui::row<M>(one_line(action_button<M>(app.localized("Copy repo root", "复制仓库根目录"))
-                                   .on_press(CopyVerificationCommand{cwd})),
-                      one_line(action_button<M>(app.localized("Open repo root", "打开仓库根目录")).on_press(OpenPath{cwd})),
+                          ? Element(action_button<M>(app.localized("Refreshing...", "刷新中")))
+                          : Element(action_button<M>(app.localized("Refresh recommendation", "刷新推荐"))
+                                                 .on_press(RequestVerificationRecommendation{}));
+    return ui::row<M>(action_button<M>(app.localized("Copy repo root", "复制仓库根目录"))
+                                   .on_press(CopyVerificationCommand{cwd}),
+                      action_button<M>(app.localized("Open repo root", "打开仓库根目录")).on_press(OpenPath{cwd}),
                       std::move(refresh))
         .spacing(10);
 }
