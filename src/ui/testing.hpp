@@ -57,6 +57,24 @@ std::vector<std::string> texts(const Element<M>& root) {
     return out;
 }
 
+// How many texts equal `content`.
+template <class M>
+std::size_t count_text(const Element<M>& root, std::string_view content) {
+    std::size_t n = 0;
+    for (const std::string& text : texts(root)) n += text == content;
+    return n;
+}
+
+// The text that directly follows the first text equal to `label`, or "<no label>".
+template <class M>
+std::string text_after(const Element<M>& root, std::string_view label) {
+    const std::vector<std::string> all = texts(root);
+    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+        if (all[i] == label) return all[i + 1];
+    }
+    return "<no " + std::string(label) + ">";
+}
+
 // The first element carrying `key`, or null.
 template <class M>
 const Element<M>* find_key(const Element<M>& root, std::string_view key) {

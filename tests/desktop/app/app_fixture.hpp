@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "desktop/app/desktop_app.hpp"
 #include "desktop/model/snapshot.hpp"
@@ -38,6 +39,19 @@ inline desktop::DesktopApp app_of(desktop::DesktopSnapshot snapshot) {
 inline desktop::SnapshotLoaded loaded(desktop::DesktopSnapshot snapshot, bool explicit_refresh = false) {
     return desktop::SnapshotLoaded{std::make_shared<const desktop::DesktopSnapshot>(std::move(snapshot)),
                                    std::make_shared<const desktop::CredentialIndex>(), explicit_refresh, {}};
+}
+
+// An app whose saved defaults route to openai / gpt-5 and whose credential index holds a
+// usable stored key for each of `keyed`.
+inline desktop::DesktopApp app_with_keys(desktop::DesktopSnapshot s, std::vector<std::string> keyed = {}) {
+    s.context.defaults.default_provider = "openai";
+    s.context.defaults.default_model = "gpt-5";
+    desktop::DesktopApp app = app_of(std::move(s));
+    std::vector<desktop::CredentialIndex::StoredCredential> stored;
+    for (std::string& id : keyed) stored.push_back({std::move(id), true});
+    app.credentials = std::make_shared<const desktop::CredentialIndex>(
+        std::move(stored), std::vector<desktop::CredentialIndex::EnvCredential>{});
+    return app;
 }
 
 }  // namespace test_support

@@ -32,18 +32,6 @@ using test_support::session_row;
 using ui::testing::has_text;
 using ui::testing::press;
 
-// Saved defaults route every following lane to openai / gpt-5; only `keyed` providers have a key.
-DesktopApp fleet_app(DesktopSnapshot s, std::vector<std::string> keyed = {}) {
-    s.context.defaults.default_provider = "openai";
-    s.context.defaults.default_model = "gpt-5";
-    DesktopApp app = test_support::app_of(std::move(s));
-    std::vector<desktop::CredentialIndex::StoredCredential> stored;
-    for (std::string& id : keyed) stored.push_back({std::move(id), true});
-    app.credentials = std::make_shared<const desktop::CredentialIndex>(std::move(stored),
-                                                                       std::vector<desktop::CredentialIndex::EnvCredential>{});
-    return app;
-}
-
 AgentProfileSummary lane(std::string id, std::string mode = "follow_main", std::optional<std::string> provider = {}) {
     AgentProfileSummary p = test_support::agent_profile(std::move(id), "Lane");
     p.mode_id = std::move(mode);
@@ -64,7 +52,7 @@ TEST(ManagementPlane, NoProfilesAndNoRecordShowZeros) {
     s.control.workers.resize(1);
     s.control.workers[0].status = ControlWorkerStatus::Blocked;
     s.context.discovered_skills.resize(3);
-    const Element tree = desktop::views::view_management_plane(fleet_app(s));
+    const Element tree = desktop::views::view_management_plane(test_support::app_with_keys(s));
     for (std::string_view text : {"Management plane", "0 lanes", "0 active", "0 routes ready",
                                   "0 active · 0 idle · 0 dedicated routes", "0 enabled · 0 ready · 0 send-only · 0 partial",
                                   "0 blocked · 2 approvals · 1 workers need attention",
@@ -102,7 +90,7 @@ TEST(ManagementPlane, StaffingRoutesEscalationsAndLearning) {
     s.context.workspace_agents_exists = true;
     s.context.workspace_heartbeat_exists = true;
     s.context.workspace_daily_memory_note_count = 12;
-    DesktopApp app = fleet_app(s, {"anthropic"});
+    DesktopApp app = test_support::app_with_keys(s, {"anthropic"});
     Element tree = desktop::views::view_management_plane(app);
     // openai lanes main, Capital and spare lack a key: 3 auth gaps; 1 needs setup; 1 blocked task.
     for (std::string_view text : {"4 lanes", "2 active", "1 routes ready", "2 active · 2 idle · 1 dedicated routes",
@@ -132,7 +120,7 @@ Element dispatch(const DesktopApp& app) { return desktop::views::view_posture_re
 TEST(PostureReadiness, EmptyPlaneIsBalancedWithZeroReserve) {
     DesktopSnapshot s;
     s.context.active_system_id = "fallback-id";
-    const Element tree = dispatch(fleet_app(s));
+    const Element tree = dispatch(test_support::app_with_keys(s));
     for (std::string_view text : {"Dispatch control", "0 running", "0 blocked", "0 approvals", "0 verifying",
                                   "0 running · 0 blocked · 0 readiness warnings", "0 idle ready lanes · 0 active lanes",
                                   "0 auth gaps · 0 route gaps · 0 blocked bindings",
@@ -182,7 +170,7 @@ TEST(PostureReadiness, RecommendationFollowsTheFirstRuleThatHolds) {
         for (int i = 0; i < c.attention_workers; ++i) s.control.workers.emplace_back().status = ControlWorkerStatus::NeedsAttention;
         s.context.agent_profiles = c.lanes;
         s.sessions = c.sessions;
-        const Element tree = dispatch(fleet_app(s, {"anthropic"}));
+        const Element tree = dispatch(test_support::app_with_keys(s, {"anthropic"}));
         EXPECT_TRUE(has_text(tree, c.expected)) << c.name;
     }
 }
@@ -193,7 +181,7 @@ TEST(PostureReadiness, IdleReadyLanesAreOfferedWhenRunningCoversTheActiveLanes) 
     s.context.agent_profiles = {lane("k1", "override", "anthropic"), lane("k2", "override", "anthropic"), lane("busy")};
     s.sessions = {session_row("/s/b", "b", "busy")};
     s.control.tasks.emplace_back().status = ControlTaskStatus::Running;
-    const Element tree = dispatch(fleet_app(s, {"anthropic"}));
+    const Element tree = dispatch(test_support::app_with_keys(s, {"anthropic"}));
     EXPECT_TRUE(has_text(tree, "2 idle ready lanes · 1 active lanes"));
     EXPECT_TRUE(has_text(tree, "1 auth gaps · 0 route gaps · 0 blocked bindings"));
     EXPECT_TRUE(has_text(tree, "2 idle ready lanes are available. New work can be shifted away from the currently loaded lanes."));
@@ -203,7 +191,7 @@ TEST(PostureReadiness, IdleReadyLanesAreOfferedWhenRunningCoversTheActiveLanes) 
 TEST(PostureReadiness, OneApprovalIsAnInterventionWithoutSingular) {
     DesktopSnapshot s;
     s.control.approvals.resize(1);
-    DesktopApp app = fleet_app(s);
+    DesktopApp app = test_support::app_with_keys(s);
     EXPECT_TRUE(shows_badge(dispatch(app), "1 interventions", true));
     app.drafts.language_draft = "zh";
     const Element zh = dispatch(app);
@@ -223,7 +211,7 @@ TEST(PostureReadiness, ListsFourChecksButCountsThemAll) {
     s.control.tasks.emplace_back().status = ControlTaskStatus::Verifying;
     s.control.artifacts.resize(1);
     s.context.artifact_library_path = "/ws/.kivo/artifacts";
-    const Element tree = dispatch(fleet_app(s));
+    const Element tree = dispatch(test_support::app_with_keys(s));
     EXPECT_TRUE(has_text(tree, "check 3"));
     EXPECT_TRUE(has_text(tree, "detail 3"));
     EXPECT_FALSE(has_text(tree, "check 4"));
@@ -244,10 +232,10 @@ TEST(PostureReadiness, ActiveSystemLabelPrefersTheActiveSystemAndShortensItsId) 
     s.context.systems[1].id = "system-with-a-rather-long-identifier";
     s.context.systems[1].name = "Second";
     s.context.systems[1].is_active = true;
-    EXPECT_TRUE(has_text(dispatch(fleet_app(s)),
+    EXPECT_TRUE(has_text(dispatch(test_support::app_with_keys(s)),
                          "Second · " + desktop::truncate_middle("system-with-a-rather-long-identifier", 20)));
     s.context.systems[1].is_active = false;
-    EXPECT_TRUE(has_text(dispatch(fleet_app(s)), "First · first"));
+    EXPECT_TRUE(has_text(dispatch(test_support::app_with_keys(s)), "First · first"));
 }
 
 }  // namespace fleet_cards_test

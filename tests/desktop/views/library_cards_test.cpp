@@ -19,7 +19,9 @@ using desktop::DesktopMessage;
 using desktop::DesktopSnapshot;
 using desktop::OpenPath;
 using desktop::views::Element;
+using ui::testing::count_text;
 using ui::testing::has_text;
+using ui::testing::text_after;
 using ui::testing::press;
 using workbench_fixture::app_with;
 using workbench_fixture::chinese;
@@ -32,21 +34,6 @@ using workspace::Automation;
 using workspace::AutomationRunStatus;
 
 using Container = ui::Container<DesktopMessage>;
-
-std::size_t count_text(const Element& tree, std::string_view content) {
-    std::size_t n = 0;
-    for (const std::string& text : ui::testing::texts(tree)) n += text == content;
-    return n;
-}
-
-// The text that directly follows the first text equal to `label`.
-std::string value_of(const Element& tree, std::string_view label) {
-    const std::vector<std::string> all = ui::testing::texts(tree);
-    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
-        if (all[i] == label) return all[i + 1];
-    }
-    return "<no " + std::string(label) + ">";
-}
 
 // The styles of the chips (containers wrapping just one text) that read `content`.
 std::vector<ui::ContainerStyle> chip_styles(const Element& tree, std::string_view content) {
@@ -91,8 +78,8 @@ TEST(ArtifactLibrary, SixCardsAndTheFirstInTheSpotlight) {
     const Element tree = artifacts_of(library_app({r}));
     EXPECT_EQ(count_text(tree, "Open artifact"), 6u);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(has_text(tree, fmt::format("Summary {}", i)), i <= 6) << i;
-    EXPECT_EQ(value_of(tree, "Latest artifact"), "Summary 1");
-    EXPECT_EQ(value_of(tree, "Updated"), "2026-12-03T08:00:00Z");
+    EXPECT_EQ(text_after(tree, "Latest artifact"), "Summary 1");
+    EXPECT_EQ(text_after(tree, "Updated"), "2026-12-03T08:00:00Z");
     EXPECT_TRUE(has_text(tree, "evidence board here"));
     // Left portion 6, right portion 5; the evidence board under the spotlight.
     const auto* row = tree.get_if<ui::Row<DesktopMessage>>();
@@ -166,12 +153,12 @@ TEST(ArtifactLibrary, CountsAndDeliverableTiles) {
     ControlWorkbenchSystem r = record("sys_a");
     r.artifacts = {latest};
     const Element tree = artifacts_of(library_app({r}));
-    EXPECT_EQ(value_of(tree, "Deliverables"), "6");
-    EXPECT_EQ(value_of(tree, "Evidence"), "2");
-    EXPECT_EQ(value_of(tree, "Next steps"), "3");
+    EXPECT_EQ(text_after(tree, "Deliverables"), "6");
+    EXPECT_EQ(text_after(tree, "Evidence"), "2");
+    EXPECT_EQ(text_after(tree, "Next steps"), "3");
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(has_text(tree, fmt::format("Deliverable {}", i)), i <= 4) << i;
-    EXPECT_EQ(value_of(tree, "Deliverable 1"), "report.pdf");
-    EXPECT_EQ(value_of(tree, "Deliverable 2"), "Inline content");
+    EXPECT_EQ(text_after(tree, "Deliverable 1"), "report.pdf");
+    EXPECT_EQ(text_after(tree, "Deliverable 2"), "Inline content");
     EXPECT_FALSE(has_text(tree, "No deliverables attached."));
     EXPECT_TRUE(has_text(artifacts_of(chinese(library_app({r}))), "内联内容"));
 }

@@ -25,7 +25,9 @@ using desktop::SelectControlSection;
 using desktop::views::Element;
 using desktop::views::ViewContext;
 using ui::testing::find_button;
+using ui::testing::count_text;
 using ui::testing::has_text;
+using ui::testing::text_after;
 using ui::testing::press;
 using workbench_fixture::app_with;
 using workbench_fixture::chinese;
@@ -36,21 +38,6 @@ using workspace::MemoryEntry;
 using workspace::MemoryEntryKind;
 
 constexpr std::string_view kDailyRoot = "/work/memory";
-
-std::size_t count_text(const Element& tree, std::string_view content) {
-    std::size_t n = 0;
-    for (const std::string& text : ui::testing::texts(tree)) n += text == content;
-    return n;
-}
-
-// The text that directly follows the first text equal to `label`.
-std::string value_of(const Element& tree, std::string_view label) {
-    const std::vector<std::string> all = ui::testing::texts(tree);
-    for (std::size_t i = 0; i + 1 < all.size(); ++i) {
-        if (all[i] == label) return all[i + 1];
-    }
-    return "<no " + std::string(label) + ">";
-}
 
 MemoryEntry entry(std::string summary, bool frozen = false) {
     MemoryEntry e;
@@ -124,9 +111,9 @@ TEST(MemoryTiers, DoctrineBadgeLooksAtMemoryAndHeartbeatOnly) {
         const DesktopApp app = with_doctrine(memory_app({record("sys-a")}), c.agents, c.memory, c.heartbeat);
         const Element tree = desktop::views::view_memory_tiers(app, folders(true));
         EXPECT_TRUE(has_text(tree, c.badge)) << c.files << c.badge;
-        EXPECT_EQ(value_of(tree, "Files"), c.files);
-        EXPECT_EQ(value_of(tree, "MEMORY"), c.memory_value);
-        EXPECT_EQ(value_of(tree, "HEARTBEAT"), c.heartbeat ? "present" : "missing");
+        EXPECT_EQ(text_after(tree, "Files"), c.files);
+        EXPECT_EQ(text_after(tree, "MEMORY"), c.memory_value);
+        EXPECT_EQ(text_after(tree, "HEARTBEAT"), c.heartbeat ? "present" : "missing");
         EXPECT_EQ(press(tree, c.button), DesktopMessage(OpenPath{c.path})) << c.button;
     }
 }
@@ -135,16 +122,16 @@ TEST(MemoryTiers, DailyLogFollowsTheFolderProbeOnEveryPass) {
     const DesktopApp app = memory_app({record("sys-a")});
     Element tree = desktop::views::view_memory_tiers(app, folders(true));
     EXPECT_TRUE(has_text(tree, "Live"));
-    EXPECT_EQ(value_of(tree, "Folder"), "present");
-    EXPECT_EQ(value_of(tree, "Notes"), "6");
+    EXPECT_EQ(text_after(tree, "Folder"), "present");
+    EXPECT_EQ(text_after(tree, "Notes"), "6");
     EXPECT_EQ(press(tree, "Open notes"), DesktopMessage(OpenPath{std::string(kDailyRoot)}));
     EXPECT_TRUE(has_text(tree, "6 daily notes"));
 
     // The folder went away: the same snapshot now reads Missing and opens the workspace.
     tree = desktop::views::view_memory_tiers(with_doctrine(app, true, true, true), folders(false));
     EXPECT_TRUE(has_text(tree, "Missing"));
-    EXPECT_EQ(value_of(tree, "Folder"), "missing");
-    EXPECT_EQ(value_of(tree, "Notes"), "6");
+    EXPECT_EQ(text_after(tree, "Folder"), "missing");
+    EXPECT_EQ(text_after(tree, "Notes"), "6");
     EXPECT_EQ(find_button(tree, "Open notes"), nullptr);
     EXPECT_EQ(press(tree, "Open workspace"), DesktopMessage(OpenPath{"/work"}));
     // A context without a probe counts the folder as missing.
@@ -164,9 +151,9 @@ TEST(MemoryTiers, RetainedTotalsFocusAndStore) {
     for (std::string_view text : {"3 tiers", "8 retained", "3 frozen", "Indexed", "Tool Usage · 5 entries · 0 frozen"}) {
         EXPECT_TRUE(has_text(tree, text)) << text;
     }
-    EXPECT_EQ(value_of(tree, "Entries"), "8");
-    EXPECT_EQ(value_of(tree, "Partitions"), "2");
-    EXPECT_EQ(value_of(tree, "Frozen"), "3");
+    EXPECT_EQ(text_after(tree, "Entries"), "8");
+    EXPECT_EQ(text_after(tree, "Partitions"), "2");
+    EXPECT_EQ(text_after(tree, "Frozen"), "3");
     EXPECT_EQ(press(tree, "Open store"), DesktopMessage(OpenPath{desktop::views::join_path_components("/work", {".kivo", "memory", "sys-a"})}));
 
     tree = desktop::views::view_memory_tiers(chinese(with_doctrine(app, false, true, true)), folders(true));
@@ -212,7 +199,7 @@ TEST(MemoryPosture, AllEmptyPartitionsAndNoRecord) {
                                   "No retained memory yet"}) {
         EXPECT_TRUE(has_text(tree, text)) << text;
     }
-    EXPECT_EQ(value_of(tree, "Retained entries"), "0");
+    EXPECT_EQ(text_after(tree, "Retained entries"), "0");
     EXPECT_EQ(press(tree, "Open memory partitions"), DesktopMessage(SelectControlSection{ControlSection::Memory}));
 
     tree = desktop::views::view_memory_posture(memory_app({}));
@@ -240,10 +227,10 @@ TEST(MemoryPosture, LatestIngestComparesTexts) {
         r.memory_partitions[0].frozen_count = 1;
         r.memory_partitions[1].frozen_count = 1;
         const Element tree = desktop::views::view_memory_posture(memory_app({r}));
-        EXPECT_EQ(value_of(tree, "Latest ingest"), c.latest);
+        EXPECT_EQ(text_after(tree, "Latest ingest"), c.latest);
         EXPECT_TRUE(has_text(tree, fmt::format("{} populated", c.ingests.size())));
         EXPECT_TRUE(has_text(tree, "2 frozen"));
-        EXPECT_EQ(value_of(tree, "Retained entries"), fmt::format("{}", c.ingests.size()));
+        EXPECT_EQ(text_after(tree, "Retained entries"), fmt::format("{}", c.ingests.size()));
     }
     const Element zh = desktop::views::view_memory_posture(chinese(memory_app({record("sys-a")})));
     for (std::string_view text : {"记忆状态", "7 个分区", "0 个有内容", "0 个冻结", "还没有保留记忆", "打开记忆分区"}) {

@@ -31,18 +31,6 @@ using ui::testing::press;
 
 constexpr std::string_view kDailyRoot = "/ws/memory";
 
-// An app whose saved defaults route to openai / gpt-5 and whose index knows the given keys.
-DesktopApp app_with_keys(DesktopSnapshot s, std::vector<std::string> keyed = {}) {
-    s.context.defaults.default_provider = "openai";
-    s.context.defaults.default_model = "gpt-5";
-    DesktopApp app = test_support::app_of(std::move(s));
-    std::vector<desktop::CredentialIndex::StoredCredential> stored;
-    for (std::string& id : keyed) stored.push_back({std::move(id), true});
-    app.credentials = std::make_shared<const desktop::CredentialIndex>(std::move(stored),
-                                                                       std::vector<desktop::CredentialIndex::EnvCredential>{});
-    return app;
-}
-
 AgentProfileSummary lane(std::string id, std::string mode = "follow_main", std::optional<std::string> provider = {},
                          std::optional<std::string> model = {}) {
     AgentProfileSummary p = test_support::agent_profile(std::move(id), "Lane");
@@ -68,7 +56,7 @@ TEST(FleetGrading, LanesResolveAgainstTheEditedDefaultsAndTheCredentialIndex) {
         {lane("nomodel", "override", "anthropic", ""), "", true, false, false},      // unresolved: no auth gap
     };
     for (const Case& c : cases) {
-        DesktopApp app = app_with_keys(DesktopSnapshot{}, {"anthropic"});
+        DesktopApp app = test_support::app_with_keys(DesktopSnapshot{}, {"anthropic"});
         app.drafts.provider_draft = c.edited_provider;
         EXPECT_EQ(desktop::views::lane_route_unresolved(app, c.lane), c.unresolved) << c.lane.id;
         EXPECT_EQ(desktop::views::lane_has_auth_gap(app, c.lane), c.auth_gap) << c.lane.id;
@@ -136,7 +124,7 @@ std::vector<std::string> findings(const Element& tree) {
 }
 
 TEST(ReviewBoard, FreshWorkspaceShowsZeroPillsAndOnlyTheClearQueue) {
-    const Element tree = review(app_with_keys(doctrine_complete()), true);
+    const Element tree = review(test_support::app_with_keys(doctrine_complete()), true);
     for (std::string_view pill : {"0 approvals", "0 blocked", "0 route blockers", "0 auth gaps"}) {
         EXPECT_TRUE(has_text(tree, pill)) << pill;
     }
@@ -149,7 +137,7 @@ TEST(ReviewBoard, FreshWorkspaceShowsZeroPillsAndOnlyTheClearQueue) {
 }
 
 TEST(ReviewBoard, MissingDailyMemoryAloneRaisesTheDoctrineItem) {
-    const Element tree = review(app_with_keys(doctrine_complete()), false);
+    const Element tree = review(test_support::app_with_keys(doctrine_complete()), false);
     EXPECT_EQ(findings(tree), (std::vector<std::string>{"Learning doctrine incomplete"}));
     EXPECT_TRUE(has_text(tree, "3 doctrine files present · daily memory missing"));
     EXPECT_FALSE(has_text(tree, "Queue clear"));
@@ -157,7 +145,7 @@ TEST(ReviewBoard, MissingDailyMemoryAloneRaisesTheDoctrineItem) {
 
     DesktopSnapshot s = doctrine_complete();
     s.context.workspace_memory_exists = false;
-    DesktopApp app = app_with_keys(s);
+    DesktopApp app = test_support::app_with_keys(s);
     app.drafts.language_draft = "zh";
     EXPECT_TRUE(has_text(review(app, true), "当前有 2 个准则文件 · 日记忆 就绪"));
 }
@@ -180,7 +168,7 @@ TEST(ReviewBoard, EveryFindingStacksInItsFixedOrderWithItsButton) {
     s.context.channel_bindings[1].status = "needs_setup";
     s.context.channel_bindings[2].status = "disabled";
     s.context.agent_profiles = {lane("a"), lane("b", "override", "anthropic", "claude"), lane("c", "override", "", "")};
-    const Element tree = review(app_with_keys(s, {"anthropic"}), true);
+    const Element tree = review(test_support::app_with_keys(s, {"anthropic"}), true);
     EXPECT_EQ(findings(tree),
               (std::vector<std::string>{"Human approvals waiting", "Blocked delivery", "Workers need attention",
                                         "Route setup blockers", "Lane auth gaps", "Learning doctrine incomplete",
@@ -209,7 +197,7 @@ TEST(ReviewBoard, EveryFindingStacksInItsFixedOrderWithItsButton) {
 TEST(ReviewBoard, ChineseTextsAndAnOpenTasksPressKeepsTheSection) {
     DesktopSnapshot s = doctrine_complete();
     s.control.approvals.push_back(approval("x", "t", "r", Tab::Chat));
-    DesktopApp app = app_with_keys(s);
+    DesktopApp app = test_support::app_with_keys(s);
     app.update(SelectTab{Tab::Automations});
     app.update(SelectControlSection{ControlSection::Vault});
     app.drafts.language_draft = "zh";

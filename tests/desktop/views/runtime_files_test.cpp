@@ -39,15 +39,6 @@ protected:
 
     static Element panel(const DesktopApp& app) { return view_runtime_files(app, ViewContext{}); }
 
-    static std::string value_of(const Element& tree, std::string_view label) {
-        for (const auto* column : ui::testing::all_of<ui::Column<DesktopMessage>>(tree)) {
-            if (column->children.size() != 2) continue;
-            const auto* first = column->children[0].get_if<ui::Text>();
-            const auto* second = column->children[1].get_if<ui::Text>();
-            if (first != nullptr && second != nullptr && first->props.content == label) return second->props.content;
-        }
-        return "<no " + std::string(label) + ">";
-    }
 };
 
 TEST_F(RuntimeFiles, EveryButtonOpensItsWholePath) {
@@ -75,9 +66,9 @@ TEST_F(RuntimeFiles, MissingDoctrineFilesShowANoteAndADisabledButton) {
     s.context.workspace_heartbeat_exists = false;
     s.context.workspace_agents_exists = false;
     const Element tree = panel(app_of(s));
-    EXPECT_EQ(value_of(tree, "MEMORY.md"), "Missing in workspace root");
-    EXPECT_EQ(value_of(tree, "HEARTBEAT.md"), "Missing in workspace root");
-    EXPECT_EQ(value_of(tree, "AGENTS.md"), "/w/AGENTS.md") << "AGENTS.md is shown whether or not it exists";
+    EXPECT_EQ(ui::testing::text_after(tree, "MEMORY.md"), "Missing in workspace root");
+    EXPECT_EQ(ui::testing::text_after(tree, "HEARTBEAT.md"), "Missing in workspace root");
+    EXPECT_EQ(ui::testing::text_after(tree, "AGENTS.md"), "/w/AGENTS.md") << "AGENTS.md is shown whether or not it exists";
     for (const char* label : {"MEMORY missing", "HEARTBEAT missing"}) {
         const auto* b = find_button(tree, label);
         ASSERT_NE(b, nullptr) << label;
@@ -87,7 +78,7 @@ TEST_F(RuntimeFiles, MissingDoctrineFilesShowANoteAndADisabledButton) {
     EXPECT_EQ(press(tree, "Open AGENTS"), DesktopMessage(OpenPath{"/w/AGENTS.md"}));
 
     const Element zh = panel(chinese(app_of(s)));
-    EXPECT_EQ(value_of(zh, "MEMORY.md"), "当前工作区根目录缺失");
+    EXPECT_EQ(ui::testing::text_after(zh, "MEMORY.md"), "当前工作区根目录缺失");
     ASSERT_NE(find_button(zh, "HEARTBEAT 缺失"), nullptr);
     EXPECT_FALSE(press(zh, "MEMORY 缺失").has_value());
     EXPECT_EQ(press(zh, "打开 AGENTS"), DesktopMessage(OpenPath{"/w/AGENTS.md"}));
@@ -104,11 +95,11 @@ TEST_F(RuntimeFiles, LongPathsAreCutInTheMiddleByCharacters) {
     s.context.workspace_daily_memory_root = "/home/operator/workspace/memory/daily";  // 37 characters
     s.context.workspace_daily_memory_note_count = 4;
     const Element tree = panel(app_of(s));
-    EXPECT_EQ(value_of(tree, "Global settings"), exact);
-    EXPECT_EQ(value_of(tree, "Project settings"), "/" + std::string(19, 'b') + "…" + std::string(20, 'c'));
-    EXPECT_EQ(value_of(tree, "Sessions root"), "/项目/" + std::string(16, 'x') + "…置/文件/" + std::string(15, 'y'));
-    EXPECT_EQ(value_of(tree, "Daily memory"), "4 notes · /home/operato…/memory/daily");
-    EXPECT_EQ(value_of(panel(chinese(app_of(s))), "日记忆"), "4 条记录 · /home/operato…/memory/daily");
+    EXPECT_EQ(ui::testing::text_after(tree, "Global settings"), exact);
+    EXPECT_EQ(ui::testing::text_after(tree, "Project settings"), "/" + std::string(19, 'b') + "…" + std::string(20, 'c'));
+    EXPECT_EQ(ui::testing::text_after(tree, "Sessions root"), "/项目/" + std::string(16, 'x') + "…置/文件/" + std::string(15, 'y'));
+    EXPECT_EQ(ui::testing::text_after(tree, "Daily memory"), "4 notes · /home/operato…/memory/daily");
+    EXPECT_EQ(ui::testing::text_after(panel(chinese(app_of(s))), "日记忆"), "4 条记录 · /home/operato…/memory/daily");
     EXPECT_EQ(press(tree, "Open daily memory"), DesktopMessage(OpenPath{"/home/operator/workspace/memory/daily"}));
     EXPECT_EQ(press(tree, "Open project"), DesktopMessage(OpenPath{longer}));
 }
@@ -116,8 +107,8 @@ TEST_F(RuntimeFiles, LongPathsAreCutInTheMiddleByCharacters) {
 TEST_F(RuntimeFiles, RuntimeRowsPrintPlainCounts) {
     DesktopSnapshot s = snapshot();
     const Element empty = panel(app_of(s));
-    EXPECT_EQ(value_of(empty, "Auth coverage"), "0 / 0 providers ready");
-    EXPECT_EQ(value_of(empty, "Active agents"), "0/0");
+    EXPECT_EQ(ui::testing::text_after(empty, "Auth coverage"), "0 / 0 providers ready");
+    EXPECT_EQ(ui::testing::text_after(empty, "Active agents"), "0/0");
     EXPECT_TRUE(has_text(empty, "Version · v0.9.1"));
     EXPECT_TRUE(has_text(empty, "Network · Unknown"));
     EXPECT_TRUE(has_text(empty, "Heart · Healthy"));
@@ -133,17 +124,17 @@ TEST_F(RuntimeFiles, RuntimeRowsPrintPlainCounts) {
     s.runtime.heartbeat = RuntimeHeartbeat::Blocked;
     const Element tree = panel(app_of(s));
     EXPECT_TRUE(has_text(tree, "Version · vv1.2"));
-    EXPECT_EQ(value_of(tree, "Active agents"), "2/12345");
-    EXPECT_EQ(value_of(tree, "Auth coverage"), "3 / 4 providers ready");
-    EXPECT_EQ(value_of(tree, "Runtime processes"), "1 desktop · 0 bridge · 2000 rpc");
+    EXPECT_EQ(ui::testing::text_after(tree, "Active agents"), "2/12345");
+    EXPECT_EQ(ui::testing::text_after(tree, "Auth coverage"), "3 / 4 providers ready");
+    EXPECT_EQ(ui::testing::text_after(tree, "Runtime processes"), "1 desktop · 0 bridge · 2000 rpc");
     const Element zh = panel(chinese(app_of(s)));
     EXPECT_TRUE(has_text(zh, "运行时文件"));
     EXPECT_TRUE(has_text(zh, "核心路径 + 准则"));
     EXPECT_TRUE(has_text(zh, "版本 · vv1.2"));
     EXPECT_TRUE(has_text(zh, "网络 · 离线"));
     EXPECT_TRUE(has_text(zh, "心跳 · 阻塞"));
-    EXPECT_EQ(value_of(zh, "鉴权覆盖"), "3 / 4 providers ready");
-    EXPECT_EQ(value_of(zh, "运行进程"), "1 desktop · 0 bridge · 2000 rpc");
+    EXPECT_EQ(ui::testing::text_after(zh, "鉴权覆盖"), "3 / 4 providers ready");
+    EXPECT_EQ(ui::testing::text_after(zh, "运行进程"), "1 desktop · 0 bridge · 2000 rpc");
 }
 
 }  // namespace runtime_files_test

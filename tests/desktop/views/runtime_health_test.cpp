@@ -23,16 +23,6 @@ class RuntimeHealth : public test_support::KivoTree {
 protected:
     static Element panel(const DesktopApp& app) { return view_runtime_health(app, ViewContext{}); }
 
-    // The value under the stat pill or tile labelled `label`.
-    static std::string value_of(const Element& tree, std::string_view label) {
-        for (const auto* column : ui::testing::all_of<ui::Column<DesktopMessage>>(tree)) {
-            if (column->children.size() != 2) continue;
-            const auto* first = column->children[0].get_if<ui::Text>();
-            const auto* second = column->children[1].get_if<ui::Text>();
-            if (first != nullptr && second != nullptr && first->props.content == label) return second->props.content;
-        }
-        return "<no " + std::string(label) + ">";
-    }
 
     static ControlPlaneTriage triage(TriageSeverity severity, std::vector<TriageDriver> drivers,
                                      ControlActionTarget target) {
@@ -103,19 +93,19 @@ TEST_F(RuntimeHealth, EmptyIndexShowsZerosAndAStablePanel) {
     EXPECT_EQ(badge_tone(tree, "Stable"), 1);
     EXPECT_FALSE(has_text(tree, "Security next move")) << "no security card when hardened";
     EXPECT_FALSE(has_text(tree, "Next move")) << "no triage card without a triage";
-    EXPECT_EQ(value_of(tree, "Sessions"), "0");
-    EXPECT_EQ(value_of(tree, "Messages"), "0");
-    EXPECT_EQ(value_of(tree, "Tokens"), "0");
-    EXPECT_EQ(value_of(tree, "Cost"), "$0");
-    EXPECT_EQ(value_of(tree, "Auth"), "0/0");
-    EXPECT_EQ(value_of(tree, "Processes"), "0/0/0");
-    EXPECT_EQ(value_of(tree, "Safety"), "Hardened");
-    EXPECT_EQ(value_of(tree, "Usage note"), "No session telemetry is available yet.");
-    EXPECT_EQ(value_of(tree, "Readiness spread"), "0 ready · 0 attention · 0 blocked");
-    EXPECT_EQ(value_of(tree, "Control load"), "0 approvals · 0 workers need help · 0 blocked tasks");
-    EXPECT_EQ(value_of(tree, "Permissions"), "0 saved decisions · 1 auth providers");
-    EXPECT_EQ(value_of(tree, "Storage"), "0 B · avg 0 messages / session");
-    EXPECT_EQ(value_of(panel(chinese(app_of(safe_snapshot()))), "存储"), "0 B · 平均 0 条 / 会话");
+    EXPECT_EQ(ui::testing::text_after(tree, "Sessions"), "0");
+    EXPECT_EQ(ui::testing::text_after(tree, "Messages"), "0");
+    EXPECT_EQ(ui::testing::text_after(tree, "Tokens"), "0");
+    EXPECT_EQ(ui::testing::text_after(tree, "Cost"), "$0");
+    EXPECT_EQ(ui::testing::text_after(tree, "Auth"), "0/0");
+    EXPECT_EQ(ui::testing::text_after(tree, "Processes"), "0/0/0");
+    EXPECT_EQ(ui::testing::text_after(tree, "Safety"), "Hardened");
+    EXPECT_EQ(ui::testing::text_after(tree, "Usage note"), "No session telemetry is available yet.");
+    EXPECT_EQ(ui::testing::text_after(tree, "Readiness spread"), "0 ready · 0 attention · 0 blocked");
+    EXPECT_EQ(ui::testing::text_after(tree, "Control load"), "0 approvals · 0 workers need help · 0 blocked tasks");
+    EXPECT_EQ(ui::testing::text_after(tree, "Permissions"), "0 saved decisions · 1 auth providers");
+    EXPECT_EQ(ui::testing::text_after(tree, "Storage"), "0 B · avg 0 messages / session");
+    EXPECT_EQ(ui::testing::text_after(panel(chinese(app_of(safe_snapshot()))), "存储"), "0 B · 平均 0 条 / 会话");
 }
 
 TEST_F(RuntimeHealth, FiguresAddUpFromTheSnapshot) {
@@ -139,17 +129,17 @@ TEST_F(RuntimeHealth, FiguresAddUpFromTheSnapshot) {
     const Element tree = panel(app_of(s));
     EXPECT_TRUE(has_text(tree, "Usage scope · 24/30 sessions"));
     EXPECT_TRUE(has_text(tree, "Network · Limited"));
-    EXPECT_EQ(value_of(tree, "Tokens"), "1.5M");
-    EXPECT_EQ(value_of(tree, "Token mix"), "1.2M in · 300.0K out · 1.1K cache");
-    EXPECT_EQ(value_of(tree, "Cost"), "$0.250");
-    EXPECT_EQ(value_of(tree, "Processes"), "1/2/3");
-    EXPECT_EQ(value_of(tree, "Auth"), "2/5");
-    EXPECT_EQ(value_of(tree, "Sessions"), "30");
-    EXPECT_EQ(value_of(tree, "Messages"), "45.0K");
-    EXPECT_EQ(value_of(tree, "Usage note"), "Recent telemetry from the latest 24 sessions");
+    EXPECT_EQ(ui::testing::text_after(tree, "Tokens"), "1.5M");
+    EXPECT_EQ(ui::testing::text_after(tree, "Token mix"), "1.2M in · 300.0K out · 1.1K cache");
+    EXPECT_EQ(ui::testing::text_after(tree, "Cost"), "$0.250");
+    EXPECT_EQ(ui::testing::text_after(tree, "Processes"), "1/2/3");
+    EXPECT_EQ(ui::testing::text_after(tree, "Auth"), "2/5");
+    EXPECT_EQ(ui::testing::text_after(tree, "Sessions"), "30");
+    EXPECT_EQ(ui::testing::text_after(tree, "Messages"), "45.0K");
+    EXPECT_EQ(ui::testing::text_after(tree, "Usage note"), "Recent telemetry from the latest 24 sessions");
     const Element zh = panel(chinese(app_of(s)));
-    EXPECT_EQ(value_of(zh, "存储"), "2.0 KB · 平均 1500.0 条 / 会话");
-    EXPECT_EQ(value_of(zh, "Token 结构"), "1.2M 输入 · 300.0K 输出 · 1.1K 缓存");
+    EXPECT_EQ(ui::testing::text_after(zh, "存储"), "2.0 KB · 平均 1500.0 条 / 会话");
+    EXPECT_EQ(ui::testing::text_after(zh, "Token 结构"), "1.2M 输入 · 300.0K 输出 · 1.1K 缓存");
 }
 
 TEST_F(RuntimeHealth, TokenSumsSaturateInsteadOfWrapping) {
@@ -159,8 +149,8 @@ TEST_F(RuntimeHealth, TokenSumsSaturateInsteadOfWrapping) {
     s.stats.usage.cache_read_tokens = std::numeric_limits<std::uint64_t>::max();
     s.stats.usage.cache_write_tokens = 1;
     const Element tree = panel(app_of(s));
-    EXPECT_EQ(value_of(tree, "Tokens"), "18446744073.7B");
-    EXPECT_EQ(value_of(tree, "Token mix"), "18446744073.7B in · 10 out · 18446744073.7B cache");
+    EXPECT_EQ(ui::testing::text_after(tree, "Tokens"), "18446744073.7B");
+    EXPECT_EQ(ui::testing::text_after(tree, "Token mix"), "18446744073.7B in · 10 out · 18446744073.7B cache");
 }
 
 TEST_F(RuntimeHealth, FifthChipWarnsOnBlockedChecksOrWorkersNeedingHelp) {
@@ -181,7 +171,7 @@ TEST_F(RuntimeHealth, FifthChipWarnsOnBlockedChecksOrWorkersNeedingHelp) {
     DesktopSnapshot drifting = s;
     drifting.control.workers[0].status = ControlWorkerStatus::NeedsAttention;
     EXPECT_EQ(chip_tone(drifting), (std::pair<std::string, std::optional<std::uint8_t>>{"Needs attention", 2}));
-    EXPECT_EQ(value_of(view_runtime_health(app_of(blocked), ViewContext{}), "Readiness spread"),
+    EXPECT_EQ(ui::testing::text_after(view_runtime_health(app_of(blocked), ViewContext{}), "Readiness spread"),
               "1 ready · 1 attention · 1 blocked");
 }
 
@@ -200,13 +190,13 @@ TEST_F(RuntimeHealth, TriageCardShowsThreeDriversAndPointsAtTheTarget) {
     EXPECT_TRUE(has_text(tree, "The system is live, but human approval is the current throughput limit."));
     EXPECT_EQ(badge_tone(tree, "Control plane · Strained"), 2);
     EXPECT_EQ(count_text(tree, "Control plane · Strained"), 2u) << "in the chip row and on the card";
-    EXPECT_EQ(value_of(tree, "Next move"), "2 tasks are paused for human approval.");
+    EXPECT_EQ(ui::testing::text_after(tree, "Next move"), "2 tasks are paused for human approval.");
     EXPECT_EQ(count_text(tree, "•"), 3u);
     EXPECT_TRUE(has_text(tree, "3 durable doctrine files are still missing."));
     EXPECT_FALSE(has_text(tree, "0 external routes still need setup or validation.")) << "fourth driver is cut";
     EXPECT_EQ(press(tree, "Memory"), DesktopMessage(OpenControlSection{ControlSection::Memory}));
     EXPECT_EQ(press(tree, "Refresh"), DesktopMessage(RequestRefresh{}));
-    EXPECT_EQ(value_of(tree, "Control load"), "1 approvals · 0 workers need help · 0 blocked tasks");
+    EXPECT_EQ(ui::testing::text_after(tree, "Control load"), "1 approvals · 0 workers need help · 0 blocked tasks");
 
     s.control.triage = triage(TriageSeverity::Blocked, {TriageDriver::BlockedTasks}, Tab::Agents);
     const Element zh = panel(chinese(app_of(s)));
@@ -262,7 +252,7 @@ TEST_F(RuntimeHealth, SecurityCardOffersAtMostThreeRemediesThenSecurity) {
     EXPECT_TRUE(has_text(tree, "Full machine access is active"));
     EXPECT_TRUE(has_text(tree, "The desktop currently has full machine access and should be narrowed first."));
     EXPECT_EQ(badge_tone(tree, "Security · Critical"), 2);
-    EXPECT_EQ(value_of(tree, "Security next move"),
+    EXPECT_EQ(ui::testing::text_after(tree, "Security next move"),
               "sandboxMode=full_access, so the desktop is no longer constrained to the workspace.");
     EXPECT_EQ(count_text(tree, "•"), 2u);
     EXPECT_TRUE(has_text(tree, "profile=safe · defaultPermissive=true · allowDangerous=true"));
@@ -272,7 +262,7 @@ TEST_F(RuntimeHealth, SecurityCardOffersAtMostThreeRemediesThenSecurity) {
               DesktopMessage(ApplyLocalBridgeQuickAction{LocalBridgeQuickAction::Disable}));
     EXPECT_EQ(ui::testing::find_button(tree, "Check gateway"), nullptr) << "the fourth remedy is cut";
     EXPECT_EQ(press(tree, "Security"), DesktopMessage(SelectTab{Tab::Security}));
-    EXPECT_EQ(value_of(tree, "Safety"), "Critical");
+    EXPECT_EQ(ui::testing::text_after(tree, "Safety"), "Critical");
 }
 
 TEST_F(RuntimeHealth, SingleRiskGivesOneBulletAndItsRemedy) {
@@ -294,10 +284,10 @@ TEST_F(RuntimeHealth, ChineseKeepsTheEnglishTechnicalTexts) {
     EXPECT_TRUE(has_text(tree, "心跳 / 健康 / 效率"));
     EXPECT_TRUE(has_text(tree, "统计范围 · 3/3 sessions"));
     EXPECT_TRUE(has_text(tree, "网络 · 未知"));
-    EXPECT_EQ(value_of(tree, "Tokens"), "0");
-    EXPECT_EQ(value_of(tree, "统计说明"), "Telemetry from every indexed session");
+    EXPECT_EQ(ui::testing::text_after(tree, "Tokens"), "0");
+    EXPECT_EQ(ui::testing::text_after(tree, "统计说明"), "Telemetry from every indexed session");
     EXPECT_EQ(badge_tone(tree, "稳定"), 1);
-    EXPECT_EQ(value_of(tree, "安全"), "加固");
+    EXPECT_EQ(ui::testing::text_after(tree, "安全"), "加固");
 }
 
 TEST_F(RuntimeHealth, NetworkWords) {

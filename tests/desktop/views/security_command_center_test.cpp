@@ -18,6 +18,7 @@ using posture::SecurityPostureAssessment;
 using posture::SecurityPostureLevel;
 using posture::SecurityRiskDriver;
 using ui::testing::all_of;
+using ui::testing::count_text;
 using ui::testing::find_button;
 using ui::testing::has_text;
 using ui::testing::press;
@@ -51,12 +52,6 @@ std::pair<std::string, bool> chip(const Element& tree) {
         if (const auto* tone = std::get_if<ui::ToneBadgeStyle>(&*c->props.style)) return {texts(*c->content).at(0), tone->tone == 1};
     }
     return {"", false};
-}
-
-std::size_t count_text(const Element& tree, std::string_view content) {
-    std::size_t n = 0;
-    for (const std::string& t : texts(tree)) n += t == content;
-    return n;
 }
 
 class SecurityCommandCenter : public KivoTree {

@@ -21,18 +21,13 @@ using desktop::SelectControlSystem;
 using desktop::SystemSummary;
 using desktop::views::Element;
 using ui::testing::find_button;
+using ui::testing::count_text;
 using ui::testing::has_text;
 using ui::testing::press;
 using workbench_fixture::app_with;
 using workbench_fixture::chinese;
 using workbench_fixture::system;
 using workbench_fixture::systems_snapshot;
-
-std::size_t count_text(const Element& tree, std::string_view content) {
-    std::size_t n = 0;
-    for (const std::string& text : ui::testing::texts(tree)) n += text == content;
-    return n;
-}
 
 // --- System cultivation ---
 

@@ -19,6 +19,7 @@ using desktop::DesktopSnapshot;
 using desktop::OpenPath;
 using desktop::SelectControlSection;
 using desktop::views::Element;
+using ui::testing::count_text;
 using ui::testing::has_text;
 using ui::testing::press;
 using vault::VaultBranch;
@@ -29,12 +30,6 @@ using workbench_fixture::chinese;
 using workbench_fixture::record;
 using workbench_fixture::system;
 using workbench_fixture::systems_snapshot;
-
-std::size_t count_text(const Element& tree, std::string_view content) {
-    std::size_t n = 0;
-    for (const std::string& text : ui::testing::texts(tree)) n += text == content;
-    return n;
-}
 
 // The 14-px texts: the section title, then one title per card.
 std::vector<std::string> titles(const Element& tree) {
