@@ -44,14 +44,8 @@ Element profile_card(const DesktopApp& app, const AgentProfileSummary& profile) 
                               pill_owned<M>(fmt::format("{} · {}", app.localized("Mode", "模式"), profile.mode_label)))
                        .spacing(8);
 
-    const std::string open_label = app.localized("Open", "打开");
-    Element open_button = open ? Element(primary_button<M>(open_label).on_press(SelectAgentProfile{profile.id}))
-                               : Element(action_button<M>(open_label).on_press(SelectAgentProfile{profile.id}));
-    Element buttons =
-        ui::row<M>(std::move(open_button),
-                   pill_button<M>(starter ? app.localized("Starter", "默认") : app.localized("Set Starter", "设为默认"))
-                       .on_press(PersistStarterAgent{profile.id}))
-            .spacing(8);
+    Element buttons = lane_card_buttons(app, profile.id, app.localized("Open", "打开"), open, starter,
+                                        app.localized("Set Starter", "设为默认"));
 
     return ui::container<M>(ui::column<M>(std::move(title), kit_text(profile.description, 11, 1.3f, secondary),
                                           std::move(meta), kit_text(skills_line(app, profile), 10, 1.3f, secondary),

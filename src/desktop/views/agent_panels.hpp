@@ -26,4 +26,9 @@ std::string lane_latest_work(const DesktopApp& app, std::string_view lane_id);
 // The starter draft trimmed when not blank, else the saved starter trimmed; may be empty.
 std::string starter_lane_id(const DesktopApp& app);
 
+// A lane card's buttons: `open_label` (accented while the lane is open) sending
+// SelectAgentProfile, then "Starter" or `set_starter_label` sending PersistStarterAgent.
+Element lane_card_buttons(const DesktopApp& app, const std::string& lane_id, const std::string& open_label, bool open,
+                          bool starter, const std::string& set_starter_label);
+
 }  // namespace desktop::views

@@ -104,14 +104,8 @@ Element lane_card(const DesktopApp& app, const LanePortfolioEntry& e, const std:
                                pill_owned<M>(counted(app, "{} skills", "{} 个技能", lane.skills.size())),
                                pill_owned<M>(counted(app, "{} prompts", "{} 个提示", lane.prompts.size())))
                         .spacing(8);
-    const std::string open_label = app.localized("Open lane", "打开分工");
-    Element open = selected ? Element(primary_button<M>(open_label).on_press(SelectAgentProfile{lane.id}))
-                            : Element(action_button<M>(open_label).on_press(SelectAgentProfile{lane.id}));
-    Element buttons =
-        ui::row<M>(std::move(open),
-                   pill_button<M>(starter ? app.localized("Starter", "默认") : app.localized("Set starter", "设为默认"))
-                       .on_press(PersistStarterAgent{lane.id}))
-            .spacing(8);
+    Element buttons = lane_card_buttons(app, lane.id, app.localized("Open lane", "打开分工"), selected, starter,
+                                        app.localized("Set starter", "设为默认"));
     return ui::container<M>(ui::column<M>(std::move(header),
                                           kit_text(lane.description, 11, 1.3f, muted_text_color()), std::move(pills),
                                           key_value_row<M>(app.localized("Latest work", "最近工作"), e.latest_work),
