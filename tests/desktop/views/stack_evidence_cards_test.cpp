@@ -189,11 +189,13 @@ TEST(EvidenceBoard, CountsAllButCardsTheFirstSix) {
 
 TEST(EvidenceBoard, SourceWithoutAFileNameIsTheShortenedPath) {
     DesktopSnapshot s;
+#ifndef _WIN32  // a name that is no UTF-8 only exists on POSIX; Windows names are UTF-16
     const std::string long_root = "/" + std::string(60, 'r') + "/";
     s.control.artifacts = {artifact("a", ControlArtifactState::Pending, long_root + "\xff")};
     const Element tree = desktop::views::view_evidence_board(test_support::app_of(s));
     EXPECT_TRUE(has_text(tree, desktop::truncate_middle(long_root + "\uFFFD", 42)));
     EXPECT_EQ(press(tree, "Open evidence"), DesktopMessage(OpenPath{long_root + "\xff"}));
+#endif
 
     s.control.artifacts = {artifact("b", ControlArtifactState::Failed, "/")};
     EXPECT_TRUE(has_text(desktop::views::view_evidence_board(test_support::app_of(s)), "/"));
