@@ -19,7 +19,7 @@ namespace ui::qt {
 // (see match_children). Layout runs before `render` returns.
 //
 // Rows and columns are laid out by the element tree's own length rules (ui/layout.hpp), not
-// by Qt layouts, so fill, portion, maximum width and alignment behave exactly as specified.
+// by Qt layouts, so fill, portion, maximum width and alignment behave exactly as the tree asks.
 //
 // User actions become messages through `sink`, built from the element the widget shows. The
 // sink must not call `render` from inside itself (widgets may be deleted by a render).
