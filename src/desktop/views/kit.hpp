@@ -23,10 +23,12 @@ inline ui::Text kit_text(std::string content, float size, float line_height, ui:
     return ui::text(std::move(content)).size(size).line_height(line_height).color(color);
 }
 
+// Chips keep their label on one line.
+
 // Small status chip: a 10-px pill-text label on the pill surface, padding 3 / 7.
 template <class M>
 ui::Container<M> pill_owned(std::string text) {
-    return ui::container<M>(kit_text(std::move(text), 10, 1.3f, pill_text_color()))
+    return ui::container<M>(kit_text(std::move(text), 10, 1.3f, pill_text_color()).wrapping(ui::Wrapping::None))
         .style(ui::PillStyle{})
         .padding({3, 7});
 }
@@ -39,7 +41,7 @@ ui::Container<M> pill(std::string_view text) {
 // Green tone chip: a 10-px success-text label on tone badge 1, padding 3 / 7.
 template <class M>
 ui::Container<M> success_badge_owned(std::string text) {
-    return ui::container<M>(kit_text(std::move(text), 10, 1.3f, success_text_color()))
+    return ui::container<M>(kit_text(std::move(text), 10, 1.3f, success_text_color()).wrapping(ui::Wrapping::None))
         .style(ui::ToneBadgeStyle{1})
         .padding({3, 7});
 }
@@ -52,7 +54,7 @@ ui::Container<M> success_badge(std::string_view text) {
 // Amber tone chip: a 10-px warning-text label on tone badge 2, padding 3 / 7.
 template <class M>
 ui::Container<M> warning_badge_owned(std::string text) {
-    return ui::container<M>(kit_text(std::move(text), 10, 1.3f, warning_text_color()))
+    return ui::container<M>(kit_text(std::move(text), 10, 1.3f, warning_text_color()).wrapping(ui::Wrapping::None))
         .style(ui::ToneBadgeStyle{2})
         .padding({3, 7});
 }
