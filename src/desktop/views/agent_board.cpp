@@ -8,6 +8,7 @@
 #include "desktop/views/agent_panels.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/lane_status.hpp"
+#include "desktop/views/state_kit.hpp"
 
 namespace desktop::views {
 namespace agent_board_view {
@@ -39,7 +40,7 @@ Element profile_card(const DesktopApp& app, const AgentProfileSummary& profile) 
                         .spacing(8)
                         .align_y(ui::Alignment::Center);
     const std::string sessions =
-        fmt::format(fmt::runtime(app.localized("{} sessions", "{} 个会话")), lane_session_count(app, profile.id));
+        filled(app, "{} sessions", "{} 个会话", lane_session_count(app, profile.id));
     Element meta = ui::row<M>(pill_owned<M>(lane_route_label(app, profile)), pill_owned<M>(sessions),
                               pill_owned<M>(fmt::format("{} · {}", app.localized("Mode", "模式"), profile.mode_label)))
                        .spacing(8);

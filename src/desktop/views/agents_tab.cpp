@@ -13,6 +13,7 @@
 #include "desktop/views/kit.hpp"
 #include "desktop/views/lane_status.hpp"
 #include "desktop/views/pages.hpp"
+#include "desktop/views/state_kit.hpp"
 
 namespace desktop::views {
 namespace agents_tab_view {
@@ -58,10 +59,6 @@ Staffing staffing_of(const DesktopApp& app) {
     return s;
 }
 
-std::string counted(const DesktopApp& app, std::string_view english, std::string_view chinese, std::size_t n) {
-    return fmt::format(fmt::runtime(app.localized(english, chinese)), n);
-}
-
 // The lane whose id is the starter draft exactly, else the first lane.
 const AgentProfileSummary* baseline_lane(const DesktopApp& app) {
     const std::vector<AgentProfileSummary>& lanes = app.snapshot->context.agent_profiles;
@@ -72,19 +69,19 @@ const AgentProfileSummary* baseline_lane(const DesktopApp& app) {
 
 std::string intervention(const DesktopApp& app, const Staffing& s) {
     if (s.auth_gaps > 0) {
-        return counted(app, "Repair credentials on {} lanes before promoting them into the working set.",
-                       "先修复 {} 条分工的凭证，再把它们提入工作集。", s.auth_gaps);
+        return filled(app, "Repair credentials on {} lanes before promoting them into the working set.",
+                      "先修复 {} 条分工的凭证，再把它们提入工作集。", s.auth_gaps);
     }
     if (s.route_gaps > 0) {
-        return counted(app, "{} lanes still have incomplete provider/model routes. Finish route setup before dispatch.",
-                       "还有 {} 条分工的 provider/model 路由不完整，分发前先把路由补齐。", s.route_gaps);
+        return filled(app, "{} lanes still have incomplete provider/model routes. Finish route setup before dispatch.",
+                      "还有 {} 条分工的 provider/model 路由不完整，分发前先把路由补齐。", s.route_gaps);
     }
     if (s.hot > 0 && s.idle_ready > 0) {
-        return fmt::format(fmt::runtime(app.localized(
-                               "{} lanes are carrying above-average load while {} ready lanes are idle. Shift the next "
-                               "thread into reserve.",
-                               "有 {} 条分工负载高于平均值，而 {} 条就绪分工仍在待命。下一条线程应当向待命分工转移。")),
-                           s.hot, s.idle_ready);
+        return filled(app,
+                      "{} lanes are carrying above-average load while {} ready lanes are idle. Shift the next "
+                      "thread into reserve.",
+                      "有 {} 条分工负载高于平均值，而 {} 条就绪分工仍在待命。下一条线程应当向待命分工转移。",
+                      s.hot, s.idle_ready);
     }
     if (s.idle_ready == 0 && s.session_rows > 0) {
         return app.localized("Every ready lane is already carrying load. Add capacity or keep concurrency selective.",
@@ -96,19 +93,19 @@ std::string intervention(const DesktopApp& app, const Staffing& s) {
 std::string load_text(const DesktopApp& app, const Staffing& s) {
     if (!s.busiest) return app.localized("No active lane pressure yet", "当前还没有形成活跃分工压力");
     const LaneLoad& busiest = s.lanes[*s.busiest];
-    return fmt::format(fmt::runtime(app.localized("{} is carrying {} sessions across {} live threads",
-                                                  "{} 当前承载 {} 个会话，总活跃线程为 {}")),
-                       busiest.lane->display_name, busiest.sessions, s.session_rows);
+    return filled(app, "{} is carrying {} sessions across {} live threads",
+                  "{} 当前承载 {} 个会话，总活跃线程为 {}",
+                  busiest.lane->display_name, busiest.sessions, s.session_rows);
 }
 
 Element governance_card(const DesktopApp& app, const Staffing& s) {
     Element last_chip = s.blocked > 0
-                            ? Element(warning_badge_owned<M>(counted(app, "{} blocked", "{} 条阻塞", s.blocked)))
-                            : Element(success_badge_owned<M>(counted(app, "{} dedicated", "{} 条独立路由", s.dedicated)));
-    Element chips = ui::row<M>(pill_owned<M>(counted(app, "{} lanes", "{} 条分工", s.lanes.size())),
-                               pill_owned<M>(counted(app, "{} active", "{} 条活跃", s.active)),
-                               pill_owned<M>(counted(app, "{} reserve", "{} 条待命", s.idle_ready)),
-                               pill_owned<M>(counted(app, "{} hot", "{} 条偏热", s.hot)), std::move(last_chip))
+                            ? Element(warning_badge_owned<M>(filled(app, "{} blocked", "{} 条阻塞", s.blocked)))
+                            : Element(success_badge_owned<M>(filled(app, "{} dedicated", "{} 条独立路由", s.dedicated)));
+    Element chips = ui::row<M>(pill_owned<M>(filled(app, "{} lanes", "{} 条分工", s.lanes.size())),
+                               pill_owned<M>(filled(app, "{} active", "{} 条活跃", s.active)),
+                               pill_owned<M>(filled(app, "{} reserve", "{} 条待命", s.idle_ready)),
+                               pill_owned<M>(filled(app, "{} hot", "{} 条偏热", s.hot)), std::move(last_chip))
                         .spacing(8);
     const AgentProfileSummary* baseline = baseline_lane(app);
     std::string baseline_text = baseline == nullptr
@@ -118,15 +115,15 @@ Element governance_card(const DesktopApp& app, const Staffing& s) {
     dispatch.push_back(key_value_row<M>(app.localized("Dispatch baseline", "分发基线"), std::move(baseline_text)));
     dispatch.push_back(metric_tile<M>(
         app.localized("Reserve capacity", "待命容量"),
-        fmt::format(fmt::runtime(app.localized("{} idle ready · {} auth gaps · {} route gaps",
-                                               "{} 条空闲就绪 · {} 个鉴权缺口 · {} 个路由缺口")),
-                    s.idle_ready, s.auth_gaps, s.route_gaps)));
+        filled(app, "{} idle ready · {} auth gaps · {} route gaps",
+               "{} 条空闲就绪 · {} 个鉴权缺口 · {} 个路由缺口",
+               s.idle_ready, s.auth_gaps, s.route_gaps)));
     std::vector<Element> policy;
     policy.push_back(metric_tile<M>(
         app.localized("Policy split", "策略分布"),
-        fmt::format(fmt::runtime(app.localized("{} dedicated · {} follow main · {} custom packs",
-                                               "{} 条独立路由 · {} 条跟随主路由 · {} 条带自定义包")),
-                    s.dedicated, s.follow_main, s.custom_packs)));
+        filled(app, "{} dedicated · {} follow main · {} custom packs",
+               "{} 条独立路由 · {} 条跟随主路由 · {} 条带自定义包",
+               s.dedicated, s.follow_main, s.custom_packs)));
     policy.push_back(key_value_row<M>(app.localized("Load shape", "负载形态"), load_text(app, s)));
     Element buttons = ui::row<M>(action_button<M>(app.localized("Sessions", "会话")).on_press(SelectTab{Tab::Sessions}),
                                  action_button<M>(app.localized("Channels", "渠道")).on_press(SelectTab{Tab::Channels}),
@@ -160,8 +157,8 @@ std::string dispatch_text(const DesktopApp& app, const LaneLoad& l) {
     switch (l.readiness) {
         case LaneReadiness::KeyReady:
             if (l.sessions > 0) {
-                return counted(app, "{} live sessions are currently using this lane.", "当前有 {} 个活跃会话正在使用这个分工。",
-                               l.sessions);
+                return filled(app, "{} live sessions are currently using this lane.", "当前有 {} 个活跃会话正在使用这个分工。",
+                              l.sessions);
             }
             return app.localized("Ready reserve lane. It can accept new work immediately.",
                                  "这是一个待命且就绪的分工，可以立刻接手新工作。");
@@ -182,14 +179,14 @@ std::string prompt_list(const DesktopApp& app, const AgentProfileSummary& lane) 
 Element selected_lane_card(const DesktopApp& app, const LaneLoad& l) {
     const AgentProfileSummary& lane = *l.lane;
     const bool starter = lane.id == starter_lane_id(app);
-    Element header = ui::row<M>(pill_owned<M>(counted(app, "{} sessions", "{} 个会话", l.sessions)), pill<M>(lane.mode_label),
+    Element header = ui::row<M>(pill_owned<M>(filled(app, "{} sessions", "{} 个会话", l.sessions)), pill<M>(lane.mode_label),
                                 pill_owned<M>(starter ? app.localized("Starter", "默认") : app.localized("Selected", "已选中")),
                                 state_badge(app, l))
                          .spacing(8);
     const std::string packs =
-        fmt::format(fmt::runtime(app.localized("{} custom skills · {} builtin skills · {} prompt packs",
-                                               "{} 个自定义技能 · {} 个内置技能 · {} 个提示包")),
-                    lane.skills.size(), lane.builtin_skills.size(), lane.prompts.size());
+        filled(app, "{} custom skills · {} builtin skills · {} prompt packs",
+               "{} 个自定义技能 · {} 个内置技能 · {} 个提示包",
+               lane.skills.size(), lane.builtin_skills.size(), lane.prompts.size());
     Element fourth = l.readiness == LaneReadiness::AuthGap
                          ? Element(action_button<M>(app.localized("Security", "安全")).on_press(SelectTab{Tab::Security}))
                          : Element(action_button<M>(app.localized("Channels", "渠道")).on_press(SelectTab{Tab::Channels}));

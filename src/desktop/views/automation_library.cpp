@@ -45,8 +45,8 @@ Element automation_card(const DesktopApp& app, const workspace::Automation& auto
                                        std::move(chips)));
     rows.push_back(key_value_row<M>(app.localized("Trigger / action", "触发 / 动作"), trigger_action(automation)));
     rows.push_back(metric_tile<M>(app.localized("Failure budget", "失败预算"),
-                                  fmt::format(fmt::runtime(app.localized("{} / {} consecutive failures", "{}/{} 次连续失败")),
-                                              automation.consecutive_failures, automation.max_consecutive_failures)));
+                                  filled(app, "{} / {} consecutive failures", "{}/{} 次连续失败",
+                                         automation.consecutive_failures, automation.max_consecutive_failures)));
     return record_card::panel(std::move(rows));
 }
 

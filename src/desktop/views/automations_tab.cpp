@@ -8,6 +8,7 @@
 #include "desktop/views/automation_sections_library.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/pages.hpp"
+#include "desktop/views/state_kit.hpp"
 
 namespace desktop::views {
 namespace automations_tab_view {
@@ -55,10 +56,6 @@ const SystemSummary* header_system(const DesktopApp& app) {
     return systems.empty() ? nullptr : &systems.front();
 }
 
-std::string counted(const DesktopApp& app, std::string_view en, std::string_view zh, std::size_t n) {
-    return fmt::format(fmt::runtime(app.localized(en, zh)), n);
-}
-
 Element status_row(const DesktopApp& app) {
     const SystemSummary* system = header_system(app);
     const ControlWorkbenchSystem* record = select_workbench_system(app);
@@ -72,11 +69,11 @@ Element status_row(const DesktopApp& app) {
     }
     return ui::row<M>(pill<M>(app.localized("Control workbench", "控制台工作台")), std::move(state),
                       pill_owned<M>(system ? system->name : app.localized("No system selected", "当前没有系统")),
-                      pill_owned<M>(record ? counted(app, "{} snapshots", "{} 个快照", record->vault_snapshots.size())
+                      pill_owned<M>(record ? filled(app, "{} snapshots", "{} 个快照", record->vault_snapshots.size())
                                            : app.localized("No V2 data", "暂无 V2 数据")),
-                      pill_owned<M>(counted(app, "{} artifacts", "{} 份证据", record ? record->artifacts.size() : 0)),
-                      pill_owned<M>(counted(app, "{} memory", "{} 条记忆", memory)),
-                      pill_owned<M>(counted(app, "{} automations", "{} 个自动化", automations)))
+                      pill_owned<M>(filled(app, "{} artifacts", "{} 份证据", record ? record->artifacts.size() : 0)),
+                      pill_owned<M>(filled(app, "{} memory", "{} 条记忆", memory)),
+                      pill_owned<M>(filled(app, "{} automations", "{} 个自动化", automations)))
         .spacing(8);
 }
 

@@ -8,17 +8,12 @@
 
 #include "desktop/app/desktop_app.hpp"
 #include "desktop/views/kit.hpp"
+#include "desktop/views/state_kit.hpp"
 #include "desktop/views/view_context.hpp"
 
 // Pieces shared by the control-plane cards of the Automations tab.
 
 namespace desktop::views::control_card_kit {
-
-// The interface-language member of the pair, filled with the arguments.
-template <class... Args>
-std::string filled(const DesktopApp& app, std::string_view english, std::string_view chinese, const Args&... args) {
-    return fmt::format(fmt::runtime(app.localized(english, chinese)), args...);
-}
 
 // A 12-px muted paragraph that fills the width (line height 1.25).
 Element paragraph(std::string text);

@@ -17,7 +17,6 @@ namespace desktop::views {
 namespace control_plane_stack_view {
 
 using M = DesktopMessage;
-using control_card_kit::filled;
 
 constexpr std::array<std::string_view, 8> kToolBelt{"read", "bash", "edit", "write", "grep", "find", "ls", "hashline_edit"};
 

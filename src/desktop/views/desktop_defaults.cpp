@@ -62,10 +62,10 @@ std::string onboarding_text(const DesktopApp& app) {
     const OnboardingState& onboarding = app.snapshot->context.onboarding;
     if (!onboarding.completed) return app.localized("Not committed by onboarding yet", "还没有被 onboarding 固化");
     const std::string version = onboarding.version ? fmt::format("v{}", *onboarding.version) : "v?";
-    return fmt::format(fmt::runtime(app.localized("Completed {} · {} / {} · {}", "已完成 {} · {} / {} · {}")), version,
-                       chosen_or(app, onboarding.chosen_provider, "provider unset", "provider 未设置"),
-                       chosen_or(app, onboarding.chosen_model, "model unset", "model 未设置"),
-                       chosen_or(app, onboarding.chosen_agent_profile, "agent unset", "角色未设置"));
+    return filled(app, "Completed {} · {} / {} · {}", "已完成 {} · {} / {} · {}", version,
+                  chosen_or(app, onboarding.chosen_provider, "provider unset", "provider 未设置"),
+                  chosen_or(app, onboarding.chosen_model, "model unset", "model 未设置"),
+                  chosen_or(app, onboarding.chosen_agent_profile, "agent unset", "角色未设置"));
 }
 
 Element profile_buttons(const DesktopApp& app) {

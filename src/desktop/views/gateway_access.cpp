@@ -111,16 +111,16 @@ Element view_gateway_access_section(const DesktopApp& app, const ViewContext& co
                    pill_owned<M>(format_relative_time(gateway.checked_at_ms, context.now_ms)),
                    pill_owned<M>(token_ready(gateway) ? app.localized("Token ready", "Token 已就绪")
                                                       : app.localized("Token missing", "Token 缺失")),
-                   pill_owned<M>(fmt::format(fmt::runtime(app.localized("{} bindings enabled", "{} 个绑定已启用")), bindings.enabled)))
+                   pill_owned<M>(filled(app, "{} bindings enabled", "{} 个绑定已启用", bindings.enabled)))
             .spacing(10);
     std::vector<Element> readiness;
     readiness.push_back(metric_tile<M>(app.localized("Binding readiness", "绑定就绪度"),
-                                       fmt::format(fmt::runtime(app.localized("{} enabled · {} ready · {} need setup",
-                                                                              "{} 个启用 · {} 个就绪 · {} 个待配置")),
-                                                   bindings.enabled, bindings.live, bindings.needs_setup)));
+                                       filled(app, "{} enabled · {} ready · {} need setup",
+                                              "{} 个启用 · {} 个就绪 · {} 个待配置",
+                                              bindings.enabled, bindings.live, bindings.needs_setup)));
     readiness.push_back(metric_tile<M>(app.localized("Route types", "路由类型"),
-                                       fmt::format(fmt::runtime(app.localized("{} send-only · {} partial", "{} 个仅发送 · {} 个部分能力")),
-                                                   bindings.send_only, bindings.partial)));
+                                       filled(app, "{} send-only · {} partial", "{} 个仅发送 · {} 个部分能力",
+                                              bindings.send_only, bindings.partial)));
     std::vector<Element> endpoint;
     endpoint.push_back(key_value_row<M>(app.localized("Effective endpoint", "当前入口"), gateway.effective_endpoint));
     endpoint.push_back(key_value_row<M>(app.localized("Gateway token", "网关令牌"), format_token_preview(gateway)));

@@ -4,6 +4,7 @@
 #include "desktop/views/bridge_labels.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/settings_cards.hpp"
+#include "desktop/views/state_kit.hpp"
 
 namespace desktop::views {
 namespace knowledge_card_view {
@@ -29,10 +30,6 @@ Counts workbench_counts(const DesktopApp& app) {
     return counts;
 }
 
-std::string filled(const DesktopApp& app, std::string_view english, std::string_view chinese, auto value) {
-    return fmt::format(fmt::runtime(app.localized(english, chinese)), value);
-}
-
 }  // namespace knowledge_card_view
 
 Element view_knowledge_setup(const DesktopApp& app) {
@@ -49,9 +46,9 @@ Element view_knowledge_setup(const DesktopApp& app) {
                                  .on_press(ApplyLocalBridgeQuickAction{LocalBridgeQuickAction::Disable})
                   : action_button<M>(app.localized("Enable bridge", "启用 bridge"))
                                  .on_press(ApplyLocalBridgeQuickAction{LocalBridgeQuickAction::EnableLoopback});
-    const std::string roots = fmt::format(fmt::runtime(app.localized("{} global · {} project", "{} 全局 · {} 项目")),
-                                          desktop::truncate_middle(c.global_skills_root, 18),
-                                          desktop::truncate_middle(c.project_skills_root, 18));
+    const std::string roots = filled(app, "{} global · {} project", "{} 全局 · {} 项目",
+                                     desktop::truncate_middle(c.global_skills_root, 18),
+                                     desktop::truncate_middle(c.project_skills_root, 18));
 
     auto body = ui::column<M>(
         ui::row<M>(pill_owned<M>(filled(app, "{} artifacts", "{} 个证据", counts.artifacts)),

@@ -9,6 +9,7 @@
 #include "desktop/views/agent_panels.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/lane_status.hpp"
+#include "desktop/views/state_kit.hpp"
 
 namespace desktop::views {
 namespace lane_portfolio_view {
@@ -68,10 +69,6 @@ void order(std::vector<LanePortfolioEntry>& entries, const std::string& selected
     });
 }
 
-std::string counted(const DesktopApp& app, std::string_view english, std::string_view chinese, std::size_t n) {
-    return fmt::format(fmt::runtime(app.localized(english, chinese)), n);
-}
-
 Element state_badge(const DesktopApp& app, const LanePortfolioEntry& e) {
     if (e.has_auth_gap) {
         return is_override(*e.profile) ? warning_badge<M>(app.localized("Auth gap", "鉴权缺口"))
@@ -100,9 +97,9 @@ Element lane_card(const DesktopApp& app, const LanePortfolioEntry& e, const std:
                          .spacing(8)
                          .align_y(ui::Alignment::Center);
     Element pills = ui::row<M>(pill_owned<M>(lane_route_label(app, lane)),
-                               pill_owned<M>(counted(app, "{} sessions", "{} 个会话", e.session_count)),
-                               pill_owned<M>(counted(app, "{} skills", "{} 个技能", lane.skills.size())),
-                               pill_owned<M>(counted(app, "{} prompts", "{} 个提示", lane.prompts.size())))
+                               pill_owned<M>(filled(app, "{} sessions", "{} 个会话", e.session_count)),
+                               pill_owned<M>(filled(app, "{} skills", "{} 个技能", lane.skills.size())),
+                               pill_owned<M>(filled(app, "{} prompts", "{} 个提示", lane.prompts.size())))
                         .spacing(8);
     Element buttons = lane_card_buttons(app, lane.id, app.localized("Open lane", "打开分工"), selected, starter,
                                         app.localized("Set starter", "设为默认"));
@@ -116,11 +113,11 @@ Element lane_card(const DesktopApp& app, const LanePortfolioEntry& e, const std:
 }
 
 Element summary_row(const DesktopApp& app, const PortfolioCounts& c) {
-    return ui::row<M>(pill_owned<M>(counted(app, "{} lanes", "{} 条分工", c.lanes)),
-                      pill_owned<M>(counted(app, "{} active", "{} 条活跃", c.active)),
-                      pill_owned<M>(counted(app, "{} ready", "{} 条就绪", c.ready)),
-                      pill_owned<M>(counted(app, "{} need keys", "{} 条缺少密钥", c.auth_gaps)),
-                      pill_owned<M>(counted(app, "{} with packs", "{} 条带扩展包", c.with_packs)))
+    return ui::row<M>(pill_owned<M>(filled(app, "{} lanes", "{} 条分工", c.lanes)),
+                      pill_owned<M>(filled(app, "{} active", "{} 条活跃", c.active)),
+                      pill_owned<M>(filled(app, "{} ready", "{} 条就绪", c.ready)),
+                      pill_owned<M>(filled(app, "{} need keys", "{} 条缺少密钥", c.auth_gaps)),
+                      pill_owned<M>(filled(app, "{} with packs", "{} 条带扩展包", c.with_packs)))
         .spacing(8);
 }
 
@@ -128,13 +125,13 @@ Element metrics_row(const DesktopApp& app, const PortfolioCounts& c) {
     std::vector<Element> tiles;
     tiles.push_back(metric_tile<M>(
         app.localized("Fleet posture", "舰队姿态"),
-        fmt::format(fmt::runtime(app.localized("{} active · {} idle · {} dedicated runtime lanes",
-                                               "{} 条活跃 · {} 条待命 · {} 条独立运行时分工")),
-                    c.active, c.idle, c.dedicated)));
+        filled(app, "{} active · {} idle · {} dedicated runtime lanes",
+               "{} 条活跃 · {} 条待命 · {} 条独立运行时分工",
+               c.active, c.idle, c.dedicated)));
     tiles.push_back(metric_tile<M>(
         app.localized("Deployment debt", "部署债务"),
-        fmt::format(fmt::runtime(app.localized("{} auth gaps · {} lanes still follow main", "{} 条鉴权缺口 · {} 条仍跟随主路由")),
-                    c.auth_gaps, c.follow_main)));
+        filled(app, "{} auth gaps · {} lanes still follow main", "{} 条鉴权缺口 · {} 条仍跟随主路由",
+               c.auth_gaps, c.follow_main)));
     return equal_row<M>(std::move(tiles), 10);
 }
 

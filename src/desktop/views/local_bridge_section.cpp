@@ -39,8 +39,8 @@ Element status_row(const DesktopApp& app, const LocalBridgeState& saved) {
     return ui::row<M>(pill_owned<M>(fmt::format("{} · {}", app.localized("Status", "状态"), bridge_state_label(app, saved))),
                       std::move(process),
                       pill_owned<M>(fmt::format("{} · {}", app.localized("Link", "配对"), bridge_pairing_label(app, saved))),
-                      pill_owned<M>(fmt::format(fmt::runtime(app.localized("{} scopes", "{} 个 scope")),
-                                                saved.allowed_scopes.size())))
+                      pill_owned<M>(filled(app, "{} scopes", "{} 个 scope",
+                                           saved.allowed_scopes.size())))
         .spacing(8);
 }
 

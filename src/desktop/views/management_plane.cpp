@@ -14,7 +14,6 @@ namespace desktop::views {
 namespace management_plane_view {
 
 using M = DesktopMessage;
-using control_card_kit::filled;
 
 struct FleetCounts {
     std::size_t lanes = 0, active = 0, dedicated = 0, auth_gaps = 0, enabled_bindings = 0;

@@ -12,7 +12,6 @@ namespace desktop::views {
 namespace memory_partitions_view {
 
 using M = DesktopMessage;
-using record_card::counted;
 
 constexpr std::size_t kMaxEntries = 8;
 
@@ -80,9 +79,9 @@ Element view_memory_posture(const DesktopApp& app) {
     }
     const std::string* latest = latest_ingest(*record);
     std::vector<Element> body;
-    body.push_back(ui::row<M>(pill_owned<M>(counted(app, "{} partitions", "{} 个分区", record->memory_partitions.size())),
-                              pill_owned<M>(counted(app, "{} populated", "{} 个有内容", populated)),
-                              pill_owned<M>(counted(app, "{} frozen", "{} 个冻结", frozen)))
+    body.push_back(ui::row<M>(pill_owned<M>(filled(app, "{} partitions", "{} 个分区", record->memory_partitions.size())),
+                              pill_owned<M>(filled(app, "{} populated", "{} 个有内容", populated)),
+                              pill_owned<M>(filled(app, "{} frozen", "{} 个冻结", frozen)))
                        .spacing(8));
     body.push_back(metric_tile<M>(app.localized("Retained entries", "保留条目"), fmt::format("{}", retained)));
     body.push_back(key_value_row<M>(app.localized("Latest ingest", "最近写入"),

@@ -12,7 +12,6 @@ namespace desktop::views {
 namespace memory_tiers_view {
 
 using M = DesktopMessage;
-using record_card::counted;
 
 struct Totals {
     std::uint64_t retained = 0, frozen = 0, populated = 0;
@@ -116,8 +115,8 @@ Tier retained_tier(const DesktopApp& app, const DesktopContext& context, const C
 std::string focus_text(const DesktopApp& app, const ControlWorkbenchSystem& record) {
     for (const WorkbenchMemoryPartition& partition : record.memory_partitions) {
         if (partition.partition != app.memory_partition) continue;
-        return fmt::format(fmt::runtime(app.localized("{} · {} entries · {} frozen", "{} · {} 条记录 · {} 条冻结")),
-                           memory_kind_label(partition.partition), partition.entries.size(), partition.frozen_count);
+        return filled(app, "{} · {} entries · {} frozen", "{} · {} 条记录 · {} 条冻结",
+                      memory_kind_label(partition.partition), partition.entries.size(), partition.frozen_count);
     }
     return app.localized("No partition selected", "当前没有选中的分区");
 }
@@ -149,9 +148,9 @@ Element view_memory_tiers(const DesktopApp& app, const ViewContext& view_context
 
     std::vector<Element> body;
     body.push_back(ui::row<M>(pill<M>(app.localized("3 tiers", "3 层")),
-                              pill_owned<M>(counted(app, "{} retained", "{} 条保留", t.retained)),
-                              pill_owned<M>(counted(app, "{} daily notes", "{} 条日记忆", context.workspace_daily_memory_note_count)),
-                              pill_owned<M>(counted(app, "{} frozen", "{} 条冻结", t.frozen)))
+                              pill_owned<M>(filled(app, "{} retained", "{} 条保留", t.retained)),
+                              pill_owned<M>(filled(app, "{} daily notes", "{} 条日记忆", context.workspace_daily_memory_note_count)),
+                              pill_owned<M>(filled(app, "{} frozen", "{} 条冻结", t.frozen)))
                        .spacing(8));
     body.push_back(record_card::muted_paragraph(
         app.localized("Good operator memory is layered: doctrine for durable rules, daily notes for chronology, and "

@@ -170,9 +170,9 @@ std::vector<Element> corrective_cards(const DesktopApp& app, const posture::Secu
                                                  : Element(pill_owned<M>(app.localized("Thin catalog", "目录偏薄")));
         cards.push_back(card(
             app.localized("Knowledge surface needs cleanup", "知识面需要整理"), std::move(chip),
-            fmt::format(fmt::runtime(app.localized("{} trusted · {} review · {} risky · {} warnings",
-                                                   "{} 个可信 · {} 个待审 · {} 个高风险 · {} 条警告")),
-                        trusted, review, risky, warnings),
+            filled(app, "{} trusted · {} review · {} risky · {} warnings",
+                   "{} 个可信 · {} 个待审 · {} 个高风险 · {} 条警告",
+                   trusted, review, risky, warnings),
             buttons(action_button<M>(app.localized("Shipped skills", "只用内置技能")).on_press(ApplySkillPreset{SkillCatalogPreset::ShippedOnly}),
                     action_button<M>(app.localized("Hybrid catalog", "混合目录")).on_press(ApplySkillPreset{SkillCatalogPreset::HybridCatalog}),
                     action_button<M>(app.localized("Open skills", "打开技能目录")).on_press(OpenPath{context.project_skills_root}))));
@@ -203,8 +203,8 @@ Element click_to_correct(const DesktopApp& app, const posture::SecurityPostureAs
                             .padding({10, 12}));
     }
     return labeled_field<M>(app.localized("Click-to-correct", "点击纠偏"),
-                            fmt::format(fmt::runtime(app.localized("{} corrective surfaces are active right now.", "当前有 {} 个纠偏面。")),
-                                        shown),
+                            filled(app, "{} corrective surfaces are active right now.", "当前有 {} 个纠偏面。",
+                                   shown),
                             ui::column<M>(std::move(cards)).spacing(8));
 }
 

@@ -15,7 +15,6 @@ namespace desktop::views {
 namespace posture_readiness_view {
 
 using M = DesktopMessage;
-using control_card_kit::filled;
 
 constexpr std::size_t kShownChecks = 4;
 

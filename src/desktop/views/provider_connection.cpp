@@ -74,9 +74,9 @@ std::string key_hint(const DesktopApp& app, const Resolved& r) {
         return app.localized("A key is already saved. Paste a new key to replace it.",
                              "当前已有密钥。需要替换时再粘贴新密钥。");
     }
-    return fmt::format(fmt::runtime(app.localized("{} is saved. Paste a new key to replace it.",
-                                                  "已保存 {}。需要替换时再粘贴新密钥。")),
-                       *r.preview);
+    return filled(app, "{} is saved. Paste a new key to replace it.",
+                  "已保存 {}。需要替换时再粘贴新密钥。",
+                  *r.preview);
 }
 
 // A choice button: accent (kind 0) when selected, else neutral (kind 1), padding 8 / 12. The

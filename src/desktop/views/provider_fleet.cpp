@@ -10,6 +10,7 @@
 #include "desktop/common/text.hpp"
 #include "desktop/views/fields.hpp"
 #include "desktop/views/kit.hpp"
+#include "desktop/views/state_kit.hpp"
 
 namespace desktop::views {
 namespace provider_fleet_view {
@@ -58,8 +59,8 @@ std::string route_text(const DesktopApp& app, const std::string& key, const conf
     if (auto url = saved.find(key); url != saved.end()) {
         const std::string protocol =
             routable ? std::string(entry->route->api_protocol) : app.localized("custom route", "自定义路由");
-        return fmt::format(fmt::runtime(app.localized("{} · override {}", "{} · 覆盖 {}")), protocol,
-                           desktop::truncate_middle(url->second, URL_CHARS));
+        return filled(app, "{} · override {}", "{} · 覆盖 {}", protocol,
+                      desktop::truncate_middle(url->second, URL_CHARS));
     }
     if (routable) {
         return fmt::format("{} · {}", entry->route->api_protocol,

@@ -11,20 +11,15 @@
 
 #include "desktop/app/desktop_app.hpp"
 #include "desktop/views/kit.hpp"
+#include "desktop/views/state_kit.hpp"
 #include "desktop/views/view_context.hpp"
 
 // Pieces shared by the workbench's record lists: one panel per record with a title, a meta
-// line and its chips, and the counted texts of both languages.
+// line and its chips.
 
 namespace desktop::views::record_card {
 
 using M = DesktopMessage;
-
-// "{}"-pattern of the interface language filled with `n`.
-inline std::string counted(const DesktopApp& app, std::string_view english, std::string_view chinese,
-                           std::uint64_t n) {
-    return fmt::format(fmt::runtime(app.localized(english, chinese)), n);
-}
 
 // A 14-px primary title over a 12-px muted meta line, filling the width, spacing 4, then the
 // chips; spacing 8, centred vertically.

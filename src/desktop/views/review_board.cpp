@@ -13,7 +13,6 @@ namespace desktop::views {
 namespace review_board_view {
 
 using M = DesktopMessage;
-using control_card_kit::filled;
 
 struct EscalationCounts {
     std::size_t approvals = 0, blocked = 0, verifying = 0, workers = 0, auth_gaps = 0, doctrine_files = 0;

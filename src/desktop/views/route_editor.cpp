@@ -36,7 +36,7 @@ std::string resolved_runtime(const DesktopApp& app) {
     if (provider.empty() && model.empty()) {
         return app.localized("Follow main · main route is not configured yet", "跟随主路由 · 主路由尚未配置");
     }
-    return fmt::format(fmt::runtime(app.localized("Follow main · {} · {}", "跟随主路由 · {} · {}")), provider, model);
+    return filled(app, "Follow main · {} · {}", "跟随主路由 · {} · {}", provider, model);
 }
 
 std::string default_lane(const DesktopApp& app, const AgentProfileSummary& lane) {
@@ -69,8 +69,8 @@ Element input_field(const DesktopApp& app, const InputSpec& spec, const std::str
 
 Element lane_brief(const DesktopApp& app, const AgentProfileSummary& lane) {
     const DesktopDrafts& d = app.drafts;
-    const std::string packs = fmt::format(fmt::runtime(app.localized("{} custom / {} shipped", "{} 个自定义 / {} 个内置")),
-                                          settings::split_list_entries(d.agent_skills).size(), lane.builtin_skills.size());
+    const std::string packs = filled(app, "{} custom / {} shipped", "{} 个自定义 / {} 个内置",
+                                     settings::split_list_entries(d.agent_skills).size(), lane.builtin_skills.size());
     Element details =
         ui::row<M>(detail_field_owned<M>(app.localized("Live threads", "活跃线程"),
                                          fmt::format("{}", lane_session_count(app, lane.id))),

@@ -22,7 +22,7 @@ using M = DesktopMessage;
 template <class... Args>
 std::string localized_format(const DesktopApp& app, std::string_view english, std::string_view chinese,
                              const Args&... args) {
-    return fmt::format(fmt::runtime(app.localized(english, chinese)), args...);
+    return filled(app, english, chinese, args...);
 }
 
 std::string intervention(const DesktopApp& app, const RouteCoverage& c) {

@@ -36,8 +36,8 @@ Element view_security_policy(const DesktopApp& app, const ViewContext&) {
 
     Element pills = ui::row<M>(pill_owned<M>(fmt::format("{} · {}", app.localized("Profile", "策略"), d.security_profile)),
                                pill_owned<M>(fmt::format("{} · {}", app.localized("Sandbox", "沙箱"), d.sandbox_mode)),
-                               pill_owned<M>(fmt::format(fmt::runtime(app.localized("{} decisions", "{} 条决策")),
-                                                         saved.permission_decisions.size())))
+                               pill_owned<M>(filled(app, "{} decisions", "{} 条决策",
+                                                    saved.permission_decisions.size())))
                         .spacing(8);
     Element presets =
         ui::row<M>(action_button<M>(app.localized("Safe workstation", "安全工作站"))

@@ -7,6 +7,7 @@
 
 #include "desktop/common/text.hpp"
 #include "desktop/views/kit.hpp"
+#include "desktop/views/state_kit.hpp"
 
 namespace desktop::views {
 namespace skill_board_view {
@@ -40,10 +41,6 @@ Counts count(const std::vector<DiscoveredSkill>& skills) {
         c.path += skill.source == "path";
     }
     return c;
-}
-
-std::string counted(const DesktopApp& app, std::string_view english, std::string_view chinese, std::size_t n) {
-    return fmt::format(fmt::runtime(app.localized(english, chinese)), n);
 }
 
 Element skill_card(const DesktopApp& app, const DiscoveredSkill& skill) {
@@ -107,16 +104,16 @@ Element view_skill_board(const DesktopApp& app) {
     for (std::size_t i = 0; i < shown; ++i) cards.push_back(skill_card(app, *sorted[i]));
 
     const Counts c = count(skills);
-    Element risky = c.risky > 0 ? Element(warning_badge_owned<M>(counted(app, "{} risky", "{} 个高风险", c.risky)))
+    Element risky = c.risky > 0 ? Element(warning_badge_owned<M>(filled(app, "{} risky", "{} 个高风险", c.risky)))
                                 : Element(success_badge<M>(app.localized("0 risky", "0 个高风险")));
     Element chips =
-        ui::row<M>(success_badge_owned<M>(counted(app, "{} trusted", "{} 个可信", c.trusted)),
-                   pill_owned<M>(counted(app, "{} review", "{} 个待审", c.review)), std::move(risky),
-                   pill_owned<M>(counted(app, "{} managed", "{} 个托管", c.managed)),
-                   pill_owned<M>(counted(app, "{} bundled", "{} 个内置", c.bundled)),
-                   pill_owned<M>(counted(app, "{} path", "{} 个路径来源", c.path)),
-                   pill_owned<M>(fmt::format(fmt::runtime(app.localized("{} / {} visible", "显示 {} / {}")), shown,
-                                             skills.size())))
+        ui::row<M>(success_badge_owned<M>(filled(app, "{} trusted", "{} 个可信", c.trusted)),
+                   pill_owned<M>(filled(app, "{} review", "{} 个待审", c.review)), std::move(risky),
+                   pill_owned<M>(filled(app, "{} managed", "{} 个托管", c.managed)),
+                   pill_owned<M>(filled(app, "{} bundled", "{} 个内置", c.bundled)),
+                   pill_owned<M>(filled(app, "{} path", "{} 个路径来源", c.path)),
+                   pill_owned<M>(filled(app, "{} / {} visible", "显示 {} / {}", shown,
+                                        skills.size())))
             .spacing(8);
     return section_card<M>(
         app.localized("Skill board", "技能看板"), app.localized("Trust / source / callable", "信任 / 来源 / 可调用"),

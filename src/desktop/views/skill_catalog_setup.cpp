@@ -15,7 +15,7 @@ using M = DesktopMessage;
 
 std::string path_count(const DesktopApp& app, std::string_view english, std::string_view chinese,
                        const std::string& roots) {
-    return fmt::format(fmt::runtime(app.localized(english, chinese)), settings::split_list_entries(roots).size());
+    return filled(app, english, chinese, settings::split_list_entries(roots).size());
 }
 
 Element roots_input(std::string placeholder, const std::string& value, ui::Callback<M, std::string> edit) {

@@ -10,6 +10,7 @@
 #include "desktop/views/kit.hpp"
 #include "desktop/views/pages.hpp"
 #include "desktop/views/skill_board.hpp"
+#include "desktop/views/state_kit.hpp"
 
 namespace desktop::views {
 namespace skills_tab_view {
@@ -63,7 +64,7 @@ std::string current_system_label(const DesktopApp& app) {
 
 std::string intervention(const DesktopApp& app, const LearningCounts& c) {
     const auto fill = [&](std::string_view en, std::string_view zh, std::size_t n) {
-        return fmt::format(fmt::runtime(app.localized(en, zh)), n);
+        return filled(app, en, zh, n);
     };
     if (c.risky > 0) {
         return fill("{} risky skills should be reviewed before they are allowed to compound into automation.",
@@ -85,33 +86,29 @@ std::string intervention(const DesktopApp& app, const LearningCounts& c) {
                          "当前记忆、证据、技能和自动化之间的学习闭环相对平衡。");
 }
 
-std::string counted(const DesktopApp& app, std::string_view en, std::string_view zh, std::size_t n) {
-    return fmt::format(fmt::runtime(app.localized(en, zh)), n);
-}
-
 std::string trust_posture(const DesktopApp& app, const LearningCounts& c) {
-    return fmt::format(fmt::runtime(app.localized("{} trusted · {} review · {} risky", "{} 个可信 · {} 个待审 · {} 个高风险")),
-                       c.trusted, c.review, c.risky);
+    return filled(app, "{} trusted · {} review · {} risky", "{} 个可信 · {} 个待审 · {} 个高风险",
+                  c.trusted, c.review, c.risky);
 }
 
 Element learning_control(const DesktopApp& app, const LearningCounts& c) {
     const DesktopContext& context = app.snapshot->context;
     Element trust = c.risky == 0 && c.diagnostics == 0
-                        ? Element(success_badge_owned<M>(counted(app, "{} trusted", "{} 个可信", c.trusted)))
-                        : Element(warning_badge_owned<M>(counted(app, "{} review items", "{} 项待处理",
-                                                                 c.risky + c.diagnostics + c.review)));
+                        ? Element(success_badge_owned<M>(filled(app, "{} trusted", "{} 个可信", c.trusted)))
+                        : Element(warning_badge_owned<M>(filled(app, "{} review items", "{} 项待处理",
+                                                                c.risky + c.diagnostics + c.review)));
     std::vector<Element> loop;
     loop.push_back(metric_tile<M>(app.localized("Learning loop", "学习闭环"),
-                                  fmt::format(fmt::runtime(app.localized("{} memory -> {} verified -> {} skills -> {} automations",
-                                                                         "{} 条记忆 -> {} 条已验证 -> {} 个技能 -> {} 个自动化")),
-                                              c.memory, c.verified, c.skills, c.automations)));
+                                  filled(app, "{} memory -> {} verified -> {} skills -> {} automations",
+                                         "{} 条记忆 -> {} 条已验证 -> {} 个技能 -> {} 个自动化",
+                                         c.memory, c.verified, c.skills, c.automations)));
     loop.push_back(metric_tile<M>(app.localized("Trust posture", "信任姿态"), trust_posture(app, c)));
     std::vector<Element> system;
     system.push_back(key_value_row<M>(app.localized("Current system", "当前系统"), current_system_label(app)));
     system.push_back(metric_tile<M>(app.localized("Catalog mix", "目录结构"),
-                                    fmt::format(fmt::runtime(app.localized("{} project · {} shared · {} bundled",
-                                                                           "{} 个项目 · {} 个共享 · {} 个内置")),
-                                                c.project, c.user, c.bundle)));
+                                    filled(app, "{} project · {} shared · {} bundled",
+                                           "{} 个项目 · {} 个共享 · {} 个内置",
+                                           c.project, c.user, c.bundle)));
     std::vector<Element> roots;
     roots.push_back(key_value_row<M>(app.localized("Shared catalog", "共享目录"), desktop::truncate_middle(context.global_skills_root, 44)));
     roots.push_back(key_value_row<M>(app.localized("Artifact library", "证据库"), desktop::truncate_middle(context.artifact_library_path, 44)));
@@ -125,10 +122,10 @@ Element learning_control(const DesktopApp& app, const LearningCounts& c) {
     return section_card<M>(
         app.localized("Learning control", "学习控制"),
         app.localized("Memory / evidence / catalog / automation", "记忆 / 证据 / 目录 / 自动化"),
-        ui::column<M>(ui::row<M>(pill_owned<M>(counted(app, "{} memory", "{} 条记忆", c.memory)),
-                                 pill_owned<M>(counted(app, "{} verified", "{} 条已验证", c.verified)),
-                                 pill_owned<M>(counted(app, "{} skills", "{} 个技能", c.skills)),
-                                 pill_owned<M>(counted(app, "{} automations", "{} 个自动化", c.automations)), std::move(trust))
+        ui::column<M>(ui::row<M>(pill_owned<M>(filled(app, "{} memory", "{} 条记忆", c.memory)),
+                                 pill_owned<M>(filled(app, "{} verified", "{} 条已验证", c.verified)),
+                                 pill_owned<M>(filled(app, "{} skills", "{} 个技能", c.skills)),
+                                 pill_owned<M>(filled(app, "{} automations", "{} 个自动化", c.automations)), std::move(trust))
                           .spacing(8),
                       kit_text(app.localized("This is the compounding surface for the product brain: retain signal, verify it, "
                                              "convert it into reusable skills, then promote only the strongest patterns into automation.",
@@ -143,28 +140,28 @@ Element learning_control(const DesktopApp& app, const LearningCounts& c) {
 Element catalog_governance(const DesktopApp& app, const LearningCounts& c) {
     const DesktopContext& context = app.snapshot->context;
     const bool commands = app.drafts.skill_commands_enabled;
-    Element risky = c.risky > 0 ? Element(warning_badge_owned<M>(counted(app, "{} risky", "{} 个高风险", c.risky)))
+    Element risky = c.risky > 0 ? Element(warning_badge_owned<M>(filled(app, "{} risky", "{} 个高风险", c.risky)))
                                 : Element(success_badge<M>(app.localized("0 risky", "0 个高风险")));
     return section_card<M>(
         app.localized("Catalog governance", "目录治理"), app.localized("Trust / sources / diagnostics", "信任 / 来源 / 诊断"),
         ui::column<M>(
             ui::row<M>(commands ? Element(success_badge<M>(app.localized("Commands enabled", "命令已启用")))
                                 : Element(warning_badge<M>(app.localized("Commands disabled", "命令已关闭"))),
-                       pill_owned<M>(counted(app, "{} callable", "{} 个可调用", c.callable)),
-                       pill_owned<M>(counted(app, "{} contained", "{} 个受限", c.contained)), std::move(risky))
+                       pill_owned<M>(filled(app, "{} callable", "{} 个可调用", c.callable)),
+                       pill_owned<M>(filled(app, "{} contained", "{} 个受限", c.contained)), std::move(risky))
                 .spacing(8),
             metric_tile<M>(app.localized("Skill commands", "技能命令"),
                            commands ? app.localized("Enabled", "已启用") : app.localized("Disabled", "已关闭")),
             key_value_row<M>(app.localized("Loaded skills", "已加载技能"), fmt::format("{}", c.skills)),
             metric_tile<M>(app.localized("Trust posture", "信任姿态"), trust_posture(app, c)),
             metric_tile<M>(app.localized("Source mix", "来源结构"),
-                           fmt::format(fmt::runtime(app.localized("{} project · {} shared · {} bundled · {} path",
-                                                                  "{} 个项目 · {} 个共享 · {} 个内置 · {} 个路径来源")),
-                                       c.project, c.user, c.bundle, c.path)),
+                           filled(app, "{} project · {} shared · {} bundled · {} path",
+                                  "{} 个项目 · {} 个共享 · {} 个内置 · {} 个路径来源",
+                                  c.project, c.user, c.bundle, c.path)),
             metric_tile<M>(app.localized("Model exposure", "模型暴露"),
-                           fmt::format(fmt::runtime(app.localized("{} can call model · {} no model calls",
-                                                                  "{} 个可调模型 · {} 个禁用模型调用")),
-                                       c.callable, c.contained)),
+                           filled(app, "{} can call model · {} no model calls",
+                                  "{} 个可调模型 · {} 个禁用模型调用",
+                                  c.callable, c.contained)),
             key_value_row<M>(app.localized("Workspace root", "项目根目录"), desktop::truncate_middle(context.project_skills_root, 42)),
             key_value_row<M>(app.localized("Shared root", "共享根目录"), desktop::truncate_middle(context.global_skills_root, 42)),
             metric_tile<M>(app.localized("Precedence", "优先级"),

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include "desktop/app/desktop_app.hpp"
 #include "desktop/model/control_plane.hpp"
@@ -25,6 +28,12 @@ std::string health_state_label(const DesktopApp& app, RuntimeHeartbeat heartbeat
 
 // The display name of the row's agent profile, else "Unassigned" / "未归档".
 std::string session_agent_name(const DesktopApp& app, const SessionRow& row);
+
+// The interface-language member of the pair, its "{}" places filled with the arguments.
+template <class... Args>
+std::string filled(const DesktopApp& app, std::string_view english, std::string_view chinese, const Args&... args) {
+    return fmt::format(fmt::runtime(app.localized(english, chinese)), args...);
+}
 
 // Input callbacks: the message a widget builds from its new value.
 template <class M>

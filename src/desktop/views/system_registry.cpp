@@ -14,7 +14,6 @@ namespace desktop::views {
 namespace system_registry_view {
 
 using M = DesktopMessage;
-using record_card::counted;
 
 constexpr std::size_t kMaxSystems = 5;
 
@@ -30,10 +29,10 @@ Element system_card(const DesktopApp& app, const SystemSummary& system) {
                                              .on_press(SelectControlSystem{system.id}))
                                : Element(action_button<M>(app.localized("Inspect", "查看"))
                                              .on_press(SelectControlSystem{system.id}));
-    const std::string memory = fmt::format(fmt::runtime(app.localized("{}/{} enabled", "{}/{} 启用")),
-                                           system.enabled_memory_count, system.total_memory_count);
-    const std::string vault = fmt::format(fmt::runtime(app.localized("{} snapshots · {} branches", "{} 快照 · {} 分支")),
-                                          system.snapshot_count, system.branch_count);
+    const std::string memory = filled(app, "{}/{} enabled", "{}/{} 启用",
+                                      system.enabled_memory_count, system.total_memory_count);
+    const std::string vault = filled(app, "{} snapshots · {} branches", "{} 快照 · {} 分支",
+                                     system.snapshot_count, system.branch_count);
 
     std::vector<Element> rows;
     rows.push_back(record_card::header(
@@ -42,12 +41,12 @@ Element system_card(const DesktopApp& app, const SystemSummary& system) {
         std::move(chips)));
     rows.push_back(ui::row<M>(detail_field<M>(app.localized("Template", "模板"), system.template_type),
                               detail_field_owned<M>(app.localized("Team", "团队"),
-                                                    counted(app, "{} roles", "{} 个角色", system.role_count)),
+                                                    filled(app, "{} roles", "{} 个角色", system.role_count)),
                               detail_field_owned<M>(app.localized("Memory", "记忆"), memory))
                        .spacing(10));
     rows.push_back(ui::row<M>(detail_field_owned<M>("Vault", vault),
                               detail_field_owned<M>(app.localized("Evidence", "证据"),
-                                                    counted(app, "{} artifacts", "{} 份证据", system.artifact_count)),
+                                                    filled(app, "{} artifacts", "{} 份证据", system.artifact_count)),
                               detail_field_owned<M>(app.localized("Updated", "更新时间"),
                                                     system.updated_at ? *system.updated_at : app.localized("Unknown", "未知")))
                        .spacing(10));
@@ -74,9 +73,9 @@ Element view_system_registry(const DesktopApp& app) {
     const std::uint64_t total = systems.size();
 
     std::vector<Element> body;
-    body.push_back(ui::row<M>(pill_owned<M>(counted(app, "{} total", "{} 个系统", total)),
-                              pill_owned<M>(counted(app, "{} persisted", "{} 个持久化", total - fallback)),
-                              pill_owned<M>(counted(app, "{} fallback", "{} 个回退", fallback)))
+    body.push_back(ui::row<M>(pill_owned<M>(filled(app, "{} total", "{} 个系统", total)),
+                              pill_owned<M>(filled(app, "{} persisted", "{} 个持久化", total - fallback)),
+                              pill_owned<M>(filled(app, "{} fallback", "{} 个回退", fallback)))
                        .spacing(8));
     body.push_back(metric_tile<M>(app.localized("Config authority", "配置来源"),
                                   fmt::format("active_system_id={} · {}", desktop::truncate_middle(context.active_system_id, 22),

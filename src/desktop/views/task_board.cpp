@@ -13,7 +13,6 @@ namespace desktop::views {
 namespace task_board_view {
 
 using M = DesktopMessage;
-using control_card_kit::filled;
 
 constexpr std::size_t kShownTasks = 6;
 

@@ -14,7 +14,6 @@ namespace desktop::views {
 namespace team_blueprint_view {
 
 using M = DesktopMessage;
-using record_card::counted;
 
 bool has_text(const std::optional<std::string>& value) { return value && !desktop::is_blank(*value); }
 
@@ -69,16 +68,16 @@ Element card(const DesktopApp& app, const SystemSummary& system) {
     const bool active_runtime = system.id == app.snapshot->context.active_system_id;
     const std::string routing =
         fmt::format("{} · {}", system.default_role ? *system.default_role : app.localized("No default role", "没有默认角色"),
-                    counted(app, "{} task mappings", "{} 条任务映射", system.task_route_count));
-    const std::string bindings = fmt::format("{} · {}", counted(app, "{} bindings", "{} 个接入", system.binding_count),
-                                             counted(app, "{} automations", "{} 个自动化", system.automation_count));
-    const std::string catalog = fmt::format(fmt::runtime(app.localized("{} skills · {} prompts", "{} 个技能 · {} 条提示")),
-                                            system.skill_count, system.prompt_count);
+                    filled(app, "{} task mappings", "{} 条任务映射", system.task_route_count));
+    const std::string bindings = fmt::format("{} · {}", filled(app, "{} bindings", "{} 个接入", system.binding_count),
+                                             filled(app, "{} automations", "{} 个自动化", system.automation_count));
+    const std::string catalog = filled(app, "{} skills · {} prompts", "{} 个技能 · {} 条提示",
+                                       system.skill_count, system.prompt_count);
     const std::string cultivation =
-        fmt::format(fmt::runtime(app.localized("{} artifacts · {} snapshots · {} branches", "{} 份证据 · {} 个快照 · {} 条分支")),
-                    system.artifact_count, system.snapshot_count, system.branch_count);
-    const std::string memory = fmt::format(fmt::runtime(app.localized("{} / {} buckets enabled", "{} / {} 个记忆桶启用")),
-                                           system.enabled_memory_count, system.total_memory_count);
+        filled(app, "{} artifacts · {} snapshots · {} branches", "{} 份证据 · {} 个快照 · {} 条分支",
+               system.artifact_count, system.snapshot_count, system.branch_count);
+    const std::string memory = filled(app, "{} / {} buckets enabled", "{} / {} 个记忆桶启用",
+                                      system.enabled_memory_count, system.total_memory_count);
     const std::string source = system.is_fallback
                                    ? app.localized("Synthesized from desktop defaults + project state", "由桌面默认值和项目状态临时合成")
                                    : app.localized("Persisted in project settings systems[]", "持久化在项目设置的 systems[] 中");

@@ -14,7 +14,6 @@ namespace desktop::views {
 namespace vault_cards_view {
 
 using M = DesktopMessage;
-using record_card::counted;
 
 constexpr std::size_t kMaxVaultItems = 6;
 
@@ -39,9 +38,9 @@ Element snapshot_card(const DesktopApp& app, const vault::VaultSnapshot& snapsho
                                        fmt::format("{} · {}", vault::label_word(snapshot.kind), snapshot.created_at),
                                        std::move(chips)));
     rows.push_back(ui::row<M>(detail_field_owned<M>(app.localized("Runtime", "运行时"), snapshot_runtime(app, system)),
-                              detail_field_owned<M>(app.localized("Roles", "角色"), counted(app, "{} roles", "{} 个角色", roles)),
+                              detail_field_owned<M>(app.localized("Roles", "角色"), filled(app, "{} roles", "{} 个角色", roles)),
                               detail_field_owned<M>(app.localized("Bindings", "接入"),
-                                                    counted(app, "{} bindings", "{} 个接入", system.bindings.size())))
+                                                    filled(app, "{} bindings", "{} 个接入", system.bindings.size())))
                        .spacing(10));
     return record_card::panel(std::move(rows));
 }

@@ -9,7 +9,6 @@ namespace desktop::views {
 namespace vault_posture_view {
 
 using M = DesktopMessage;
-using record_card::counted;
 
 std::string latest_snapshot(const DesktopApp& app, const ControlWorkbenchSystem& record) {
     if (record.vault_snapshots.empty()) return app.localized("No snapshots yet", "还没有快照");
@@ -41,8 +40,8 @@ Element view_vault_posture(const DesktopApp& app) {
                                             : Element(warning_badge<M>(app.localized("Baseline missing", "还没有基线")));
     std::vector<Element> body;
     body.push_back(
-        ui::row<M>(pill_owned<M>(counted(app, "{} snapshots", "{} 个快照", record->vault_snapshots.size())),
-                   pill_owned<M>(counted(app, "{} branches", "{} 条分支", record->vault_branches.size())), std::move(baseline))
+        ui::row<M>(pill_owned<M>(filled(app, "{} snapshots", "{} 个快照", record->vault_snapshots.size())),
+                   pill_owned<M>(filled(app, "{} branches", "{} 条分支", record->vault_branches.size())), std::move(baseline))
             .spacing(8));
     body.push_back(key_value_row<M>(app.localized("Latest snapshot", "最近快照"), latest_snapshot(app, *record)));
     body.push_back(key_value_row<M>(app.localized("Branch focus", "当前分支"), branch_focus(app, *record)));

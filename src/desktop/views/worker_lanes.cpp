@@ -11,7 +11,6 @@ namespace desktop::views {
 namespace worker_lanes_view {
 
 using M = DesktopMessage;
-using control_card_kit::filled;
 
 constexpr std::size_t kShownWorkers = 6;
 
