@@ -44,20 +44,8 @@ SectionText section_text(ControlSection section) {
     return section_text(ControlSection::Overview);
 }
 
-// The summary the header shows: the selected one, else the first active, else the first.
-const SystemSummary* header_system(const DesktopApp& app) {
-    const std::vector<SystemSummary>& systems = app.snapshot->context.systems;
-    for (const SystemSummary& s : systems) {
-        if (s.id == app.selected_control_system) return &s;
-    }
-    for (const SystemSummary& s : systems) {
-        if (s.is_active) return &s;
-    }
-    return systems.empty() ? nullptr : &systems.front();
-}
-
 Element status_row(const DesktopApp& app) {
-    const SystemSummary* system = header_system(app);
+    const SystemSummary* system = shown_system(app);
     const ControlWorkbenchSystem* record = select_workbench_system(app);
     Element state = !system           ? Element(warning_badge<M>(app.localized("System missing", "系统缺失")))
                     : system->is_active ? Element(success_badge<M>(app.localized("Active system", "当前系统")))

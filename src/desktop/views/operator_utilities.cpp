@@ -12,6 +12,7 @@
 #include "desktop/views/pages.hpp"
 #include "desktop/views/posture_texts.hpp"
 #include "desktop/views/route_notice.hpp"
+#include "desktop/views/skill_board.hpp"
 #include "desktop/views/session_header.hpp"
 #include "desktop/views/state_kit.hpp"
 #include "platform/environment.hpp"
@@ -158,21 +159,16 @@ std::vector<Element> corrective_cards(const DesktopApp& app, const posture::Secu
     }
     if (assessment.level != posture::SecurityPostureLevel::Hardened) cards.push_back(posture_card(app, assessment));
 
-    std::size_t trusted = 0, review = 0, risky = 0;
-    for (const DiscoveredSkill& skill : context.discovered_skills) {
-        trusted += skill.trust == SkillTrust::Trusted;
-        review += skill.trust == SkillTrust::Review;
-        risky += skill.trust == SkillTrust::Risky;
-    }
+    const SkillCatalogCounts skills = count_skill_catalog(context.discovered_skills);
     const std::size_t warnings = context.skill_diagnostics.size();
-    if (context.discovered_skills.empty() || risky > 0 || warnings > 0) {
-        Element chip = risky > 0 || warnings > 0 ? Element(warning_badge_owned<M>(app.localized("Attention", "需处理")))
+    if (context.discovered_skills.empty() || skills.risky > 0 || warnings > 0) {
+        Element chip = skills.risky > 0 || warnings > 0 ? Element(warning_badge_owned<M>(app.localized("Attention", "需处理")))
                                                  : Element(pill_owned<M>(app.localized("Thin catalog", "目录偏薄")));
         cards.push_back(card(
             app.localized("Knowledge surface needs cleanup", "知识面需要整理"), std::move(chip),
             filled(app, "{} trusted · {} review · {} risky · {} warnings",
                    "{} 个可信 · {} 个待审 · {} 个高风险 · {} 条警告",
-                   trusted, review, risky, warnings),
+                   skills.trusted, skills.review, skills.risky, warnings),
             buttons(action_button<M>(app.localized("Shipped skills", "只用内置技能")).on_press(ApplySkillPreset{SkillCatalogPreset::ShippedOnly}),
                     action_button<M>(app.localized("Hybrid catalog", "混合目录")).on_press(ApplySkillPreset{SkillCatalogPreset::HybridCatalog}),
                     action_button<M>(app.localized("Open skills", "打开技能目录")).on_press(OpenPath{context.project_skills_root}))));

@@ -26,23 +26,6 @@ int trust_rank(SkillTrust trust) {
     return 2;
 }
 
-struct Counts {
-    std::size_t trusted = 0, review = 0, risky = 0, managed = 0, bundled = 0, path = 0;
-};
-
-Counts count(const std::vector<DiscoveredSkill>& skills) {
-    Counts c;
-    for (const DiscoveredSkill& skill : skills) {
-        c.trusted += skill.trust == SkillTrust::Trusted;
-        c.review += skill.trust == SkillTrust::Review;
-        c.risky += skill.trust == SkillTrust::Risky;
-        c.managed += skill.source == "user" || skill.source == "project";
-        c.bundled += skill.source == "bundle";
-        c.path += skill.source == "path";
-    }
-    return c;
-}
-
 Element skill_card(const DesktopApp& app, const DiscoveredSkill& skill) {
     const ui::Color secondary = ui::palette().text_secondary;
     const std::string callable = skill.disable_model_invocation ? app.localized("No model calls", "禁用模型调用")
@@ -64,6 +47,22 @@ Element skill_card(const DesktopApp& app, const DiscoveredSkill& skill) {
 }
 
 }  // namespace skill_board_view
+
+SkillCatalogCounts count_skill_catalog(const std::vector<DiscoveredSkill>& skills) {
+    SkillCatalogCounts c;
+    for (const DiscoveredSkill& skill : skills) {
+        c.trusted += skill.trust == SkillTrust::Trusted;
+        c.review += skill.trust == SkillTrust::Review;
+        c.risky += skill.trust == SkillTrust::Risky;
+        c.project += skill.source == "project";
+        c.user += skill.source == "user";
+        c.bundle += skill.source == "bundle";
+        c.path += skill.source == "path";
+        c.callable += !skill.disable_model_invocation;
+        c.contained += skill.disable_model_invocation;
+    }
+    return c;
+}
 
 std::string skill_trust_label(const DesktopApp& app, SkillTrust trust) {
     switch (trust) {
@@ -103,14 +102,14 @@ Element view_skill_board(const DesktopApp& app) {
     cards.reserve(shown);
     for (std::size_t i = 0; i < shown; ++i) cards.push_back(skill_card(app, *sorted[i]));
 
-    const Counts c = count(skills);
+    const SkillCatalogCounts c = count_skill_catalog(skills);
     Element risky = c.risky > 0 ? Element(warning_badge_owned<M>(filled(app, "{} risky", "{} 个高风险", c.risky)))
                                 : Element(success_badge<M>(app.localized("0 risky", "0 个高风险")));
     Element chips =
         ui::row<M>(success_badge_owned<M>(filled(app, "{} trusted", "{} 个可信", c.trusted)),
                    pill_owned<M>(filled(app, "{} review", "{} 个待审", c.review)), std::move(risky),
-                   pill_owned<M>(filled(app, "{} managed", "{} 个托管", c.managed)),
-                   pill_owned<M>(filled(app, "{} bundled", "{} 个内置", c.bundled)),
+                   pill_owned<M>(filled(app, "{} managed", "{} 个托管", c.project + c.user)),
+                   pill_owned<M>(filled(app, "{} bundled", "{} 个内置", c.bundle)),
                    pill_owned<M>(filled(app, "{} path", "{} 个路径来源", c.path)),
                    pill_owned<M>(filled(app, "{} / {} visible", "显示 {} / {}", shown,
                                         skills.size())))

@@ -7,6 +7,7 @@
 
 #include "desktop/app/workbench_system.hpp"
 #include "desktop/common/text.hpp"
+#include "desktop/views/automation_sections_library.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/pages.hpp"
 #include "desktop/views/skill_board.hpp"
@@ -17,16 +18,14 @@ namespace skills_tab_view {
 
 using M = DesktopMessage;
 
-struct LearningCounts {
-    std::size_t memory = 0, verified = 0, skills = 0, automations = 0;
-    std::size_t trusted = 0, review = 0, risky = 0, diagnostics = 0;
-    std::size_t project = 0, user = 0, bundle = 0, path = 0;
-    std::size_t callable = 0, contained = 0;
+struct LearningCounts : SkillCatalogCounts {
+    std::size_t memory = 0, verified = 0, skills = 0, automations = 0, diagnostics = 0;
 };
 
 LearningCounts learning_counts(const DesktopApp& app) {
     const DesktopContext& context = app.snapshot->context;
     LearningCounts c;
+    static_cast<SkillCatalogCounts&>(c) = count_skill_catalog(context.discovered_skills);
     if (const ControlWorkbenchSystem* system = select_workbench_system(app)) {
         for (const WorkbenchMemoryPartition& partition : system->memory_partitions) c.memory += partition.entries.size();
         for (const workspace::Automation& automation : system->automations) c.automations += automation.enabled;
@@ -36,29 +35,11 @@ LearningCounts learning_counts(const DesktopApp& app) {
     }
     c.skills = context.discovered_skills.size();
     c.diagnostics = context.skill_diagnostics.size();
-    for (const DiscoveredSkill& skill : context.discovered_skills) {
-        c.trusted += skill.trust == SkillTrust::Trusted;
-        c.review += skill.trust == SkillTrust::Review;
-        c.risky += skill.trust == SkillTrust::Risky;
-        c.project += skill.source == "project";
-        c.user += skill.source == "user";
-        c.bundle += skill.source == "bundle";
-        c.path += skill.source == "path";
-        c.callable += !skill.disable_model_invocation;
-        c.contained += skill.disable_model_invocation;
-    }
     return c;
 }
 
 std::string current_system_label(const DesktopApp& app) {
-    const std::vector<SystemSummary>& systems = app.snapshot->context.systems;
-    for (const SystemSummary& s : systems) {
-        if (s.id == app.selected_control_system) return s.name;
-    }
-    for (const SystemSummary& s : systems) {
-        if (s.is_active) return s.name;
-    }
-    if (!systems.empty()) return systems.front().name;
+    if (const SystemSummary* system = shown_system(app)) return system->name;
     return app.localized("Current workspace", "当前工作区");
 }
 
