@@ -28,6 +28,7 @@ namespace desktop {
 
 struct DesktopSnapshot;
 struct DesktopTask;
+class SessionListing;
 struct AgentProfileSummary;
 struct ChannelBindingSummary;
 
@@ -187,6 +188,10 @@ struct DesktopApp {
 
     // The clipboard and the system opener; never null.
     std::shared_ptr<const SystemActions> system = standard_system_actions();
+
+    // The filtered session rows and profile groups, kept until what they read changes
+    // (session_listing.hpp); made on first use.
+    mutable std::shared_ptr<SessionListing> session_listing;
 
     // The state of the start-up snapshot and the one task issued at start (the verification
     // recommendation).

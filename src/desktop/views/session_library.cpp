@@ -106,8 +106,8 @@ Element scope_row(const DesktopApp& app, const std::vector<SessionLaneGroup>& gr
 }  // namespace
 
 Element view_session_library(const DesktopApp& app) {
-    const std::vector<const SessionRow*> kept = group_sessions_by_lane(app);
-    const std::vector<SessionLaneGroup> groups = session_profile_groups(app);
+    const std::vector<const SessionRow*>& kept = filtered_sessions(app);
+    const std::vector<SessionLaneGroup>& groups = session_profile_groups(app);
     const bool searching = !desktop::is_blank(app.drafts.session_filter);
     const std::string_view workspace = desktop::trim(app.drafts.workspace_focus);
 
