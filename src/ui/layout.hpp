@@ -128,7 +128,10 @@ template <class M>
 Length width_of(const Element<M>& element) {
     return std::visit(
         [](const auto& node) -> Length {
-            if constexpr (requires { node.children; }) {
+            using N = std::remove_cvref_t<decltype(node)>;
+            if constexpr (std::is_same_v<N, Lazy<M>>) {
+                return width_of(node.content());
+            } else if constexpr (requires { node.children; }) {
                 Length l = Shrink;
                 for (const Element<M>& child : node.children) {
                     l = l.enclose(width_of(child));
@@ -148,7 +151,9 @@ Length height_of(const Element<M>& element) {
     return std::visit(
         [](const auto& node) -> Length {
             using N = std::remove_cvref_t<decltype(node)>;
-            if constexpr (requires { node.children; }) {
+            if constexpr (std::is_same_v<N, Lazy<M>>) {
+                return height_of(node.content());
+            } else if constexpr (requires { node.children; }) {
                 Length l = Shrink;
                 for (const Element<M>& child : node.children) {
                     l = l.enclose(height_of(child));

@@ -30,6 +30,7 @@ Size Node::lay_out(const layout::Limits& limits) {
         return last_size_;
     }
     last_size_ = compute_layout(limits);
+    ++context_.layouts_computed;
     last_limits_ = limits;
     dirty_ = false;
     return last_size_;

@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,11 @@ public:
         }
     }
 
+    // The lazy element this widget was shown for, kept to compare the next pass's key with;
+    // null when the element at this place is not lazy.
+    const std::shared_ptr<const void>& lazy() const { return lazy_; }
+    void set_lazy(std::shared_ptr<const void> lazy) { lazy_ = std::move(lazy); }
+
     // The element this widget shows now, for turning actions into messages.
     const void* source() const { return source_; }
     void set_source(const void* source) { source_ = source; }
@@ -75,6 +81,7 @@ private:
     Node* parent_ = nullptr;
     const void* source_ = nullptr;
     std::string key_;
+    std::shared_ptr<const void> lazy_;
     Length width_ = Shrink;
     Length height_ = Shrink;
     bool dirty_ = true;

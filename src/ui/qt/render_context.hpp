@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,7 @@ struct RenderContext {
     ShadowCache shadows;
     bool geometry_changed = false;  // set when a widget moved or resized during layout
     bool focus_order_changed = false;  // set when widgets were added or moved or their focus policy changed
+    std::size_t layouts_computed = 0;  // nodes laid out afresh (not from their cache), over every pass
 };
 
 }  // namespace ui::qt
