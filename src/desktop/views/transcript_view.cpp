@@ -119,10 +119,15 @@ std::vector<Element> items_of_row(const DesktopApp& app, const SessionRow& row) 
     const auto& turns = app.transcript ? app.transcript->turns : no_turns;
     const bool dialogue = std::ranges::any_of(turns, &ConversationTurnPreview::chat_visible);
     if (dialogue) {
-        items.reserve(turns.size() + 2);
-        for (const ConversationTurnPreview& turn : turns) {
-            if (turn.chat_visible) items.push_back(turn_bubble(turn));
-        }
+        // The bubbles are a function of the turns alone: kept as they are while the turns are equal.
+        items.push_back(ui::lazy_ref<M>(turns, [&turns] {
+            std::vector<Element> bubbles;
+            bubbles.reserve(turns.size());
+            for (const ConversationTurnPreview& turn : turns) {
+                if (turn.chat_visible) bubbles.push_back(turn_bubble(turn));
+            }
+            return ui::column<M>(std::move(bubbles)).spacing(18).width(ui::Fill);
+        }));
         push_pending(items, app, app.localized("varnock is responding in the selected session...", "varnock 正在当前会话中回复..."));
         return items;
     }
