@@ -8,7 +8,8 @@
 // of opaque siblings on, to show what turning it off saves; `--chat-page` runs the Chat page only.
 // Sizes: `--turns=N` and `--sessions=N` (Chat page, default 2,000 and 500), `--rows=N` (the long
 // list, default 20,000), `--filter=TEXT` (a library filter standing during the composer keystrokes);
-// `--filters` runs only the filter-typing passes.
+// `--filters` runs only the filter-typing passes; `--shots=DIR` writes images of the Chat page
+// scrolled to the transcript's top, middle and end.
 
 #include <QApplication>
 #include <QWidget>
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     bool keep_subtraction = false;
     bool chat_only = false;
     bool filters_only = false;
+    std::string shots;
     int long_rows = 20000;
     bench_ui::ChatSizes sizes;
     for (int i = 1; i < argc; ++i) {
@@ -157,6 +159,7 @@ int main(int argc, char** argv) {
         else if (auto v = value("--sessions")) sizes.sessions = std::stoi(*v);
         else if (auto v = value("--rows")) long_rows = std::stoi(*v);
         else if (auto v = value("--filter")) sizes.filter = *v;
+        else if (auto v = value("--shots")) shots = *v;
         else {
             std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
             return 2;
@@ -167,6 +170,10 @@ int main(int argc, char** argv) {
     }
     ui::qt::ApplicationScope application(ui::qt::WindowSettings{});
     std::printf("Qt's subtraction of opaque siblings: %s\n", keep_subtraction ? "on" : "off (as the application runs)");
+    if (!shots.empty()) {
+        bench_ui::save_chat_shots(sizes, shots);
+        return 0;
+    }
     if (chat_only) {
         bench_ui::report_chat_page(sizes);
         return 0;

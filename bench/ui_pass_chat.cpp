@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "desktop/model/snapshot.hpp"
 #include "desktop/views/frame.hpp"
 #include "ui/qt/renderer.hpp"
+#include "ui/qt/window_image.hpp"
 
 namespace bench_ui {
 namespace {
@@ -209,6 +212,39 @@ void report_filter_typing(const ChatSizes& sizes) {
                     tab == desktop::Tab::Chat ? "Chat sidebar library" : "Sessions page", sizes.sessions,
                     typed.c_str(), median(pass_ms), median(view_ms), *std::max_element(pass_ms.begin(), pass_ms.end()),
                     none_ms);
+    }
+}
+
+void save_chat_shots(const ChatSizes& sizes, const std::string& folder) {
+    desktop::DesktopApp app = chat_state(sizes);
+    Window window;
+    auto start = Clock::now();
+    window.renderer.render(view(app));
+    QCoreApplication::processEvents();
+    std::printf("chat page with %d turns shown in %.0f ms\n", sizes.turns, ms_since(start));
+    // The transcript is the scrollable area with the tallest content.
+    ui::qt::ScrollNode* transcript = nullptr;
+    int tallest = -1;
+    for (QWidget* w : window.renderer.widget()->findChildren<QWidget*>()) {
+        auto* area = dynamic_cast<ui::qt::ScrollNode*>(w);
+        if (area == nullptr || area->content() == nullptr) continue;
+        const int height = area->content()->widget()->height();
+        if (height > tallest) {
+            tallest = height;
+            transcript = area;
+        }
+    }
+    if (transcript == nullptr) {
+        std::printf("no scrollable transcript\n");
+        return;
+    }
+    const std::pair<const char*, double> places[] = {{"chat-top.png", 0.0}, {"chat-middle.png", 0.5}, {"chat-end.png", 1.0}};
+    for (const auto& [name, fraction] : places) {
+        transcript->scroll_to(QPointF(0.0, fraction * double(tallest)));
+        QCoreApplication::processEvents();
+        auto saved = ui::qt::save_window_png(*window.renderer.widget(), std::filesystem::path(folder) / name);
+        std::printf("%s: offset %.0f of %d: %s\n", name, transcript->offset().y(), tallest,
+                    saved ? "written" : saved.error().c_str());
     }
 }
 

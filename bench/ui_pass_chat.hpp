@@ -21,4 +21,8 @@ void report_chat_page(const ChatSizes& sizes);
 // Sessions page shown, one pass per keystroke; prints the figures.
 void report_filter_typing(const ChatSizes& sizes);
 
+// Shows the Chat page with `sizes.turns` turns and writes window images with the transcript
+// scrolled to its top, middle and end into `folder` (chat-top.png, chat-middle.png, chat-end.png).
+void save_chat_shots(const ChatSizes& sizes, const std::string& folder);
+
 }  // namespace bench_ui
