@@ -145,7 +145,7 @@ void report_chat_page(const ChatSizes& sizes) {
     window.renderer.render(view(app));
     QCoreApplication::processEvents();
     std::string typed;
-    std::vector<double> update_ms, view_ms, render_ms, paint_ms, total_ms;
+    std::vector<double> update_ms, view_ms, render_ms, paint_ms, total_ms, laid_out;
     for (int key = 0; key < KEYSTROKES; ++key) {
         typed.push_back(char('a' + key % 26));
         auto start = Clock::now();
@@ -155,9 +155,11 @@ void report_chat_page(const ChatSizes& sizes) {
         auto tree = view(app);
         view_ms.push_back(ms_since(start));
         start = Clock::now();
+        const std::size_t layouts = window.renderer.layouts_computed();
         window.renderer.render(std::move(tree));
         QCoreApplication::processEvents();
         render_ms.push_back(ms_since(start));
+        laid_out.push_back(double(window.renderer.layouts_computed() - layouts));
         total_ms.push_back(update_ms.back() + view_ms.back() + render_ms.back());
         start = Clock::now();
         window.renderer.widget()->repaint();
@@ -172,7 +174,8 @@ void report_chat_page(const ChatSizes& sizes) {
     std::printf("  pass after one keystroke in the composer: %.2f ms (update %.2f + view %.2f + reconcile, layout and "
                 "posted events with the paint of what changed %.2f)\n",
                 pass, median(update_ms), median(view_ms), median(render_ms));
-    std::printf("  slowest keystroke: %.2f ms\n", *std::max_element(total_ms.begin(), total_ms.end()));
+    std::printf("  slowest keystroke: %.2f ms; nodes laid out afresh per keystroke: %.0f; lazy subtrees kept: %zu\n",
+                *std::max_element(total_ms.begin(), total_ms.end()), median(laid_out), window.renderer.lazy_skips());
     std::printf("  a repaint of the whole window (not part of a keystroke's frame): %.2f ms\n", median(paint_ms));
     std::printf("  the same page from nothing (baseline, same run): %.2f ms\n", cold_ms);
     std::printf("  ratio pass / from nothing: %.4f (%.1fx faster)\n", pass / cold_ms, cold_ms / pass);
