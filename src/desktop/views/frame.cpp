@@ -94,11 +94,11 @@ Element rail_footer(const DesktopApp& app) {
                               .padding({8, 10})
                               .width(ui::Fill)
                               .on_press(ToggleSidebar{});
-    Element themes = ui::row<M>(footer_choice(app.localized("Light", "白天"), light, PersistDesktopTheme{"light"}),
-                                footer_choice(app.localized("Dark", "黑夜"), !light, PersistDesktopTheme{"dark"}))
-                         .spacing(6);
+    // One row: the language pair and the theme pair wrap onto two lines in the narrow rail.
     Element choices = ui::row<M>(footer_choice("中", chinese, PersistDesktopLanguage{"zh"}),
-                                 footer_choice("EN", !chinese, PersistDesktopLanguage{"en"}), std::move(themes))
+                                 footer_choice("EN", !chinese, PersistDesktopLanguage{"en"}),
+                                 footer_choice(app.localized("Light", "白天"), light, PersistDesktopTheme{"light"}),
+                                 footer_choice(app.localized("Dark", "黑夜"), !light, PersistDesktopTheme{"dark"}))
                           .spacing(6);
     return ui::column<M>(std::move(pane_toggle), std::move(choices)).spacing(10).width(ui::Fill);
 }
@@ -151,10 +151,12 @@ Element main_pane(const DesktopApp& app, const ViewContext& context) {
     if (app.selected_tab == Tab::Chat) {
         content = ui::column<M>(view_connection_report(app, context), view_chat_page(app, context)).spacing(12).height(ui::Fill);
     } else {
-        content = ui::scrollable<M>(ui::column<M>(page_header(app, context), view_connection_report(app, context),
-                                                  view_tab_content(app, context))
-                                        .spacing(14))
-                      .height(ui::Fill);
+        // Keyed by tab: each page keeps its own scroll position.
+        content = ui::keyed<M>("page-" + std::string(tab_name(app.selected_tab, false)),
+                               ui::scrollable<M>(ui::column<M>(page_header(app, context), view_connection_report(app, context),
+                                                               view_tab_content(app, context))
+                                                     .spacing(14))
+                                   .height(ui::Fill));
     }
     return ui::container<M>(std::move(content)).style(ui::CanvasStyle{}).width(ui::Fill).height(ui::Fill);
 }

@@ -79,6 +79,11 @@ std::optional<Color> ContainerNode::content_text_color() const {
     return look ? look->text_color : std::nullopt;
 }
 
+float ContainerNode::compute_min_width() {
+    const float content = content_ != nullptr ? content_->min_width() : 0.0f;
+    return std::min(content + props_.padding.horizontal(), props_.max_width);
+}
+
 Size ContainerNode::compute_layout(const layout::Limits& limits) {
     const layout::ContainerResult r = layout::container(
         limits, layout_width(), layout_height(), props_.max_width, props_.max_height, props_.padding, props_.align_x, props_.align_y,
@@ -161,6 +166,10 @@ std::optional<std::pair<Shadow, float>> ButtonNode::shadow() const {
 bool ButtonNode::paints_backdrop() const { return !appearance().background.is_transparent(); }
 
 std::optional<Color> ButtonNode::content_text_color() const { return appearance().text_color; }
+
+float ButtonNode::compute_min_width() {
+    return (content_ != nullptr ? content_->min_width() : 0.0f) + props_.padding.horizontal();
+}
 
 Size ButtonNode::compute_layout(const layout::Limits& limits) {
     const layout::ContainerResult r =

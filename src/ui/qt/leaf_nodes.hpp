@@ -7,7 +7,8 @@
 
 namespace ui::qt {
 
-// A text drawn with its exact pixel size and line height; never elided.
+// A text drawn with its exact pixel size and line height; never elided. Its minimum width is
+// its longest word (its whole width when it does not wrap).
 class TextNode final : public QWidget, public Node {
 public:
     TextNode(RenderContext& context, QWidget* parent);
@@ -19,6 +20,7 @@ public:
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
+    float compute_min_width() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -54,6 +56,7 @@ public:
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
+    float compute_min_width() override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -85,6 +85,7 @@ public:
         runner->app_.emplace(std::move(app));
         runner->set_title();
         QWidget& window = runner->window();
+        window.setMinimumSize(settings.min_width, settings.min_height);
         window.resize(settings.width, settings.height);
         window.setAttribute(Qt::WA_InputMethodEnabled, true);
         runner->apply_app_theme();
