@@ -94,12 +94,15 @@ Element rail_footer(const DesktopApp& app) {
                               .padding({8, 10})
                               .width(ui::Fill)
                               .on_press(ToggleSidebar{});
-    // One row: the language pair and the theme pair wrap onto two lines in the narrow rail.
-    Element choices = ui::row<M>(footer_choice("中", chinese, PersistDesktopLanguage{"zh"}),
-                                 footer_choice("EN", !chinese, PersistDesktopLanguage{"en"}),
-                                 footer_choice(app.localized("Light", "白天"), light, PersistDesktopTheme{"light"}),
+    // The language pair above the theme pair: the narrow rail holds two choices a line.
+    Element choices =
+        ui::column<M>(ui::row<M>(footer_choice("中", chinese, PersistDesktopLanguage{"zh"}),
+                                 footer_choice("EN", !chinese, PersistDesktopLanguage{"en"}))
+                          .spacing(6),
+                      ui::row<M>(footer_choice(app.localized("Light", "白天"), light, PersistDesktopTheme{"light"}),
                                  footer_choice(app.localized("Dark", "黑夜"), !light, PersistDesktopTheme{"dark"}))
-                          .spacing(6);
+                          .spacing(6))
+            .spacing(6);
     return ui::column<M>(std::move(pane_toggle), std::move(choices)).spacing(10).width(ui::Fill);
 }
 
@@ -169,13 +172,13 @@ Element tab_button(const DesktopApp& app, Tab tab) {
                       .style(ui::AccentBarStyle{static_cast<std::uint8_t>(selected ? 1 : 0)})
                       .width(ui::Fixed(3))
                       .height(ui::Fixed(18));
-    // Labels clip rather than break inside a word when the rail is too narrow for them.
+    // One line: the longest label ("Automations") fits the rail beside the bar.
     Element label = frame_text(std::string(tab_name(tab, app.is_chinese())), 12, primary_text_color())
                         .width(ui::Fill)
                         .wrapping(ui::Wrapping::None);
-    return ui::button<M>(ui::row<M>(std::move(bar), std::move(label)).spacing(10).align_y(ui::Alignment::Center))
+    return ui::button<M>(ui::row<M>(std::move(bar), std::move(label)).spacing(7).align_y(ui::Alignment::Center))
         .style(ui::ButtonStyle{static_cast<std::uint8_t>(selected ? 6 : 7)})
-        .padding({8, 10})
+        .padding({8, 8})
         .width(ui::Fill)
         .on_press(SelectTab{tab});
 }

@@ -30,8 +30,9 @@ void ContainerNode::apply(const ContainerProps& props) {
     const bool restyle = props.style != props_.style;
     ContainerProps same_look = props;
     same_look.style = props_.style;
-    const bool relayout = same_look != props_ || needs_layout();
+    const bool was_capsule = is_capsule();
     props_ = props;
+    const bool relayout = same_look != props_ || needs_layout() || was_capsule != is_capsule();
     if (relayout) {
         invalidate();
     }
@@ -79,8 +80,14 @@ std::optional<Color> ContainerNode::content_text_color() const {
     return look ? look->text_color : std::nullopt;
 }
 
+bool ContainerNode::is_capsule() const {
+    const auto look = appearance();
+    return look && look->border.radius >= 999.0f;
+}
+
 float ContainerNode::compute_min_width() {
-    const float content = content_ != nullptr ? content_->min_width() : 0.0f;
+    // A chip or pill (a capsule) keeps its label on one line.
+    const float content = content_ == nullptr ? 0.0f : is_capsule() ? content_->label_width() : content_->min_width();
     return std::min(content + props_.padding.horizontal(), props_.max_width);
 }
 
@@ -168,7 +175,8 @@ bool ButtonNode::paints_backdrop() const { return !appearance().background.is_tr
 std::optional<Color> ButtonNode::content_text_color() const { return appearance().text_color; }
 
 float ButtonNode::compute_min_width() {
-    return (content_ != nullptr ? content_->min_width() : 0.0f) + props_.padding.horizontal();
+    // A label on one line; a button around more than a text (a card) lets its texts wrap.
+    return (content_ != nullptr ? content_->label_width() : 0.0f) + props_.padding.horizontal();
 }
 
 Size ButtonNode::compute_layout(const layout::Limits& limits) {

@@ -29,6 +29,7 @@ protected:
 
 private:
     std::optional<SurfaceAppearance> appearance() const;
+    bool is_capsule() const;
 
     ContainerProps props_;
     Node* content_ = nullptr;

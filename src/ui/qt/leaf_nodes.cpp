@@ -45,6 +45,10 @@ Size TextNode::compute_layout(const layout::Limits& limits) {
 
 float TextNode::compute_min_width() { return shape_.min_width(); }
 
+float TextNode::label_width() {
+    return layout_width().kind == Length::Kind::Fixed ? layout_width().value : shape_.one_line_width();
+}
+
 void TextNode::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);

@@ -17,6 +17,7 @@ public:
     void apply(const TextProps& props);
     const TextProps& props() const { return props_; }
     int line_count() const { return shape_.line_count(); }
+    float label_width() override;
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;

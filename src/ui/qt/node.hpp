@@ -54,6 +54,9 @@ public:
     // The narrowest this node can be without hiding its content: a fixed width, else what
     // `compute_min_width` answers (a label on one line, a text's longest word).
     float min_width();
+    // The narrowest this node can be with a text that it holds on one line: a label's width for
+    // a text, else its minimum width.
+    virtual float label_width() { return min_width(); }
     void invalidate();
     bool needs_layout() const { return dirty_; }
 

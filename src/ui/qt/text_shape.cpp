@@ -93,16 +93,25 @@ Size TextShape::measure(float max_width) {
 }
 
 float TextShape::min_width() {
-    if (!min_width_) {
-        const float asked = measured_width_;
-        min_width_ = wrapping_ == Wrapping::None ? measure(UNBOUNDED).width : widest_word();
-        measured_width_ = asked;
-    }
+    measure_words();
     return *min_width_;
 }
 
-float TextShape::widest_word() {
+float TextShape::one_line_width() {
+    measure_words();
+    return one_line_width_;
+}
+
+void TextShape::measure_words() {
+    if (min_width_) {
+        return;
+    }
     shape(UNBOUNDED);
+    one_line_width_ = needed_.width;
+    min_width_ = wrapping_ == Wrapping::None ? one_line_width_ : widest_word();
+}
+
+float TextShape::widest_word() const {
     float widest = 0.0f;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text_);
     qsizetype start = 0;

@@ -34,6 +34,8 @@ public:
     // The narrowest the text can be without breaking inside a word: its longest word (between
     // two places a line may break: spaces, CJK characters), or its whole width when it does not wrap.
     float min_width();
+    // The width of the text on one line (its hard line breaks kept).
+    float one_line_width();
 
     // Draws the text shaped for `max_width` into `box` with the given alignment.
     void draw(QPainter& painter, const QRectF& box, Alignment align_x, Alignment align_y);
@@ -43,7 +45,8 @@ public:
 
 private:
     void shape(float max_width);
-    float widest_word();
+    void measure_words();  // both widths above, from the text shaped on unbounded lines
+    float widest_word() const;
 
     QString text_;
     QFont font_;
@@ -53,6 +56,7 @@ private:
     std::optional<float> shaped_width_;
     float measured_width_ = UNBOUNDED;  // the width last asked for by `measure`
     std::optional<float> min_width_;
+    float one_line_width_ = 0.0f;
     Size needed_;
 };
 

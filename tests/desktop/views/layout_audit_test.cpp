@@ -191,6 +191,7 @@ int line_room(QWidget* w, QWidget* window) {
 
 // Whether the label of `surface` keeps one line within it. Its label: its texts that never wrap,
 // or its only text. (A card-like button of several texts wraps them; the word rule covers those.)
+// A label wider than its whole column may be cut.
 bool label_fits(QWidget* surface, QWidget* window, std::string& label) {
     std::vector<TextNode*> texts = all<TextNode>(surface);
     std::erase_if(texts, [](TextNode* t) { return t->props().content.empty(); });
@@ -203,7 +204,9 @@ bool label_fits(QWidget* surface, QWidget* window, std::string& label) {
     const QRect box(surface->mapTo(window, QPoint(0, 0)), surface->size());
     for (TextNode* t : texts) {
         const QRect r(t->mapTo(window, QPoint(0, 0)), t->size());
-        if (!t->isVisibleTo(window) || float(t->width()) + 1.0f < one_line_width(*t) || !box.adjusted(-1, -1, 1, 1).contains(r))
+        const float needed = one_line_width(*t);
+        if (needed > float(line_room(surface, window))) continue;
+        if (!t->isVisibleTo(window) || float(t->width()) + 1.0f < needed || !box.adjusted(-1, -1, 1, 1).contains(r))
             return false;
     }
     return true;
@@ -215,7 +218,9 @@ std::vector<std::string> audit(QWidget* window) {
     for (ButtonNode* b : all<ButtonNode>(window)) {
         std::string label;
         if (b->isVisibleTo(window) && !label_fits(b, window, label))
-            faults.push_back("button \"" + label + "\" " + std::to_string(b->width()) + " px");
+            faults.push_back("button \"" + label + "\" " + std::to_string(b->width()) + " px at " +
+                             std::to_string(b->mapTo(window, QPoint(0, 0)).x()) + "," +
+                             std::to_string(b->mapTo(window, QPoint(0, 0)).y()));
     }
     for (ContainerNode* c : all<ContainerNode>(window)) {
         // A chip or pill: a capsule holding no button.
@@ -223,7 +228,9 @@ std::vector<std::string> audit(QWidget* window) {
         if (!look || look->border.radius < 999.0f || !c->isVisibleTo(window) || !all<ButtonNode>(c).empty()) continue;
         std::string label;
         if (!label_fits(c, window, label))
-            faults.push_back("chip \"" + label + "\" " + std::to_string(c->width()) + " px");
+            faults.push_back("chip \"" + label + "\" " + std::to_string(c->width()) + " px at " +
+                             std::to_string(c->mapTo(window, QPoint(0, 0)).x()) + "," +
+                             std::to_string(c->mapTo(window, QPoint(0, 0)).y()));
     }
     for (TextNode* t : all<TextNode>(window)) {
         if (!t->isVisibleTo(window) || t->props().wrapping != ui::Wrapping::Word) continue;
