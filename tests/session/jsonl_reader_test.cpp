@@ -203,6 +203,7 @@ TEST(OpenJsonl, LinesLongerThanManyRangesGiveTheOneWorkerLoad) {
                 EXPECT_EQ(got.corrupted, expected.corrupted) << what;
                 ASSERT_TRUE(got.disk && expected.disk) << what;
                 EXPECT_EQ(got.disk->length, expected.disk->length) << what;
+                EXPECT_EQ(got.disk->digest, expected.disk->digest) << what;
             }
         }
     }
