@@ -55,6 +55,23 @@ TEST(Thread, SmallStacksDetachAndTheProcessorCount) {
     EXPECT_GE(platform::logical_processors(), 1u);
 }
 
+// A first query that answers 0 (GetActiveProcessorCount did, in a chroot without /sys)
+// falls back to the next; the count is never 0.
+TEST(Thread, TheProcessorCountFallsBackAndIsNeverZero) {
+    const auto system = platform::system_processor_queries();
+    EXPECT_GE(system.first(), 1u);
+    EXPECT_GE(system.fallback(), 1u);
+    const auto zero = +[]() -> std::size_t { return 0; };
+    const auto three = +[]() -> std::size_t { return 3; };
+    const auto five = +[]() -> std::size_t { return 5; };
+    EXPECT_EQ(platform::logical_processors({zero, system.fallback}), system.fallback());
+    EXPECT_EQ(platform::logical_processors({zero, five}), 5u);
+    EXPECT_EQ(platform::logical_processors({three, five}), 3u);
+    EXPECT_EQ(platform::logical_processors({three, zero}), 3u);
+    EXPECT_EQ(platform::logical_processors({zero, zero}), 1u);
+    EXPECT_EQ(platform::logical_processors(), platform::logical_processors(system));
+}
+
 #ifdef __linux__
 // Pinned to one processor (as taskset does), the count follows the pin, not the machine.
 TEST(Thread, LogicalProcessorsFollowTheAffinity) {
