@@ -1,5 +1,6 @@
 #include "session/disk_mark.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
