@@ -100,22 +100,26 @@ bool keep_polling(DesktopApp& app, const std::vector<std::string>& live_sessions
     return poll.unchanged_polls < RUNNING_POLL_UNCHANGED_LIMIT;
 }
 
-// Polls the running session once more, or ends the polling (false).
-bool poll_running(DesktopApp& app, const std::vector<std::string>& live_sessions) {
+enum class PollOutcome { Again, Ended, Failed };
+
+// Polls the running session once more, or ends the polling; a run that ended in an assistant
+// error keeps the queue waiting.
+PollOutcome poll_running(DesktopApp& app, const std::vector<std::string>& live_sessions) {
     const auto preview = app.build_transcript(app.running_session);
     if (!preview || !last_user_turn(preview->turns)) {
         app.running_session.reset();
-        return false;
+        if (preview && assistant_error_after_last_user_turn(preview->turns)) return PollOutcome::Failed;
+        return PollOutcome::Ended;
     }
     const bool selected = app.running_session == app.selected_session;
     if (!keep_polling(app, live_sessions)) {
         // Nothing writes to the session any more: it only looks unanswered.
         if (selected && app.delivery_state == DeliveryState::Running) app.delivery_state = DeliveryState::Idle;
         app.running_session.reset();
-        return false;
+        return PollOutcome::Ended;
     }
     if (selected) app.delivery_state = DeliveryState::Running;
-    return true;
+    return PollOutcome::Again;
 }
 
 }  // namespace
@@ -146,11 +150,12 @@ UpdateResult continue_after_reload(DesktopApp& app, const std::vector<std::strin
     }
     app.fresh_session_pending = false;
     app.sync_session_name();
-    if (app.running_session && poll_running(app, live_sessions)) {
+    const PollOutcome poll = app.running_session ? poll_running(app, live_sessions) : PollOutcome::Ended;
+    if (poll == PollOutcome::Again) {
         app.refreshing = true;
         return DelayedReloadTask{};
     }
-    if (!app.prompt_queue.empty()) return prompt_command(app);
+    if (poll == PollOutcome::Ended && !app.prompt_queue.empty()) return prompt_command(app);
     return start_verification(app);
 }
 
