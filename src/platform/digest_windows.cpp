@@ -7,11 +7,8 @@
 
 namespace platform {
 
-namespace {
-
-bool succeeded(NTSTATUS status) { return status >= 0; }
-
-// The CNG algorithm and hash handles, released in reverse order.
+// The CNG algorithm and hash handles, released in reverse order (outside the unnamed
+// namespace: the state of Sha256Stream holds one).
 struct CngHash {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
@@ -23,6 +20,10 @@ struct CngHash {
         if (algorithm != nullptr) BCryptCloseAlgorithmProvider(algorithm, 0);
     }
 };
+
+namespace {
+
+bool succeeded(NTSTATUS status) { return status >= 0; }
 
 bool open_hash(CngHash& cng) {
     return succeeded(BCryptOpenAlgorithmProvider(&cng.algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
