@@ -213,6 +213,7 @@ platform::FileId file_id_at(const fs::path& path) {
 // not take A's bytes for its own continuation: the file keeps every acknowledged line
 // once, and no line is torn.
 TEST(RewriteRace, AStaleRewriteNeverTakesBytesOfAFileThatReplacedItsOwn) {
+    KIVO_SKIP_UNLESS_RENAME_OVER_OPEN_FILES();  // a full rewrite replaces the file it holds locked
     for (const bool b_appends_first : {false, true}) {
         SCOPED_TRACE(b_appends_first ? "B appends, then rewrites" : "B rewrites");
         test_support::TempDir dir;
