@@ -37,6 +37,15 @@ protected:
         }
     }
 
+    // Sets the stored last sync to `age_ms` before now, keeping the rows.
+    void make_index_sync_age(std::int64_t age_ms) {
+        auto db = sql::SqlConnection::open({.path = index.db_path.string()});
+        ASSERT_TRUE(db);
+        const auto t = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count() - age_ms;
+        ASSERT_TRUE(db->execute("UPDATE meta SET value = '" + std::to_string(t) + "' WHERE key = 'last_sync_epoch_ms'"));
+    }
+
     // The index file's modification time as milliseconds since the epoch.
     // Through the platform: std::filesystem keeps whole seconds only on some systems.
     std::int64_t index_mtime_ms() const {
@@ -212,6 +221,37 @@ TEST_F(SnapshotLoad, BootstrapFollowsTheHeaderRuleWhereverTheNamingSessionIsList
         }
         EXPECT_EQ(saved, rule);
     }
+}
+
+TEST_F(SnapshotLoad, ColdStartOverAPartlyStaleIndexListsTheRowsOfAFullRebuild) {
+    const auto session_text = [](const std::string& id, const std::string& name) {
+        return R"({"type":"session","version":3,"id":")" + id +
+               R"(","timestamp":"2026-01-01T00:00:00Z","cwd":"/w","agentProfile":"main"})" "\n" +
+               R"({"type":"session_info","id":"i1","parentId":null,"timestamp":"2026-01-01T00:00:01Z","name":")" + name +
+               R"("})" "\n";
+    };
+    for (int i = 0; i < 6; ++i)
+        test_support::write_file(tmp / "sessions" / ("s" + std::to_string(i) + ".jsonl"), session_text("s" + std::to_string(i), "First"));
+    auto sources = fixed_sources(context_with({profile("main", "Main")}));
+    ASSERT_EQ(load_snapshot(sources).sessions.size(), 6u);
+
+    // After the last sync: one renamed, one gone, one new; then the sync time ages.
+    test_support::write_file(tmp / "sessions" / "s1.jsonl", session_text("s1", "Second name"));
+    fs::remove(tmp / "sessions" / "s2.jsonl");
+    test_support::write_file(tmp / "sessions" / "deep" / "s9.jsonl", session_text("s9", "New"));
+    make_index_sync_age(60'000);
+
+    const auto shown = [](const DesktopSnapshot& snapshot) {
+        std::set<std::pair<std::string, std::string>> out;
+        for (const auto& row : snapshot.sessions) out.emplace(row.path, row.title);
+        return out;
+    };
+    const auto cold = shown(load_snapshot(sources));
+    ASSERT_TRUE(session_index::reindex_all(index));
+    const auto rebuilt = shown(load_snapshot(sources));
+    EXPECT_EQ(cold, rebuilt);
+    EXPECT_EQ(cold.size(), 6u);
+    EXPECT_TRUE(cold.contains({(tmp / "sessions" / "s1.jsonl").string(), "Second name"}));
 }
 
 TEST_F(SnapshotLoad, FollowMainProfileTakesTheDefaultRoute) {
