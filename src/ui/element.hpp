@@ -194,7 +194,8 @@ struct FlexProps {
     friend bool operator==(const FlexProps&, const FlexProps&) = default;
 };
 
-// Children left to right. Never wraps: what does not fit is clipped.
+// Children left to right. No child gets less than its minimum width (a label on one line, a
+// text's longest word); children whose minimums do not fit wrap onto further lines, `spacing` apart.
 template <class M>
 struct Row {
     FlexProps props;

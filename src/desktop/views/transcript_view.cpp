@@ -4,6 +4,7 @@
 
 #include "desktop/app/routes.hpp"
 #include "desktop/common/path_text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
 #include "desktop/snapshot/turn_blocks.hpp"
 #include "desktop/views/delivery.hpp"
@@ -58,7 +59,7 @@ Element panel(Panel p) {
 
 Element notice_panel(const DesktopApp& app, const SessionRow& row, bool has_turns) {
     std::vector<Element> pills;
-    pills.push_back(pill_owned<M>(path_display_name(row.cwd, row.cwd)));
+    pills.push_back(pill_owned<M>(desktop::truncate_middle(path_display_name(row.cwd, row.cwd), 28)));
     pills.push_back(pill_owned<M>(session_lane_label(app, row)));
     pills.push_back(pill_owned<M>(row.last_active_label));
     std::vector<Element> buttons;

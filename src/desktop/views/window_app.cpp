@@ -48,6 +48,8 @@ ui::qt::WindowSettings desktop_window_settings() {
     settings.application_id = "varnock-desktop-shell";
     settings.width = 1440;
     settings.height = 900;
+    settings.min_width = 1024;
+    settings.min_height = 640;
     settings.default_font_family = "PingFang SC";
     settings.default_text_size = 16.0f;
     settings.antialiasing = true;

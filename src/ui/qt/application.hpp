@@ -18,6 +18,8 @@ struct WindowSettings {
     std::string application_id;  // also the application name
     int width = 1440;
     int height = 900;
+    int min_width = 0;  // the smallest size the user may resize the window to
+    int min_height = 0;
     std::string default_font_family = "PingFang SC";  // for Chinese; Latin fonts come first (ui_font_families)
     float default_text_size = 16.0f;  // pixels
     bool antialiasing = true;

@@ -20,6 +20,7 @@ public:
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
+    float compute_min_width() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -29,6 +30,7 @@ private:
     bool editable_ = false;
     bool submits_ = false;
     bool first_ = true;
+    bool applying_ = false;  // the text is being set from the element's value
 };
 
 }  // namespace ui::qt

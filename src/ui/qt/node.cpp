@@ -35,10 +35,22 @@ Size Node::lay_out(const layout::Limits& limits) {
     return last_size_;
 }
 
+float Node::min_width() {
+    if (width_.kind == Length::Kind::Fixed) {
+        return width_.value;
+    }
+    if (!min_width_) {
+        min_width_ = compute_min_width();
+    }
+    return *min_width_;
+}
+
 void Node::invalidate() {
     dirty_ = true;
-    for (Node* n = parent_; n != nullptr && !n->dirty_; n = n->parent_) {
+    min_width_.reset();
+    for (Node* n = parent_; n != nullptr && (!n->dirty_ || n->min_width_); n = n->parent_) {
         n->dirty_ = true;
+        n->min_width_.reset();
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
+
+#include "ui/geometry.hpp"
 
 #include "ui/qt/shadow_cache.hpp"
 
@@ -23,6 +26,8 @@ struct RenderContext {
     ShadowCache shadows;
     bool geometry_changed = false;  // set when a widget moved or resized during layout
     bool focus_order_changed = false;  // set when widgets were added or moved or their focus policy changed
+    // Where each keyed scroll area was left, so a page shown again opens there.
+    std::unordered_map<std::string, Point> scroll_offsets;
 };
 
 }  // namespace ui::qt
