@@ -5,13 +5,14 @@
 namespace desktop {
 namespace {
 
-TEST(DesktopMessage, HasTheHundredAndSevenAlternativesInOrder) {
-    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 107u);
+TEST(DesktopMessage, HasTheHundredAndTenAlternativesInOrder) {
+    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 110u);
     EXPECT_EQ(DesktopMessage(ToggleSidebar{}).index(), 0u);
     EXPECT_EQ(DesktopMessage(SnapshotLoaded{}).index(), 35u);
     EXPECT_EQ(DesktopMessage(ToggleCheckForUpdates{}).index(), 50u);
     EXPECT_EQ(DesktopMessage(RotateGatewayToken{}).index(), 101u);
     EXPECT_EQ(DesktopMessage(OpenPath{}).index(), 106u);
+    EXPECT_EQ(DesktopMessage(DismissWorkspaceTrust{}).index(), 109u);
 }
 
 TEST(DesktopMessage, DebugFormNamesTheVariantAndItsPayload) {
