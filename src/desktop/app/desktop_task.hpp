@@ -88,6 +88,13 @@ struct VerifyRecommendationTask {
     bool operator==(const VerifyRecommendationTask&) const = default;
 };
 
+// Reads a session file with every turn (the selected session's transcript).
+struct TranscriptTask {
+    std::string path;
+    std::uint64_t generation = 0;
+    bool operator==(const TranscriptTask&) const = default;
+};
+
 // Looks at the workspace's programs and the stored trust decisions; with `trust`, first
 // records the programs as they are now as trusted.
 struct WorkspaceTrustTask {
@@ -98,7 +105,8 @@ struct WorkspaceTrustTask {
 
 struct DesktopTask : std::variant<ReloadSnapshotTask, DelayedReloadTask, PromptTask, NewSessionTask,
                                   RenameSessionTask, SaveCredentialTask, ForgetCredentialTask,
-                                  ConnectionTestTask, VerifyRecommendationTask, WorkspaceTrustTask> {
+                                  ConnectionTestTask, VerifyRecommendationTask, TranscriptTask,
+                                  WorkspaceTrustTask> {
     using variant::variant;
     const variant& as_variant() const { return *this; }
 };
@@ -143,6 +151,11 @@ DesktopMessage run_task(const ForgetCredentialTask& task, Services& services);
 DesktopMessage run_task(const ConnectionTestTask& task, Services& services);
 DesktopMessage run_task(const VerifyRecommendationTask& task, Services& services);
 DesktopMessage run_task(const WorkspaceTrustTask& task, Services& services);
+DesktopMessage run_task(const TranscriptTask& task, Services& services);
+
+// The transcript read the last update asked for, if any; taken once, so the loop starts it
+// beside the update's own task.
+std::optional<DesktopTask> take_transcript_task(DesktopApp& app);
 
 struct DesktopApp::Created {
     DesktopApp app;
