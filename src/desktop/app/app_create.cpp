@@ -15,7 +15,8 @@ DesktopApp::Created DesktopApp::create(std::shared_ptr<const DesktopSnapshot> sn
     app.normalize_control_system();
     app.refresh_transcript();
     std::string cwd = app.snapshot->context.cwd;
-    return Created{std::move(app), VerifyRecommendationTask{std::move(cwd)}};
+    // Nothing from the workspace runs before its trust is known.
+    return Created{std::move(app), WorkspaceTrustTask{std::move(cwd)}};
 }
 
 }  // namespace desktop

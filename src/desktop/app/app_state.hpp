@@ -15,6 +15,7 @@
 #include "desktop/app/desktop_message.hpp"
 #include "desktop/app/system_actions.hpp"
 #include "desktop/app/task_results.hpp"
+#include "desktop/common/workspace_trust.hpp"
 #include "desktop/model/channel_binding.hpp"
 #include "desktop/model/conversation_preview.hpp"
 #include "desktop/model/navigation.hpp"
@@ -191,6 +192,11 @@ struct DesktopApp {
     std::optional<DesktopConnectionReport> connection_report;
     std::optional<VerifyProfileRecommendation> verification;
     std::optional<std::string> verification_error;
+    // The last look at the workspace's own programs and whether the user trusts them.
+    std::optional<WorkspaceTrustScan> workspace_trust;
+    // The window asks once whether to trust a workspace whose programs are untrusted.
+    bool trust_question_open = false;
+    bool trust_question_asked = false;
 
     // Navigation and in-flight flags.
     Tab selected_tab = Tab::Chat;
@@ -215,8 +221,8 @@ struct DesktopApp {
     // (session_listing.hpp); made on first use.
     mutable std::shared_ptr<SessionListing> session_listing;
 
-    // The state of the start-up snapshot and the one task issued at start (the verification
-    // recommendation).
+    // The state of the start-up snapshot and the one task issued at start (the look at the
+    // workspace's trust, which leads to the verification recommendation).
     struct Created;
     static Created create(std::shared_ptr<const DesktopSnapshot> snapshot,
                           std::shared_ptr<const CredentialIndex> credentials);

@@ -155,5 +155,33 @@ TEST(OpenWithSystem, FailsOnAMissingProgramOrANonZeroExit) {
     EXPECT_FALSE(open_with_system({"true", {}, false}));
 }
 
+#ifndef _WIN32
+class OpenerLookup : public test_support::KivoTree {
+protected:
+    // An opener that records that it ran; `dir` relative to the workspace.
+    fs::path plant(const fs::path& dir, const std::string& marker) const {
+        const fs::path program = tmp.path() / dir / "xdg-open";
+        test_support::write_file(program, "#!/bin/sh\necho ran > '" + (tmp.path() / marker).string() + "'\n");
+        fs::permissions(program, fs::perms::owner_all);
+        return program;
+    }
+};
+
+TEST_F(OpenerLookup, AWorkspaceFileNamedLikeTheOpenerNeverRuns) {
+    plant(".", "planted");  // the working directory is the workspace
+    for (const char* path : {"", ".", ":", "bin:.", "relative/bin"}) {
+        test_support::ScopedEnv env{"PATH", path};
+        EXPECT_TRUE(open_with_system(OpenerCommand{"xdg-open", {"x"}, false})) << path;
+        EXPECT_FALSE(fs::exists(tmp / "planted")) << path;
+    }
+    // One in an absolute folder is used.
+    plant("system", "opened");
+    test_support::ScopedEnv env{"PATH", ".:" + (tmp / "system").string()};
+    EXPECT_FALSE(open_with_system(OpenerCommand{"xdg-open", {"x"}, false}));
+    EXPECT_TRUE(fs::exists(tmp / "opened"));
+    EXPECT_FALSE(fs::exists(tmp / "planted"));
+}
+#endif
+
 }  // namespace
 }  // namespace desktop
