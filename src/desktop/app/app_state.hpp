@@ -13,6 +13,7 @@
 #include "desktop/agent/prompt_route.hpp"
 #include "desktop/app/credential_index.hpp"
 #include "desktop/app/desktop_message.hpp"
+#include "desktop/app/settings_save.hpp"
 #include "desktop/app/system_actions.hpp"
 #include "desktop/app/task_results.hpp"
 #include "desktop/model/channel_binding.hpp"
@@ -178,6 +179,10 @@ struct DesktopApp {
     bool refreshing = false;
     // A save finished while a reload ran: reload once more when that one ends.
     bool reload_after_save = false;
+    // The settings save whose task runs; another save waits until it has ended.
+    std::optional<SaveSettingsTask> settings_save;
+    // Where the settings editors write.
+    settings::SettingsPaths settings_paths;
     bool session_command_in_flight = false;
     bool credential_in_flight = false;
     bool connection_test_in_flight = false;

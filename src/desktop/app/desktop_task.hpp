@@ -88,7 +88,7 @@ struct VerifyRecommendationTask {
 
 struct DesktopTask : std::variant<ReloadSnapshotTask, DelayedReloadTask, PromptTask, NewSessionTask,
                                   RenameSessionTask, SaveCredentialTask, ForgetCredentialTask,
-                                  ConnectionTestTask, VerifyRecommendationTask> {
+                                  ConnectionTestTask, VerifyRecommendationTask, SaveSettingsTask> {
     using variant::variant;
     const variant& as_variant() const { return *this; }
 };
@@ -130,6 +130,7 @@ DesktopMessage run_task(const SaveCredentialTask& task, Services& services);
 DesktopMessage run_task(const ForgetCredentialTask& task, Services& services);
 DesktopMessage run_task(const ConnectionTestTask& task, Services& services);
 DesktopMessage run_task(const VerifyRecommendationTask& task, Services& services);
+DesktopMessage run_task(const SaveSettingsTask& task, Services& services);
 
 struct DesktopApp::Created {
     DesktopApp app;

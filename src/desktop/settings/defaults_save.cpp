@@ -49,11 +49,15 @@ nlohmann::json onboarding_patch(const DefaultsPlan& plan) {
 // to the write. An unparsable auth.json is refused rather than replaced by one key.
 std::optional<std::string> store_default_key(const SettingsPaths& paths, const DefaultsPlan& plan) {
     bool loaded = false;
-    auto stored = config::AuthStorage::modify(paths.auth_json(), [&](config::AuthStorage& store) {
-        loaded = true;
-        store.credentials.insert_or_assign(plan.canonical_id, config::AuthCredential{config::AuthCredential::ApiKey{plan.api_key}});
-        return true;
-    });
+    auto stored = config::AuthStorage::modify(
+        paths.auth_json(),
+        [&](config::AuthStorage& store) {
+            loaded = true;
+            store.credentials.insert_or_assign(plan.canonical_id,
+                                               config::AuthCredential{config::AuthCredential::ApiKey{plan.api_key}});
+            return true;
+        },
+        paths.auth_lock_timeout);
     if (stored) return std::nullopt;
     const auto* prefix = loaded ? "Failed to save desktop auth store: {}" : "Failed to load desktop auth store: {}";
     return fmt::format(fmt::runtime(prefix), stored.error().display());

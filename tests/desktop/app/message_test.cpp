@@ -5,13 +5,14 @@
 namespace desktop {
 namespace {
 
-TEST(DesktopMessage, HasTheHundredAndSevenAlternativesInOrder) {
-    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 107u);
+TEST(DesktopMessage, HasTheHundredAndEightAlternativesInOrder) {
+    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 108u);
     EXPECT_EQ(DesktopMessage(ToggleSidebar{}).index(), 0u);
     EXPECT_EQ(DesktopMessage(SnapshotLoaded{}).index(), 35u);
     EXPECT_EQ(DesktopMessage(ToggleCheckForUpdates{}).index(), 50u);
     EXPECT_EQ(DesktopMessage(RotateGatewayToken{}).index(), 101u);
     EXPECT_EQ(DesktopMessage(OpenPath{}).index(), 106u);
+    EXPECT_EQ(DesktopMessage(SettingsSaved{}).index(), 107u);
 }
 
 TEST(DesktopMessage, DebugFormNamesTheVariantAndItsPayload) {
@@ -21,6 +22,7 @@ TEST(DesktopMessage, DebugFormNamesTheVariantAndItsPayload) {
     };
     const Case cases[] = {
         {ToggleSidebar{}, "ToggleSidebar"},
+        {SettingsSaved{settings::SaveOutcome::err("locked"), std::string("p")}, R"(SettingsSaved(Err("locked"), Some("p")))"},
         {UpdateChannelField{"bot_token", "a\"b"}, R"(UpdateChannelField("bot_token", "a\"b"))"},
         {ToggleChannelField{"enabled", true}, R"(ToggleChannelField("enabled", true))"},
         {SelectTab{Tab::Settings}, "SelectTab(Settings)"},
