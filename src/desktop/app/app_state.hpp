@@ -56,6 +56,21 @@ struct RunningPoll {
     bool operator==(const RunningPoll&) const = default;
 };
 
+// The selected session read with every turn, off the main thread.
+struct FullTranscript {
+    std::string path;
+    SessionConversationPreview preview;
+    bool operator==(const FullTranscript&) const = default;
+};
+
+// A read of a session file with every turn, to be started by the loop; `generation` tells a
+// late result from the latest one.
+struct TranscriptRead {
+    std::string path;
+    std::uint64_t generation = 0;
+    bool operator==(const TranscriptRead&) const = default;
+};
+
 enum class DeliveryState : std::uint8_t { Idle, Dispatching, Accepted, AwaitingWrite, Running, NeedsRetry };
 
 // "light" or "dark": the palette the toolkit and the views use.
@@ -145,6 +160,13 @@ struct DesktopApp {
     std::optional<std::string> selected_session;
     bool session_selection_cleared = false;
     std::optional<SessionConversationPreview> transcript;  // always that of selected_session
+    // The last every-turn read that arrived; shown instead of `transcript` while its path is
+    // selected. `transcript_read` is the read the loop starts next; `transcript_source` is the
+    // session file as it was when the last read was asked for (size, modification).
+    std::optional<FullTranscript> full_transcript;
+    std::optional<TranscriptRead> transcript_read;
+    std::optional<std::pair<std::string, std::optional<std::pair<std::uint64_t, std::int64_t>>>> transcript_source;
+    std::uint64_t transcript_generation = 0;
     std::deque<QueuedPrompt> prompt_queue;
     bool fresh_session_pending = false;
 
@@ -212,8 +234,12 @@ struct DesktopApp {
 
     // Sets session_name_draft to the selected row's title, "" when there is none.
     void sync_session_name();
-    // Rebuilds `transcript` for the selected session.
+    // Rebuilds `transcript` for the selected session and, when the selection or its file
+    // changed, asks for an every-turn read of it.
     void refresh_transcript();
+    // The transcript the Chat page shows: the every-turn read of the selected session once it
+    // has arrived, else `transcript`; null when there is neither.
+    const SessionConversationPreview* shown_transcript() const;
     std::optional<SessionConversationPreview> build_transcript(const std::optional<std::string>& path) const;
     // Keeps the selected control system only when listed, else falls back; then keeps the
     // memory partition only when the system's workbench lists it.

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "desktop/app/task_results.hpp"
+#include "desktop/model/conversation_preview.hpp"
 
 namespace desktop {
 
@@ -82,5 +83,17 @@ struct ChatCredentialFinished {
     std::expected<std::string, std::string> result;
     bool operator==(const ChatCredentialFinished&) const = default;
 };
+
+// A session file read with every turn (a TranscriptRead); `generation` is the read's.
+struct TranscriptLoaded {
+    static constexpr std::string_view name = "TranscriptLoaded";
+    std::string path;
+    std::uint64_t generation = 0;
+    std::expected<SessionConversationPreview, std::string> result;
+    bool operator==(const TranscriptLoaded&) const = default;
+};
+
+// The debug form of a transcript: its turn count.
+void write_debug(std::string& out, const SessionConversationPreview& value);
 
 }  // namespace desktop

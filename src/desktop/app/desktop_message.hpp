@@ -132,7 +132,8 @@ using DesktopMessageVariant = std::variant<
     CopyVerificationCommand,  // 104
     CopyText,  // 105
     OpenPath,  // 106
-    SettingsSaved>;  // 107
+    TranscriptLoaded,  // 107
+    SettingsSaved>;  // 108
 
 // A named type rather than an alias, with its copy, move, destruction and comparison compiled
 // once in desktop_message.cpp: templates over the message then carry this short name, and the
@@ -149,7 +150,7 @@ struct DesktopMessage : DesktopMessageVariant {
 };
 
 inline constexpr std::size_t DESKTOP_MESSAGE_COUNT = std::variant_size_v<DesktopMessageVariant>;
-static_assert(DESKTOP_MESSAGE_COUNT == 108);
+static_assert(DESKTOP_MESSAGE_COUNT == 109);
 
 // The debug form: the alternative's name, then its payload values in parentheses, e.g.
 // UpdateChannelField("token", "abc"). Secret texts (typed API keys) are shown as <redacted>.

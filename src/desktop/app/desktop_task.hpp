@@ -86,9 +86,17 @@ struct VerifyRecommendationTask {
     bool operator==(const VerifyRecommendationTask&) const = default;
 };
 
+// Reads a session file with every turn (the selected session's transcript).
+struct TranscriptTask {
+    std::string path;
+    std::uint64_t generation = 0;
+    bool operator==(const TranscriptTask&) const = default;
+};
+
 struct DesktopTask : std::variant<ReloadSnapshotTask, DelayedReloadTask, PromptTask, NewSessionTask,
                                   RenameSessionTask, SaveCredentialTask, ForgetCredentialTask,
-                                  ConnectionTestTask, VerifyRecommendationTask, SaveSettingsTask> {
+                                  ConnectionTestTask, VerifyRecommendationTask, TranscriptTask,
+                                  SaveSettingsTask> {
     using variant::variant;
     const variant& as_variant() const { return *this; }
 };
@@ -131,6 +139,11 @@ DesktopMessage run_task(const ForgetCredentialTask& task, Services& services);
 DesktopMessage run_task(const ConnectionTestTask& task, Services& services);
 DesktopMessage run_task(const VerifyRecommendationTask& task, Services& services);
 DesktopMessage run_task(const SaveSettingsTask& task, Services& services);
+DesktopMessage run_task(const TranscriptTask& task, Services& services);
+
+// The transcript read the last update asked for, if any; taken once, so the loop starts it
+// beside the update's own task.
+std::optional<DesktopTask> take_transcript_task(DesktopApp& app);
 
 struct DesktopApp::Created {
     DesktopApp app;

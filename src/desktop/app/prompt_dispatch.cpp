@@ -43,18 +43,19 @@ std::optional<std::string> queue_check(const DesktopApp& app, const std::optiona
         runtime->first, runtime->second);
 }
 
-std::optional<std::string> dispatch_check(const DesktopApp& app, const QueuedPrompt& prompt) {
-    if (!prompt.session) {
-        auto ready = require_default_runtime(prompt.route, *app.credentials);
+std::optional<std::string> dispatch_check(const DesktopApp& app, const std::optional<std::string>& target,
+                                          const std::optional<PromptRoute>& route) {
+    if (!target) {
+        auto ready = require_default_runtime(route, *app.credentials);
         return ready ? std::nullopt : std::optional(ready.error());
     }
-    const auto route = selected_session_route(app);
-    if (!route) return std::nullopt;
-    if (app.credentials->has_credential(route->provider)) return std::nullopt;
+    const auto recorded = selected_session_route(app);
+    if (!recorded) return std::nullopt;
+    if (app.credentials->has_credential(recorded->provider)) return std::nullopt;
     return fmt::format(
         "The selected session uses {} / {}, but that provider has no usable API key. Use \"新会话发送\" or update the "
         "desktop credentials.",
-        route->provider, route->model);
+        recorded->provider, recorded->model);
 }
 
 void select_target(DesktopApp& app, const std::string& path) {
@@ -89,13 +90,14 @@ std::optional<DesktopTask> prompt_command(DesktopApp& app) {
     if (app.prompt_queue.empty()) return std::nullopt;
     QueuedPrompt prompt = std::move(app.prompt_queue.front());
     app.prompt_queue.pop_front();
-    // A prompt meant for a new thread stays there, whatever is selected by now.
-    if (prompt.session) select_target(app, *prompt.session);
+    // A prompt queued without a session goes to the one selected by now, if any.
+    std::optional<std::string> target = prompt.session ? std::move(prompt.session) : app.selected_session;
+    if (target) select_target(app, *target);
     if (desktop::is_blank(prompt.text)) {
         show_error(app, kEmptyMessage);
         return std::nullopt;
     }
-    if (auto refused = dispatch_check(app, prompt)) {
+    if (auto refused = dispatch_check(app, target, prompt.route)) {
         app.awaited_prompt.reset();
         app.awaited_session_path.reset();
         app.awaited_session_id.reset();
@@ -103,24 +105,24 @@ std::optional<DesktopTask> prompt_command(DesktopApp& app) {
         app.delivery_state = DeliveryState::Idle;
         // Kept for RetryFailedChatPrompt once the credentials are repaired.
         app.failed_prompt = prompt.text;
-        app.failed_prompt_session = prompt.session;
+        app.failed_prompt_session = target;
         app.failed_prompt_route = prompt.route;
         show_error(app, std::move(*refused));
         return std::nullopt;
     }
     app.prompt_in_flight = true;
     app.awaited_prompt = prompt.text;
-    app.awaited_session_path = prompt.session;
+    app.awaited_session_path = target;
     app.awaited_session_id.reset();
     app.awaited_reload_count = 0;
     app.running_session.reset();
     app.delivery_state = DeliveryState::Dispatching;
     app.failed_prompt = prompt.text;
-    app.failed_prompt_session = prompt.session;
+    app.failed_prompt_session = target;
     app.failed_prompt_route = prompt.route;
-    app.fresh_session_pending = !prompt.session;
+    app.fresh_session_pending = !target;
     app.session_selection_cleared = false;
-    return PromptTask{std::move(prompt.text), std::move(prompt.session), std::move(prompt.route),
+    return PromptTask{std::move(prompt.text), std::move(target), std::move(prompt.route),
                       app.snapshot->context.cwd};
 }
 

@@ -30,6 +30,5 @@ void DesktopApp::sync_session_name() {
     drafts.session_name_draft = row ? row->title : std::string();
 }
 
-void DesktopApp::refresh_transcript() { transcript = build_transcript(selected_session); }
 
 }  // namespace desktop

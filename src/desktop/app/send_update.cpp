@@ -72,9 +72,9 @@ UpdateResult handle(DesktopApp& app, ChatPromptFinished message) {
         forget_awaited(app);
         app.delivery_state = DeliveryState::NeedsRetry;
         app.fresh_session_pending = false;
+        // The failed prompt stays ready for RetryFailedChatPrompt; the queue waits for the next reload.
         show_error(app, std::move(message.result.error()));
-        // Prompts queued behind the failed one go out after a reload (nothing is awaited now).
-        return app.prompt_queue.empty() ? std::nullopt : start_reload(app);
+        return std::nullopt;
     }
     RpcPromptAccepted& accepted = *message.result;
     app.running_session.reset();

@@ -11,11 +11,10 @@
 #include "desktop/app/delivery_reading.hpp"
 #include "desktop/app/delivery_texts.hpp"
 #include "desktop/app/prompt_dispatch.hpp"
+#include "desktop/app/session_file_stamp.hpp"
 #include "desktop/app/verification_update.hpp"
 #include "desktop/common/path_compare.hpp"
 #include "desktop/model/snapshot.hpp"
-#include "platform/file_status.hpp"
-#include "platform/environment.hpp"
 
 namespace desktop {
 namespace {
@@ -25,12 +24,6 @@ constexpr std::string_view kGiveUpEnglish =
     "likely failed before persistence or switched threads.";
 constexpr std::string_view kGiveUpChinese =
     "消息已被接受，但始终没有出现在当前可见会话时间线中。运行很可能在落盘前失败，或切换到了别的线程。";
-
-std::optional<std::pair<std::uint64_t, std::int64_t>> file_stamp(const std::string& path) {
-    const auto status = platform::file_status(platform::path_from_utf8(path));
-    if (!status) return std::nullopt;
-    return std::pair{status->size, static_cast<std::int64_t>(status->modified.time_since_epoch().count())};
-}
 
 bool awaited_visible(DesktopApp& app) {
     const std::string& prompt = *app.awaited_prompt;
@@ -85,7 +78,7 @@ bool is_live(const std::vector<std::string>& live_sessions, const std::string& p
 // have passed.
 bool keep_polling(DesktopApp& app, const std::vector<std::string>& live_sessions) {
     const std::string& path = *app.running_session;
-    auto stamp = file_stamp(path);
+    auto stamp = session_file_stamp(path);
     if (!app.running_poll || app.running_poll->path != path) {
         app.running_poll = RunningPoll{path, stamp, 0};
         return true;
@@ -100,22 +93,26 @@ bool keep_polling(DesktopApp& app, const std::vector<std::string>& live_sessions
     return poll.unchanged_polls < RUNNING_POLL_UNCHANGED_LIMIT;
 }
 
-// Polls the running session once more, or ends the polling (false).
-bool poll_running(DesktopApp& app, const std::vector<std::string>& live_sessions) {
+enum class PollOutcome { Again, Ended, Failed };
+
+// Polls the running session once more, or ends the polling; a run that ended in an assistant
+// error keeps the queue waiting.
+PollOutcome poll_running(DesktopApp& app, const std::vector<std::string>& live_sessions) {
     const auto preview = app.build_transcript(app.running_session);
     if (!preview || !last_user_turn(preview->turns)) {
         app.running_session.reset();
-        return false;
+        if (preview && assistant_error_after_last_user_turn(preview->turns)) return PollOutcome::Failed;
+        return PollOutcome::Ended;
     }
     const bool selected = app.running_session == app.selected_session;
     if (!keep_polling(app, live_sessions)) {
         // Nothing writes to the session any more: it only looks unanswered.
         if (selected && app.delivery_state == DeliveryState::Running) app.delivery_state = DeliveryState::Idle;
         app.running_session.reset();
-        return false;
+        return PollOutcome::Ended;
     }
     if (selected) app.delivery_state = DeliveryState::Running;
-    return true;
+    return PollOutcome::Again;
 }
 
 }  // namespace
@@ -146,11 +143,12 @@ UpdateResult continue_after_reload(DesktopApp& app, const std::vector<std::strin
     }
     app.fresh_session_pending = false;
     app.sync_session_name();
-    if (app.running_session && poll_running(app, live_sessions)) {
+    const PollOutcome poll = app.running_session ? poll_running(app, live_sessions) : PollOutcome::Ended;
+    if (poll == PollOutcome::Again) {
         app.refreshing = true;
         return DelayedReloadTask{};
     }
-    if (!app.prompt_queue.empty()) return prompt_command(app);
+    if (poll == PollOutcome::Ended && !app.prompt_queue.empty()) return prompt_command(app);
     return start_verification(app);
 }
 

@@ -13,6 +13,7 @@
 #include "desktop/app/settings_save_update.hpp"
 #include "desktop/app/send_update.hpp"
 #include "desktop/app/session_command_update.hpp"
+#include "desktop/app/transcript_update.hpp"
 #include "desktop/app/verification_update.hpp"
 
 namespace desktop {

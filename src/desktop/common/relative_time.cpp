@@ -38,6 +38,10 @@ std::string format_relative_time(std::int64_t timestamp_ms) {
 }
 
 std::string format_relative_time(std::int64_t timestamp_ms, std::int64_t now_ms) {
+    return format_relative_time(timestamp_ms, now_ms, LocalTimeFormat{});
+}
+
+std::string format_relative_time(std::int64_t timestamp_ms, std::int64_t now_ms, const LocalTimeFormat& local_time) {
     const std::int64_t seconds = floor_div(timestamp_ms, 1000);
     if (seconds < MIN_SECONDS || seconds > MAX_SECONDS) {
         return "未知";
@@ -57,7 +61,8 @@ std::string format_relative_time(std::int64_t timestamp_ms, std::int64_t now_ms)
     if (elapsed < 604'800) {
         return fmt::format("{} 天前", elapsed / 86'400);
     }
-    return local_date_time(seconds);
+    if (!local_time) return local_date_time(seconds);
+    return local_time(timestamp_ms, "%m-%d %H:%M").value_or("未知");
 }
 
 }  // namespace desktop

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace desktop {
 
@@ -15,5 +18,12 @@ std::string format_relative_time(std::int64_t timestamp_ms);
 // The same against a given current time (within the supported calendar too), so tests and
 // callers can fix the clock.
 std::string format_relative_time(std::int64_t timestamp_ms, std::int64_t now_ms);
+
+// Writes the instant `ms` in a local time zone with a strftime-style pattern; nullopt when it
+// cannot. Empty: the C library's local zone.
+using LocalTimeFormat = std::function<std::optional<std::string>(std::int64_t ms, std::string_view pattern)>;
+
+// The same, with the local date and time written by `local_time` ("未知" when it gives none).
+std::string format_relative_time(std::int64_t timestamp_ms, std::int64_t now_ms, const LocalTimeFormat& local_time);
 
 }  // namespace desktop

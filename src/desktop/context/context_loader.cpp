@@ -72,7 +72,11 @@ DesktopContext load_desktop_context(const LoadEnvironment& env) {
     context.global_models_path = path_text(global_models);
     context.project_settings_path = path_text(project_dir / "settings.json");
 
-    const config::Config settings = effective_settings(env, cwd, global_settings, project_dir / "settings.json");
+    config::Config settings = effective_settings(env, cwd, global_settings, project_dir / "settings.json");
+    const auto stored_stamps = stored_system_stamps(systems_sources(env, cwd, global_settings, project_dir / "settings.json"));
+    stamp_stored_systems(settings, stored_stamps, env.now_ms ? env.now_ms() : 0);
+    std::vector<bool> ids_stored;
+    for (const StoredSystemStamps& stamps : stored_stamps) ids_stored.push_back(stamps.id);
     context.defaults = load_defaults(settings, global_settings, global_models, env);
     context.provider_base_urls = settings::read_models_base_urls(global_models);
     context.onboarding = onboarding_state(settings);
@@ -85,7 +89,7 @@ DesktopContext load_desktop_context(const LoadEnvironment& env) {
     context.systems = build_system_summaries(
         settings, context.active_system_id, project_dir,
         FallbackInputs{context.defaults, context.agent_profiles, context.channel_bindings, context.security},
-        stored_system_id_flags(systems_sources(env, cwd, global_settings, project_dir / "settings.json")));
+        ids_stored);
     fill_skills(context, settings, cwd, agent, env);
     fill_workspace_paths(context, project_dir, env);
     read_workspace_doctrine(cwd, context);

@@ -151,24 +151,49 @@ std::vector<SystemSummary> build_system_summaries(const config::Config& settings
     return rows;
 }
 
-std::vector<bool> stored_system_id_flags(const std::vector<fs::path>& sources) {
+std::vector<StoredSystemStamps> stored_system_stamps(const std::vector<fs::path>& sources) {
+    // Positions of id, created_at and updated_at in a system's field array.
+    constexpr std::size_t kId = 0, kCreatedAt = 5, kUpdatedAt = 6;
     for (const auto& source : sources) {
         const auto object = read_json_object_file(source);
         const auto systems = object.find("systems");
         if (systems == object.end() || systems->is_null()) continue;
-        std::vector<bool> flags;
-        if (!systems->is_array()) return flags;
+        std::vector<StoredSystemStamps> stamps;
+        if (!systems->is_array()) return stamps;
         for (const auto& system : *systems) {
             if (system.is_object()) {
-                const auto id = system.find("id");
-                flags.push_back(id != system.end() && !id->is_null());
+                auto states = [&](const char* key) {
+                    const auto member = system.find(key);
+                    return member != system.end() && !member->is_null();
+                };
+                stamps.push_back({states("id"), states("created_at"), states("updated_at")});
+            } else if (system.is_array()) {
+                stamps.push_back({system.size() > kId, system.size() > kCreatedAt, system.size() > kUpdatedAt});
             } else {
-                flags.push_back(system.is_array() && !system.empty());
+                stamps.push_back({});
             }
         }
-        return flags;
+        return stamps;
     }
     return {};
+}
+
+std::vector<bool> stored_system_id_flags(const std::vector<fs::path>& sources) {
+    std::vector<bool> flags;
+    for (const auto& stamps : stored_system_stamps(sources)) flags.push_back(stamps.id);
+    return flags;
+}
+
+void stamp_stored_systems(config::Config& settings, const std::vector<StoredSystemStamps>& stored,
+                          std::int64_t now_ms) {
+    if (!settings.systems) return;
+    const std::string now_text = workspace::utc_text_at(now_ms < 0 ? 0 : now_ms / 1000);
+    for (std::size_t i = 0; i < settings.systems->size() && i < stored.size(); ++i) {
+        workspace::SystemProfile& system = (*settings.systems)[i];
+        if (!stored[i].id) system.id = workspace::system_id_at(now_ms);
+        if (!stored[i].created_at) system.created_at = now_text;
+        if (!stored[i].updated_at) system.updated_at = now_text;
+    }
 }
 
 std::uint64_t count_markdown_entries(const fs::path& folder) {

@@ -34,6 +34,20 @@ std::vector<SystemSummary> build_system_summaries(const config::Config& settings
 // member "id" that is not null, or a non-empty positional array). Empty when none does.
 std::vector<bool> stored_system_id_flags(const std::vector<std::filesystem::path>& sources);
 
+// Which of the keys filled from the clock a stored system states itself, under the rule of
+// stored_system_id_flags (a positional array states the fields it is long enough to hold).
+struct StoredSystemStamps {
+    bool id = false;
+    bool created_at = false;
+    bool updated_at = false;
+};
+std::vector<StoredSystemStamps> stored_system_stamps(const std::vector<std::filesystem::path>& sources);
+
+// Gives each stored system the id ("sys_<now_ms>") and time texts of a system made at
+// `now_ms` where it does not state them (`stored[i]` for the i-th), so a load reads one clock.
+void stamp_stored_systems(config::Config& settings, const std::vector<StoredSystemStamps>& stored,
+                          std::int64_t now_ms);
+
 // Active rows first, then by name (byte order); stable.
 void sort_system_summaries(std::vector<SystemSummary>& rows);
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/common/relative_time.hpp"
 #include "desktop/context/credential_source.hpp"
 #include "desktop/context/load_environment.hpp"
 #include "desktop/lanes/route_checks.hpp"
@@ -18,6 +19,8 @@ struct BuildEnvironment {
     std::function<std::int64_t()> now_ms;
     // Whether a usable credential exists for a trimmed provider id.
     lanes::CredentialProbe has_credential;
+    // Local dates of the heartbeat labels; empty: the C library's local zone.
+    LocalTimeFormat format_local_time;
 
     // The clock of `load` and `desktop::provider_credential_source` under it, with the
     // answers remembered for the length of one build (make one per build).

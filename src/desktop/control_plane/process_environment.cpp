@@ -10,9 +10,11 @@ BuildEnvironment BuildEnvironment::from_load(const LoadEnvironment& load) {
 }
 
 BuildEnvironment BuildEnvironment::from_load(const LoadEnvironment& load, std::shared_ptr<CredentialLookup> credentials) {
-    return {load.now_ms, [credentials = std::move(credentials)](std::string_view provider) {
+    return {load.now_ms,
+            [credentials = std::move(credentials)](std::string_view provider) {
                 return credentials->has_credential(provider);
-            }};
+            },
+            load.format_local_time};
 }
 
 BuildEnvironment BuildEnvironment::process() { return from_load(LoadEnvironment::real()); }

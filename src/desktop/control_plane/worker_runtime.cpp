@@ -85,11 +85,11 @@ struct LaneSources {
     const PersistedWorkerRuntimeState* stored;
 };
 
-std::string heartbeat_label(const LaneSources& in, bool active, std::int64_t now) {
+std::string heartbeat_label(const LaneSources& in, bool active, std::int64_t now, const LocalTimeFormat& local_time) {
     std::optional<std::int64_t> at;
     if (active && in.task) at = in.task->updated_at_ms;
     else if (!active && in.stored) at = in.stored->heartbeat_at_ms;
-    return at ? "Recent activity " + format_relative_time(*at, now) : std::string("No recent activity");
+    return at ? "Recent activity " + format_relative_time(*at, now, local_time) : std::string("No recent activity");
 }
 
 ControlWorker make_worker(const LaneSources& in, const DesktopContext& context, RuntimeHeartbeat heartbeat,
@@ -105,7 +105,7 @@ ControlWorker make_worker(const LaneSources& in, const DesktopContext& context, 
     else w.status = in.task ? lane_rule(in.task->status).status : ControlWorkerStatus::Idle;
     w.max_attempts = heartbeat == RuntimeHeartbeat::Blocked ? 2 : 3;
     w.attempt_count = attempt_count(in.task, in.stored, w.status, w.max_attempts);
-    w.heartbeat_label = heartbeat_label(in, is_active(w.status), now);
+    w.heartbeat_label = heartbeat_label(in, is_active(w.status), now, env.format_local_time);
     if (in.task) w.reflection = reflection_text(in.task->status);
     else if (in.stored) w.reflection = in.stored->reflection;
     else w.reflection = "Keep this worker parked until a task needs a route.";

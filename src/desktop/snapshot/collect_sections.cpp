@@ -45,8 +45,8 @@ DesktopSnapshot collect_snapshot_sections(std::span<const session_index::Session
     snapshot.stats.usage = timed(timings, SectionStep::Telemetry, [&] { return collect_usage_telemetry(rows); });
     snapshot.workspaces = timed(timings, SectionStep::Workspaces, [&] { return workspace_aggregates(rows); });
     const auto now = now_of(env);
-    snapshot.sessions = timed(timings, SectionStep::SessionRows, [&] { return build_session_rows(rows, now); });
-    snapshot.previews = timed(timings, SectionStep::Previews, [&] { return collect_previews(snapshot.sessions, now); });
+    snapshot.sessions = timed(timings, SectionStep::SessionRows, [&] { return build_session_rows(rows, now, env.format_local_time); });
+    snapshot.previews = timed(timings, SectionStep::Previews, [&] { return collect_previews(snapshot.sessions, now, env.format_local_time); });
     snapshot.runtime = timed(timings, SectionStep::Runtime, [&] {
         const auto observed = observation.take();
         return runtime_status_from(snapshot.sessions, context, observed, *credentials, now_of(env));

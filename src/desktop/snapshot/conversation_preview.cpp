@@ -111,17 +111,18 @@ std::int64_t wall_clock_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-ConversationTurnPreview complete_turn(const session::MessageEntry& entry, std::int64_t now_ms) {
+ConversationTurnPreview complete_turn(const session::MessageEntry& entry, std::int64_t now_ms,
+                                      const LocalTimeFormat& local_time) {
     auto t = message_turn(entry.message);
     t.body = turn_body(t.blocks);
-    t.timestamp_label = turn_timestamp_label(entry.timestamp, now_ms);
+    t.timestamp_label = turn_timestamp_label(entry.timestamp, now_ms, local_time);
     return t;
 }
 
 // Reads the turns after the header line into `preview`. In compact mode only the latest
 // message entries are kept (a ring), and only those become turns.
 void read_turns(session::LineReader& lines, SessionConversationPreview& preview, bool recent_only,
-                std::int64_t now_ms) {
+                std::int64_t now_ms, const LocalTimeFormat& local_time) {
     std::deque<session::MessageEntry> recent;
     json::Document scratch;
     std::string line;
@@ -140,13 +141,13 @@ void read_turns(session::LineReader& lines, SessionConversationPreview& preview,
         if (message == nullptr) continue;
         count_message(preview, message->message);
         if (!recent_only) {
-            preview.turns.push_back(complete_turn(*message, now_ms));
+            preview.turns.push_back(complete_turn(*message, now_ms, local_time));
             continue;
         }
         if (recent.size() == kPreviewRecentTurns) recent.pop_front();
         recent.push_back(std::move(*message));
     }
-    for (const auto& entry : recent) preview.turns.push_back(complete_turn(entry, now_ms));
+    for (const auto& entry : recent) preview.turns.push_back(complete_turn(entry, now_ms, local_time));
 }
 
 }  // namespace
@@ -174,9 +175,9 @@ std::string turn_body(std::span<const TurnBlock> blocks) {
     return std::string(head) + "\xE2\x80\xA6";
 }
 
-std::string turn_timestamp_label(std::string_view timestamp, std::int64_t now_ms) {
+std::string turn_timestamp_label(std::string_view timestamp, std::int64_t now_ms, const LocalTimeFormat& local_time) {
     const auto ms = parse_rfc3339_ms(timestamp);
-    return ms ? format_relative_time(*ms, now_ms) : std::string("刚刚");
+    return ms ? format_relative_time(*ms, now_ms, local_time) : std::string("刚刚");
 }
 
 std::expected<SessionConversationPreview, std::string> load_conversation_preview(const std::filesystem::path& path,
@@ -187,6 +188,12 @@ std::expected<SessionConversationPreview, std::string> load_conversation_preview
 std::expected<SessionConversationPreview, std::string> load_conversation_preview(const std::filesystem::path& path,
                                                                                  bool recent_only,
                                                                                  std::int64_t now_ms) {
+    return load_conversation_preview(path, recent_only, now_ms, LocalTimeFormat{});
+}
+
+std::expected<SessionConversationPreview, std::string> load_conversation_preview(const std::filesystem::path& path,
+                                                                                 bool recent_only, std::int64_t now_ms,
+                                                                                 const LocalTimeFormat& local_time) {
     auto file = platform::File::open(path, platform::OpenMode::Read);
     if (!file) return std::unexpected(fmt::format("open session preview: {}", file.error().message()));
     session::LineReader lines(*file);
@@ -200,7 +207,7 @@ std::expected<SessionConversationPreview, std::string> load_conversation_preview
     preview.provider = std::move(header->provider);
     preview.model = std::move(header->model_id);
     preview.parent_session = std::move(header->branched_from);
-    read_turns(lines, preview, recent_only, now_ms);
+    read_turns(lines, preview, recent_only, now_ms, local_time);
     return preview;
 }
 

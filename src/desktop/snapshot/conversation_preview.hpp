@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/common/relative_time.hpp"
 #include "desktop/model/conversation_preview.hpp"
 #include "session/session_message.hpp"
 
@@ -31,7 +32,8 @@ std::string turn_body(std::span<const TurnBlock> blocks);
 
 // The relative-time label of an entry's RFC 3339 timestamp against `now_ms`; "刚刚" when it
 // does not parse.
-std::string turn_timestamp_label(std::string_view timestamp, std::int64_t now_ms);
+std::string turn_timestamp_label(std::string_view timestamp, std::int64_t now_ms,
+                                 const LocalTimeFormat& local_time = {});
 
 // Reads the session at `path`: its first line as the header (provider, model and the
 // session it was branched from), then one turn per message entry in file order. Lines
@@ -47,5 +49,9 @@ std::expected<SessionConversationPreview, std::string> load_conversation_preview
 std::expected<SessionConversationPreview, std::string> load_conversation_preview(const std::filesystem::path& path,
                                                                                  bool recent_only,
                                                                                  std::int64_t now_ms);
+// The same with the timestamp labels' local dates written by `local_time`.
+std::expected<SessionConversationPreview, std::string> load_conversation_preview(const std::filesystem::path& path,
+                                                                                 bool recent_only, std::int64_t now_ms,
+                                                                                 const LocalTimeFormat& local_time);
 
 }  // namespace desktop

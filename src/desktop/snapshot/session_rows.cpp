@@ -47,7 +47,7 @@ std::string session_title(const session_index::SessionIndexRow& row) {
     return path_display_name(row.cwd, row.id);
 }
 
-SessionRow session_row(const session_index::SessionIndexRow& row, std::int64_t now_ms) {
+SessionRow session_row(const session_index::SessionIndexRow& row, std::int64_t now_ms, const LocalTimeFormat& local_time) {
     SessionRow r;
     r.id = row.id;
     r.title = session_title(row);
@@ -60,11 +60,12 @@ SessionRow session_row(const session_index::SessionIndexRow& row, std::int64_t n
         r.provider = std::move(header->provider);
         r.model = std::move(header->model_id);
     }
-    r.last_active_label = format_relative_time(row.last_modified_ms, now_ms);
+    r.last_active_label = format_relative_time(row.last_modified_ms, now_ms, local_time);
     return r;
 }
 
-std::vector<SessionRow> build_session_rows(std::span<const session_index::SessionIndexRow> rows, std::int64_t now_ms) {
+std::vector<SessionRow> build_session_rows(std::span<const session_index::SessionIndexRow> rows, std::int64_t now_ms,
+                                           const LocalTimeFormat& local_time) {
     // Every row opens its own file for the header: the rows are built side by side in
     // blocks, each into its own slot, so the order stays the index order.
     constexpr std::size_t kBlock = 64;
@@ -72,17 +73,18 @@ std::vector<SessionRow> build_session_rows(std::span<const session_index::Sessio
     const std::size_t blocks = (rows.size() + kBlock - 1) / kBlock;
     parallel_for(blocks, load_workers(), [&](std::size_t b) {
         const std::size_t end = std::min(rows.size(), (b + 1) * kBlock);
-        for (std::size_t i = b * kBlock; i < end; ++i) out[i] = session_row(rows[i], now_ms);
+        for (std::size_t i = b * kBlock; i < end; ++i) out[i] = session_row(rows[i], now_ms, local_time);
     });
     return out;
 }
 
 std::unordered_map<std::string, SessionConversationPreview> collect_previews(std::span<const SessionRow> rows,
-                                                                             std::int64_t now_ms) {
+                                                                             std::int64_t now_ms,
+                                                                             const LocalTimeFormat& local_time) {
     const auto tried = rows.first(std::min(rows.size(), kPreviewSessions));
     std::vector<std::optional<SessionConversationPreview>> loaded(tried.size());
     parallel_for(tried.size(), load_workers(), [&](std::size_t i) {
-        if (auto p = load_conversation_preview(platform::path_from_utf8(tried[i].path), true, now_ms)) {
+        if (auto p = load_conversation_preview(platform::path_from_utf8(tried[i].path), true, now_ms, local_time)) {
             loaded[i] = std::move(*p);
         }
     });

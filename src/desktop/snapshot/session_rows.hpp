@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+
+#include "desktop/common/relative_time.hpp"
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,16 +33,19 @@ std::vector<WorkspaceAggregate> workspace_aggregates(std::span<const session_ind
 std::string session_title(const session_index::SessionIndexRow& row);
 
 // The display row of one index row.
-SessionRow session_row(const session_index::SessionIndexRow& row, std::int64_t now_ms);
+SessionRow session_row(const session_index::SessionIndexRow& row, std::int64_t now_ms,
+                       const LocalTimeFormat& local_time = {});
 
 // One row per index row, in order. Provider, model and agent profile come from the
 // header line of JSONL session files (absent for other files and unreadable headers);
 // the label is the relative time of the last modification against `now_ms`.
-std::vector<SessionRow> build_session_rows(std::span<const session_index::SessionIndexRow> rows, std::int64_t now_ms);
+std::vector<SessionRow> build_session_rows(std::span<const session_index::SessionIndexRow> rows, std::int64_t now_ms,
+                                           const LocalTimeFormat& local_time = {});
 
 // The compact previews of the first kPreviewSessions rows, by path; a row whose session
 // cannot be previewed has none.
 std::unordered_map<std::string, SessionConversationPreview> collect_previews(std::span<const SessionRow> rows,
-                                                                             std::int64_t now_ms);
+                                                                             std::int64_t now_ms,
+                                                                             const LocalTimeFormat& local_time = {});
 
 }  // namespace desktop

@@ -116,7 +116,8 @@ void push_pending(std::vector<Element>& items, const DesktopApp& app, std::strin
 std::vector<Element> items_of_row(const DesktopApp& app, const SessionRow& row) {
     std::vector<Element> items;
     static const std::vector<ConversationTurnPreview> no_turns;
-    const auto& turns = app.transcript ? app.transcript->turns : no_turns;
+    const SessionConversationPreview* shown = app.shown_transcript();
+    const auto& turns = shown ? shown->turns : no_turns;
     const bool dialogue = std::ranges::any_of(turns, &ConversationTurnPreview::chat_visible);
     if (dialogue) {
         items.reserve(turns.size() + 2);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/app/desktop_app.hpp"
 #include "desktop/app/snapshot_load.hpp"
@@ -26,7 +27,13 @@ public:
 
     explicit DesktopWindow(DesktopApp app) : app_(std::move(app)) {}
 
-    std::optional<DesktopTask> update(DesktopMessage message) { return app_.update(std::move(message)); }
+    // The update's task, then the transcript read it asked for.
+    std::vector<DesktopTask> update(DesktopMessage message) {
+        std::vector<DesktopTask> tasks;
+        if (auto task = app_.update(std::move(message))) tasks.push_back(std::move(*task));
+        if (auto read = take_transcript_task(app_)) tasks.push_back(std::move(*read));
+        return tasks;
+    }
     ui::Element<DesktopMessage> view() const;
     std::string title() const { return app_.title(); }
     ui::qt::Theme theme() const { return app_.theme() == Palette::Light ? ui::qt::Theme::Light : ui::qt::Theme::Dark; }

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app_fixture.hpp"
+#include "desktop/app/delivery_texts.hpp"
 #include "desktop/app/snapshot_loaded_steps.hpp"
 #include "desktop/common/text.hpp"
 #include "support/kivo_tree.hpp"
@@ -173,17 +174,26 @@ TEST_F(ChatWorld, QueuedPromptsGoOutInOrderAfterEachRun) {
     EXPECT_TRUE(app.prompt_queue.empty());
 }
 
-TEST_F(ChatWorld, AFailedPromptDoesNotStrandTheQueue) {
+TEST_F(ChatWorld, AFailedPromptStaysRetryableWhileTheQueueWaits) {
     DesktopApp app = idle_app();
     app.update(SelectSession{path_a});
     send(app, "first");
     send(app, "second");
-    EXPECT_EQ(app.update(ChatPromptFinished{std::unexpected("Prompt failed: RPC prompt failed")}),
-              DesktopTask(ReloadSnapshotTask{}));
+    EXPECT_FALSE(app.update(ChatPromptFinished{std::unexpected("Prompt failed: RPC prompt failed")}));
     EXPECT_EQ(app.delivery_state, DeliveryState::NeedsRetry);
     EXPECT_EQ(app.status, (StatusLine{"Prompt failed: RPC prompt failed", true}));
     EXPECT_FALSE(app.prompt_in_flight);
-    EXPECT_EQ(app.update(reload()), DesktopTask(PromptTask{"second", path_a, std::nullopt, "/work"}));
+    EXPECT_FALSE(app.refreshing);
+    EXPECT_EQ(failed_prompt_text(app), "first");
+    EXPECT_EQ(app.prompt_queue.size(), 1u);
+
+    // The retry joins the queue behind the prompt that waited; both go out in turn.
+    EXPECT_EQ(app.update(RetryFailedChatPrompt{}), DesktopTask(PromptTask{"second", path_a, std::nullopt, "/work"}));
+    ASSERT_EQ(app.prompt_queue.size(), 1u);
+    EXPECT_EQ(app.prompt_queue.front().text, "first");
+    app.update(accepted("second", path_a));
+    transcripts[path_a] = {user("second"), assistant("two")};
+    EXPECT_EQ(app.update(reload()), DesktopTask(PromptTask{"first", path_a, std::nullopt, "/work"}));
 }
 
 TEST_F(ChatWorld, AFailedPromptWithNothingQueuedStartsNothingAndKeepsTheRetry) {
@@ -266,6 +276,42 @@ TEST_F(ChatWorld, OnlyAnAssistantErrorAfterTheLastUserTurnAsksForARetry) {
     app.update(SelectSession{path_b});
     app.update(reload());
     EXPECT_EQ(app.delivery_state, DeliveryState::NeedsRetry);
+}
+
+TEST_F(ChatWorld, APromptQueuedBehindANewThreadFollowsItInsteadOfStartingAnother) {
+    DesktopApp app = idle_app();
+    const PromptRoute route{"main", "anthropic", "claude"};
+    EXPECT_EQ(send(app, "first"), DesktopTask(PromptTask{"first", std::nullopt, route, "/work"}));
+    EXPECT_FALSE(send(app, "second"));
+    // The agent named no session file; the reload finds the new thread by its prompt.
+    app.update(ChatPromptFinished{RpcPromptAccepted{"first", true, std::nullopt, std::nullopt}});
+    transcripts[path_b] = {user("first"), assistant("one")};
+    EXPECT_EQ(app.update(reload()), DesktopTask(PromptTask{"second", path_b, route, "/work"}));
+    EXPECT_EQ(app.selected_session, path_b);
+    EXPECT_FALSE(app.fresh_session_pending);
+    EXPECT_EQ(app.awaited_session_path, path_b);
+}
+
+TEST_F(ChatWorld, ARunThatEndsInAnAssistantErrorBetweenTwoReadsKeepsTheQueueWaiting) {
+    transcripts[path_a] = {user("q")};
+    DesktopApp app = idle_app();
+    app.update(SelectSession{path_a});
+    ASSERT_TRUE(is_delayed(app.update(reload({path_a}))));
+    ASSERT_EQ(app.running_session, path_a);
+    app.prompt_queue.push_back(QueuedPrompt{"next", path_a, std::nullopt});
+
+    // The poll reads the session after the run wrote its error; the transcript was read before.
+    transcripts[path_a] = {user("q"), assistant_error("529 overloaded")};
+    app.snapshot = std::make_shared<const DesktopSnapshot>(snapshot());
+    app.refreshing = false;
+    EXPECT_EQ(continue_after_reload(app, {}), DesktopTask(VerifyRecommendationTask{"/work"}));
+    EXPECT_FALSE(app.running_session);
+    EXPECT_EQ(app.prompt_queue.size(), 1u);
+    EXPECT_EQ(app.failed_prompt, std::nullopt);
+
+    // The next reload, with nothing running, serves it.
+    app.verification_loading = false;
+    EXPECT_EQ(app.update(reload()), DesktopTask(PromptTask{"next", path_a, std::nullopt, "/work"}));
 }
 
 TEST_F(ChatWorld, AReloadWhileThePromptIsBeingHandedOverDoesNotSpendTheWait) {

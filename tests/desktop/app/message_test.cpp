@@ -5,14 +5,15 @@
 namespace desktop {
 namespace {
 
-TEST(DesktopMessage, HasTheHundredAndEightAlternativesInOrder) {
-    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 108u);
+TEST(DesktopMessage, HasTheHundredAndNineAlternativesInOrder) {
+    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 109u);
     EXPECT_EQ(DesktopMessage(ToggleSidebar{}).index(), 0u);
     EXPECT_EQ(DesktopMessage(SnapshotLoaded{}).index(), 35u);
     EXPECT_EQ(DesktopMessage(ToggleCheckForUpdates{}).index(), 50u);
     EXPECT_EQ(DesktopMessage(RotateGatewayToken{}).index(), 101u);
     EXPECT_EQ(DesktopMessage(OpenPath{}).index(), 106u);
-    EXPECT_EQ(DesktopMessage(SettingsSaved{}).index(), 107u);
+    EXPECT_EQ(DesktopMessage(TranscriptLoaded{}).index(), 107u);
+    EXPECT_EQ(DesktopMessage(SettingsSaved{}).index(), 108u);
 }
 
 TEST(DesktopMessage, DebugFormNamesTheVariantAndItsPayload) {

@@ -84,15 +84,35 @@ TEST(PromptCommand, EmptyQueueChangesNothing) {
     EXPECT_EQ(app.delivery_state, before.delivery_state);
 }
 
-TEST(PromptCommand, NewThreadPromptIsNotRetargetedToTheSelection) {
+TEST(PromptCommand, APromptQueuedWithoutSessionGoesToTheSessionSelectedByNow) {
     DesktopApp app = chat_app();
     app.selected_session = "/s/keyed.jsonl";
-    app.prompt_queue.push_back({"Start fresh", std::nullopt, kRoute});
+    app.prompt_queue.push_back({"Follow up", std::nullopt, kRoute});
     auto task = prompt_command(app);
     ASSERT_TRUE(task);
-    EXPECT_EQ(*task, (DesktopTask{PromptTask{"Start fresh", std::nullopt, kRoute, "/work"}}));
+    EXPECT_EQ(*task, (DesktopTask{PromptTask{"Follow up", "/s/keyed.jsonl", kRoute, "/work"}}));
+    EXPECT_FALSE(app.fresh_session_pending);
+    EXPECT_EQ(app.awaited_session_path, "/s/keyed.jsonl");
+    EXPECT_EQ(app.failed_prompt_session, "/s/keyed.jsonl");
+    EXPECT_EQ(app.drafts.session_name_draft, "Keyed");
+
+    // Nothing selected: a new session.
+    app = chat_app();
+    app.prompt_queue.push_back({"Start fresh", std::nullopt, kRoute});
+    EXPECT_EQ(prompt_command(app), (DesktopTask{PromptTask{"Start fresh", std::nullopt, kRoute, "/work"}}));
     EXPECT_TRUE(app.fresh_session_pending);
     EXPECT_EQ(app.awaited_session_path, std::nullopt);
+
+    // The selected session's own route is checked, not the queued one.
+    app = chat_app();
+    app.selected_session = "/s/keyless.jsonl";
+    app.prompt_queue.push_back({"Follow up", std::nullopt, kRoute});
+    EXPECT_EQ(prompt_command(app), std::nullopt);
+    ASSERT_TRUE(app.status);
+    EXPECT_EQ(app.status->text,
+              "The selected session uses deepseek / chat, but that provider has no usable API key. Use \"新会话发送\" "
+              "or update the desktop credentials.");
+    EXPECT_EQ(app.failed_prompt_session, "/s/keyless.jsonl");
 }
 
 TEST(PromptCommand, FailedPreflightKeepsThePromptForRetry) {
@@ -111,6 +131,7 @@ TEST(PromptCommand, FailedPreflightKeepsThePromptForRetry) {
     EXPECT_EQ(app.failed_prompt_session, "/s/keyless.jsonl");
     EXPECT_EQ(failed_prompt_text(app), "Needs a key");
 
+    app.selected_session.reset();
     app.prompt_queue.push_back({"Fresh without runtime", std::nullopt, std::nullopt});
     EXPECT_EQ(prompt_command(app), std::nullopt);
     EXPECT_EQ(app.failed_prompt, "Fresh without runtime");

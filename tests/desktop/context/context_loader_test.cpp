@@ -166,5 +166,27 @@ TEST_F(ContextLoader, ASystemStoredWithoutIdIsMarkedSynthesized) {
     }
 }
 
+TEST_F(ContextLoader, ASystemWithoutIdOrTimesTakesThemFromTheLoadsClock) {
+    now = 1'234'567'890'123;
+    put_global(R"({"systems": [{"name": "Clocked"}, {"id": "kept", "name": "Kept", "created_at": "c", "updated_at": "u"}]})");
+    const DesktopContext first = load_desktop_context(env());
+    const DesktopContext second = load_desktop_context(env());
+    EXPECT_EQ(first.active_system_id, "sys_1234567890123");
+    EXPECT_EQ(first.systems, second.systems) << "a fixed clock gives the same systems on every load";
+    bool clocked = false;
+    for (const SystemSummary& row : first.systems) {
+        if (row.name == "Clocked") {
+            clocked = true;
+            EXPECT_EQ(row.id, "sys_1234567890123");
+            EXPECT_EQ(row.updated_at, "2009-02-13T23:31:30Z");
+            EXPECT_TRUE(row.id_synthesized);
+        } else {
+            EXPECT_EQ(row.id, "kept");
+            EXPECT_EQ(row.updated_at, "u");
+        }
+    }
+    EXPECT_TRUE(clocked);
+}
+
 }  // namespace
 }  // namespace desktop::testing

@@ -21,7 +21,8 @@ inline constexpr std::int64_t kDay = 24 * kHour;
 inline desktop::control_plane::BuildEnvironment fixed_env(std::set<std::string> keyed = {"openai"},
                                                           std::int64_t now = kNow) {
     return {[now] { return now; },
-            [keyed = std::move(keyed)](std::string_view p) { return keyed.contains(std::string(p)); }};
+            [keyed = std::move(keyed)](std::string_view p) { return keyed.contains(std::string(p)); },
+            {}};
 }
 
 inline desktop::ConversationTurnPreview turn(std::string role, std::string body, std::string at = "10:00") {

@@ -165,6 +165,22 @@ TEST_F(WorkerRuntime, LaterDuplicateWinsAndIdleLaneKeepsStoredHeartbeat) {
     EXPECT_FALSE(stored_entry.started_at_ms.has_value());
 }
 
+TEST_F(WorkerRuntime, AnOldHeartbeatIsDatedByTheBuildsLocalTime) {
+    context.agent_profiles = {profile("main", "Main")};
+    const std::int64_t old = kNow - 10 * 24 * 60 * kMinute;
+    test_support::write_file(context.control_plane_workers_path,
+                             R"({"schema":"s","generated_at_ms":1,"workers":[{"id":"main","agent_name":"Main",)"
+                             R"("runtime_label":"x","status":"idle","heartbeat_at_ms":)" +
+                                 std::to_string(old) +
+                                 R"(,"attempt_count":0,"max_attempts":3,"reflection":"r","last_transition_at_ms":1}]})");
+    BuildEnvironment env = fixed_env();
+    env.format_local_time = [](std::int64_t ms, std::string_view pattern) {
+        return std::optional(std::to_string(ms) + " " + std::string(pattern));
+    };
+    const auto lanes = sync_worker_runtime({}, context, RuntimeHeartbeat::Healthy, env);
+    EXPECT_EQ(lanes[0].heartbeat_label, "Recent activity " + std::to_string(old) + " %m-%d %H:%M");
+}
+
 TEST_F(WorkerRuntime, EightLanesAtMostAndMissingKeysBlock) {
     for (int i = 0; i < 9; ++i) context.agent_profiles.push_back(profile("p" + std::to_string(i), "P" + std::to_string(i)));
     context.agent_profiles[0].mode_id = "override";

@@ -156,6 +156,23 @@ TEST_F(CollectSections, OneLoadFillsEverySectionAndTimesItsSteps) {
     EXPECT_EQ(desktop::section_step_name(desktop::SectionStep::ControlPlane), "control_plane");
 }
 
+TEST_F(CollectSections, LocalDatesOfTheLoadAreWrittenByItsEnvironment) {
+    // Ten days before the load's clock: old enough for a local date in both labels.
+    const std::int64_t old = 1767226200000 - 10 * 86'400'000LL;
+    env.format_local_time = [](std::int64_t ms, std::string_view pattern) {
+        return std::optional(fmt::format("zone:{}:{}", ms, pattern));
+    };
+    const auto path = tmp / "sessions" / "old.jsonl";
+    test_support::write_file(path, lines({header_line("old"), message_line("a", "", user_text("q"), "2025-12-22T00:10:00Z")}));
+    const std::vector<session_index::SessionIndexRow> rows{index_row(path.string(), "/w", 1, old, 10)};
+    const auto snapshot = desktop::collect_snapshot_sections(rows, context_with({"sys"}), env);
+    ASSERT_EQ(snapshot.sessions.size(), 1u);
+    EXPECT_EQ(snapshot.sessions[0].last_active_label, fmt::format("zone:{}:%m-%d %H:%M", old));
+    const auto& preview = snapshot.previews.at(path.string());
+    ASSERT_EQ(preview.turns.size(), 1u);
+    EXPECT_EQ(preview.turns[0].timestamp_label, fmt::format("zone:{}:%m-%d %H:%M", old));
+}
+
 TEST_F(CollectSections, TheRuntimeAndTheControlPlaneAnswerFromTheLoadsOneReadOfAuthJson) {
     const auto auth = tmp / "agent" / "auth.json";
     test_support::write_file(auth, R"({"my-llm": {"type": "api_key", "key": "sk-1"}})");
