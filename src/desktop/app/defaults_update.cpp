@@ -26,8 +26,9 @@ void edited(DesktopApp& app, bool route_changed = true) {
 
 UpdateResult handle(DesktopApp& app, UpdateDefaultProvider message) {
     auto& d = app.drafts;
-    d.provider_preset_draft = settings::runtime_provider_id(message.text);
-    d.base_url_draft = saved_provider_base_url(message.text).value_or("");
+    const ProviderId provider(message.text);
+    d.provider_preset_draft = settings::runtime_provider_id(provider);
+    d.base_url_draft = saved_base_url(app.snapshot->context, provider).value_or("");
     d.provider_draft = std::move(message.text);
     d.api_key_draft.clear();
     d.api_key_masked = true;
@@ -68,17 +69,19 @@ UpdateResult handle(DesktopApp& app, ApplyDefaultProviderPreset message) {
     const auto& id = message.preset_id;
     const setup_registry::SetupPreset* preset = settings::setup_preset_by_id(id);
     if (!preset) preset = setup_registry::find_setup_preset(id);
-    std::string provider = preset ? preset->runtime_provider_id : id;
+    std::string name = preset ? preset->runtime_provider_id : id;
     if (!preset) {
-        if (const auto* entry = config::lookup(id)) provider = entry->id;
+        if (const auto* entry = config::lookup(id)) name = entry->id;
     }
+    const ProviderId provider(name);
     auto& d = app.drafts;
     d.provider_preset_draft = settings::runtime_provider_id(provider, id);
     if (preset && !preset->default_models.empty()) d.model_draft = preset->default_models.front();
     d.api_key_draft.clear();
     d.api_key_masked = true;
-    d.base_url_draft = apply_provider_defaults(saved_provider_base_url(provider), preset, provider).value_or("");
-    d.provider_draft = std::move(provider);
+    d.base_url_draft =
+        apply_provider_defaults(saved_base_url(app.snapshot->context, provider), preset, name).value_or("");
+    d.provider_draft = std::move(name);
     edited(app);
     return std::nullopt;
 }

@@ -236,8 +236,10 @@ TEST_F(SettingsUpdate, ALockedAuthFileLeavesUpdateFreeUntilTheSaveEnds) {
 }
 
 TEST_F(SettingsUpdate, ProviderEditsDeriveThePresetAndLoadTheSavedUrl) {
-    test_support::write_file(tmp / "agent" / "models.json",
-                             R"({"providers": {"anthropic": {"baseUrl": " https://a.test "}}})");
+    // What the last load read from models.json; update reads no file.
+    auto s = snapshot();
+    s.context.provider_base_urls = {{"anthropic", "https://a.test"}};
+    app = app_at(s);
     app.drafts.api_key_draft = "typed";
     app.drafts.api_key_masked = false;
     app.defaults_feedback = StatusLine{"old", false};
