@@ -14,7 +14,6 @@
 #include "desktop/app/credential_index.hpp"
 #include "desktop/app/desktop_message.hpp"
 #include "desktop/app/settings_save.hpp"
-#include "desktop/app/system_actions.hpp"
 #include "desktop/app/task_results.hpp"
 #include "desktop/model/channel_binding.hpp"
 #include "desktop/model/conversation_preview.hpp"
@@ -212,8 +211,15 @@ struct DesktopApp {
     // A verification load was asked for while one ran; it starts when that one ends.
     bool verification_rerun_pending = false;
 
-    // The clipboard and the system opener; never null.
-    std::shared_ptr<const SystemActions> system = standard_system_actions();
+    // A text update asks the window to place on the clipboard (the toolkit's clipboard lives
+    // on the main thread); the window takes it after the update and answers with
+    // ClipboardWritten.
+    struct ClipboardWrite {
+        std::string text;
+        std::string success;  // the status text when the copy works
+        bool operator==(const ClipboardWrite&) const = default;
+    };
+    std::optional<ClipboardWrite> clipboard_write;
 
     // The state of the start-up snapshot and the one task issued at start (the verification
     // recommendation).

@@ -133,7 +133,9 @@ using DesktopMessageVariant = std::variant<
     CopyText,  // 105
     OpenPath,  // 106
     TranscriptLoaded,  // 107
-    SettingsSaved>;  // 108
+    SettingsSaved,  // 108
+    PathOpened,  // 109
+    ClipboardWritten>;  // 110
 
 // A named type rather than an alias, with its copy, move, destruction and comparison compiled
 // once in desktop_message.cpp: templates over the message then carry this short name, and the
@@ -150,7 +152,7 @@ struct DesktopMessage : DesktopMessageVariant {
 };
 
 inline constexpr std::size_t DESKTOP_MESSAGE_COUNT = std::variant_size_v<DesktopMessageVariant>;
-static_assert(DESKTOP_MESSAGE_COUNT == 109);
+static_assert(DESKTOP_MESSAGE_COUNT == 111);
 
 // The debug form: the alternative's name, then its payload values in parentheses, e.g.
 // UpdateChannelField("token", "abc"). Secret texts (typed API keys) are shown as <redacted>.

@@ -5,8 +5,8 @@
 namespace desktop {
 namespace {
 
-TEST(DesktopMessage, HasTheHundredAndNineAlternativesInOrder) {
-    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 109u);
+TEST(DesktopMessage, HasTheHundredAndElevenAlternativesInOrder) {
+    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 111u);
     EXPECT_EQ(DesktopMessage(ToggleSidebar{}).index(), 0u);
     EXPECT_EQ(DesktopMessage(SnapshotLoaded{}).index(), 35u);
     EXPECT_EQ(DesktopMessage(ToggleCheckForUpdates{}).index(), 50u);
@@ -14,6 +14,8 @@ TEST(DesktopMessage, HasTheHundredAndNineAlternativesInOrder) {
     EXPECT_EQ(DesktopMessage(OpenPath{}).index(), 106u);
     EXPECT_EQ(DesktopMessage(TranscriptLoaded{}).index(), 107u);
     EXPECT_EQ(DesktopMessage(SettingsSaved{}).index(), 108u);
+    EXPECT_EQ(DesktopMessage(PathOpened{}).index(), 109u);
+    EXPECT_EQ(DesktopMessage(ClipboardWritten{}).index(), 110u);
 }
 
 TEST(DesktopMessage, DebugFormNamesTheVariantAndItsPayload) {

@@ -395,15 +395,18 @@ TEST_F(SettingsUpdate, TheGatewayConfigIsCopiedMaskedAndTheTokenOnlyOnItsOwn) {
     app = app_of(s);
     std::vector<std::string> copied;
     std::optional<std::string> failure;
-    auto system = std::make_shared<SystemActions>();
-    system->copy_text = [&](const std::string& text) -> std::expected<void, std::string> {
-        if (failure) return std::unexpected(*failure);
-        copied.push_back(text);
-        return {};
+    // As the window does: the update asks for the write, the clipboard answers at once.
+    const auto copy_now = [&](DesktopMessage message) {
+        const auto task = app.update(std::move(message));
+        auto write = take_clipboard_write(app);
+        EXPECT_FALSE(take_clipboard_write(app).has_value()) << "taken once";
+        if (!write) return task;
+        if (!failure) copied.push_back(write->text);
+        EXPECT_EQ(app.update(ClipboardWritten{write->success, failure}), std::nullopt);
+        return task;
     };
-    app.system = system;
 
-    EXPECT_EQ(app.update(CopyGatewayConfig{}), std::nullopt);
+    EXPECT_EQ(copy_now(CopyGatewayConfig{}), std::nullopt);
     EXPECT_EQ(app.status, (StatusLine{"Copied effective gateway config to clipboard", false}));
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(copied[0].find("0123456789abcdef"), std::string::npos) << copied[0];
@@ -413,23 +416,22 @@ TEST_F(SettingsUpdate, TheGatewayConfigIsCopiedMaskedAndTheTokenOnlyOnItsOwn) {
     EXPECT_EQ(document["effectiveEndpoint"], "http://127.0.0.1:18789");
     EXPECT_NE(copied[0].find("\n  \"auth\""), std::string::npos) << "two-space indent";
 
-    EXPECT_EQ(app.update(CopyGatewayToken{}), std::nullopt);
+    EXPECT_EQ(copy_now(CopyGatewayToken{}), std::nullopt);
     EXPECT_EQ(app.status, (StatusLine{"Copied gateway token to clipboard", false}));
     ASSERT_EQ(copied.size(), 2u);
     EXPECT_EQ(copied[1], "kvgw0123456789abcdef0123456789abcdef");
 
     failure = "Failed to copy to clipboard: busy";
-    app.update(CopyGatewayToken{});
+    copy_now(CopyGatewayToken{});
     EXPECT_EQ(app.status, (StatusLine{"Failed to copy to clipboard: busy", true}));
-    app.update(CopyGatewayConfig{});
+    copy_now(CopyGatewayConfig{});
     EXPECT_EQ(app.status, (StatusLine{"Failed to copy to clipboard: busy", true}));
 
     failure.reset();
     for (std::optional<std::string> token : {std::optional<std::string>(), std::optional<std::string>("")}) {
         s.context.security.gateway.auth_token = token;
         app = app_of(s);
-        app.system = system;
-        EXPECT_EQ(app.update(CopyGatewayToken{}), std::nullopt);
+        EXPECT_EQ(copy_now(CopyGatewayToken{}), std::nullopt);
         EXPECT_EQ(app.status, (StatusLine{"Gateway token has not been generated yet", true}));
     }
     EXPECT_EQ(copied.size(), 2u);
@@ -485,6 +487,24 @@ TEST(ProposedAgentId, SlugsTheCopyAndStepsPastEveryTakenId) {
     EXPECT_EQ(app.drafts.custom_agent_id, "custom");
     app.update(SelectAgentProfile{"main"});
     EXPECT_EQ(app.drafts.custom_agent_id, "main-custom-copy");
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+TEST(OpenPathUpdate, TheOpenerRunsAsATaskOnItsOwnThreadAndItsOutcomeIsTheStatus) {
+    DesktopApp app = test_support::app_of(DesktopSnapshot{});
+    const auto task = app.update(OpenPath{"/w/notes/a.md"});
+    EXPECT_EQ(task, DesktopTask(OpenPathTask{"/w/notes/a.md"}));
+    EXPECT_TRUE(runs_long(*task)) << "the opener may wait on its child";
+    EXPECT_FALSE(app.status.has_value());
+    EXPECT_EQ(app.update(PathOpened{"/w/notes/a.md", std::nullopt}), std::nullopt);
+    EXPECT_EQ(app.status, (StatusLine{"Opened a.md", false}));
+    app.update(PathOpened{"/w/gone", std::string("gone is no longer available.")});
+    EXPECT_EQ(app.status, (StatusLine{"gone is no longer available.", true}));
 }
 
 }  // namespace
