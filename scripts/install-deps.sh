@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config ccache
   curl
+  xdg-utils
   qt6-base-dev
   libsqlite3-dev
   nlohmann-json3-dev

@@ -7,11 +7,8 @@
 
 namespace platform {
 
-namespace {
-
-bool succeeded(NTSTATUS status) { return status >= 0; }
-
-// The CNG algorithm and hash handles, released in reverse order.
+// The CNG algorithm and hash handles, released in reverse order (outside the unnamed
+// namespace: the state of Sha256Stream holds one).
 struct CngHash {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
@@ -24,23 +21,39 @@ struct CngHash {
     }
 };
 
+namespace {
+
+bool succeeded(NTSTATUS status) { return status >= 0; }
+
+bool open_hash(CngHash& cng) {
+    return succeeded(BCryptOpenAlgorithmProvider(&cng.algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
+           succeeded(BCryptCreateHash(cng.algorithm, &cng.hash, nullptr, 0, nullptr, 0, 0));
+}
+
+// BCryptHashData takes a ULONG count: very large pieces go in chunks.
+bool hash_data(CngHash& cng, std::string_view piece) {
+    bool ok = true;
+    while (ok && !piece.empty()) {
+        const auto chunk = piece.substr(0, 1U << 30);
+        auto* bytes = reinterpret_cast<PUCHAR>(const_cast<char*>(chunk.data()));
+        ok = succeeded(BCryptHashData(cng.hash, bytes, static_cast<ULONG>(chunk.size()), 0));
+        piece.remove_prefix(chunk.size());
+    }
+    return ok;
+}
+
+bool finish_hash(CngHash& cng, Sha256Digest& digest) {
+    return succeeded(BCryptFinishHash(cng.hash, digest.data(), static_cast<ULONG>(digest.size()), 0));
+}
+
 }  // namespace
 
 Sha256Digest sha256(std::initializer_list<std::string_view> pieces) {
     Sha256Digest digest{};
     CngHash cng;
-    bool ok = succeeded(BCryptOpenAlgorithmProvider(&cng.algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)) &&
-              succeeded(BCryptCreateHash(cng.algorithm, &cng.hash, nullptr, 0, nullptr, 0, 0));
-    for (auto piece : pieces) {
-        // BCryptHashData takes a ULONG count: feed very large pieces in chunks.
-        while (ok && !piece.empty()) {
-            const auto chunk = piece.substr(0, 1U << 30);
-            auto* bytes = reinterpret_cast<PUCHAR>(const_cast<char*>(chunk.data()));
-            ok = succeeded(BCryptHashData(cng.hash, bytes, static_cast<ULONG>(chunk.size()), 0));
-            piece.remove_prefix(chunk.size());
-        }
-    }
-    ok = ok && succeeded(BCryptFinishHash(cng.hash, digest.data(), static_cast<ULONG>(digest.size()), 0));
+    bool ok = open_hash(cng);
+    for (auto piece : pieces) ok = ok && hash_data(cng, piece);
+    ok = ok && finish_hash(cng, digest);
     if (!ok) std::abort();
     return digest;
 }
@@ -52,5 +65,27 @@ Sha256::Sha256() : state_(std::make_unique<State>()) {}
 Sha256::~Sha256() = default;
 
 Sha256Digest Sha256::digest(std::initializer_list<std::string_view> pieces) { return sha256(pieces); }
+
+struct Sha256Stream::State {
+    std::unique_ptr<CngHash> cng;
+    void start() {
+        cng = std::make_unique<CngHash>();
+        if (!open_hash(*cng)) std::abort();
+    }
+};
+
+Sha256Stream::Sha256Stream() : state_(std::make_unique<State>()) { state_->start(); }
+Sha256Stream::~Sha256Stream() = default;
+
+void Sha256Stream::update(std::string_view bytes) {
+    if (!hash_data(*state_->cng, bytes)) std::abort();
+}
+
+Sha256Digest Sha256Stream::finish() {
+    Sha256Digest digest{};
+    if (!finish_hash(*state_->cng, digest)) std::abort();
+    state_->start();
+    return digest;
+}
 
 }  // namespace platform

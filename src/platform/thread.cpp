@@ -17,4 +17,12 @@ Thread& Thread::operator=(Thread&& other) noexcept {
     return *this;
 }
 
+std::size_t logical_processors(const ProcessorQueries& queries) {
+    if (const auto n = queries.first(); n > 0) return n;
+    if (const auto n = queries.fallback(); n > 0) return n;
+    return 1;
+}
+
+std::size_t logical_processors() { return logical_processors(system_processor_queries()); }
+
 }  // namespace platform

@@ -40,7 +40,17 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Logical processors this process may run on, or 0 when the platform does not know.
+// Logical processors this process may run on; at least 1.
 std::size_t logical_processors();
+
+// The system queries behind logical_processors(), asked in turn; each gives 0 when it
+// cannot tell. A test puts its own in place of one of them.
+struct ProcessorQueries {
+    std::size_t (*first)();
+    std::size_t (*fallback)();
+};
+ProcessorQueries system_processor_queries();
+// The first non-zero answer of `queries`, or 1 when neither tells.
+std::size_t logical_processors(const ProcessorQueries& queries);
 
 }  // namespace platform

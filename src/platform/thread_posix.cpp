@@ -1,7 +1,6 @@
 #include <pthread.h>
 #include <sched.h>
-
-#include <thread>
+#include <unistd.h>
 
 #include "platform/thread.hpp"
 #include "platform/thread_internal.hpp"
@@ -56,14 +55,25 @@ void Thread::detach() {
     state_.reset();
 }
 
-std::size_t logical_processors() {
+namespace {
+
+// The processors this process may run on, which taskset or a container can narrow.
+std::size_t affinity_count() {
 #ifdef __linux__
-    // The processors this process may run on, which taskset or a container can narrow.
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(CPU_COUNT(&set));
 #endif
-    return std::thread::hardware_concurrency();
+    return 0;
 }
+
+std::size_t online_count() {
+    const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+}  // namespace
+
+ProcessorQueries system_processor_queries() { return {&affinity_count, &online_count}; }
 
 }  // namespace platform

@@ -66,6 +66,19 @@ void Thread::detach() {
     state_.reset();
 }
 
-std::size_t logical_processors() { return ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS); }
+namespace {
+
+std::size_t active_count() { return ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS); }
+
+// The processors of this process's group; asked when the count of all groups is 0.
+std::size_t system_info_count() {
+    SYSTEM_INFO info{};
+    ::GetSystemInfo(&info);
+    return info.dwNumberOfProcessors;
+}
+
+}  // namespace
+
+ProcessorQueries system_processor_queries() { return {&active_count, &system_info_count}; }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <fmt/format.h>
 
 #include "platform/thread.hpp"
@@ -37,21 +39,40 @@ struct RangeResult {
     std::optional<error::IoError> failure;
 };
 
+// The start of the first line that begins in [from, limit) (or at or after `from`
+// when `limit` is none): found by scanning for the line feed before it in chunks, so a
+// long line the range starts inside is passed over without being held.
+std::expected<std::optional<std::uint64_t>, error::IoError> next_line_start(const platform::File& file, std::uint64_t from,
+                                                                             std::optional<std::uint64_t> limit) {
+    constexpr std::size_t kChunk = std::size_t{64} << 10;
+    auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+    // A line starts at `from` when the byte before it ends a line.
+    std::uint64_t at = from - 1;
+    while (!limit || at < *limit - 1) {
+        std::size_t want = kChunk;
+        if (limit) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, *limit - 1 - at));
+        auto n = file.read_at(at, chunk.get(), want);
+        if (!n) return std::unexpected(n.error());
+        if (*n == 0) break;
+        if (const void* lf = std::memchr(chunk.get(), '\n', *n)) return at + (static_cast<const char*>(lf) - chunk.get()) + 1;
+        at += *n;
+    }
+    return std::nullopt;
+}
+
 RangeResult parse_range(const platform::File& file, const Range& range) {
     RangeResult out;
-    // A range that may start inside a line reads from the byte before it, so the line
-    // that byte ends (or the line feed alone) is passed over.
-    std::uint64_t at = range.at_line_start ? range.begin : range.begin - 1;
-    auto in = LineBuffer::at_offset(file, at);
+    std::uint64_t at = range.begin;
     if (!range.at_line_start) {
-        auto r = in.next();
-        if (!r) {
-            out.failure = r.error();
+        auto start = next_line_start(file, range.begin, range.last ? std::nullopt : std::optional(range.limit));
+        if (!start) {
+            out.failure = start.error();
             return out;
         }
-        if (!*r) return out;
-        at += (*r)->end - (*r)->begin;
+        if (!*start) return out;
+        at = **start;
     }
+    auto in = LineBuffer::at_offset(file, at);
     json::Document scratch;
     WorkerResult* piece = nullptr;
     while (range.last || at < range.limit) {

@@ -44,6 +44,7 @@ namespace {
 
 // The bytes the load holds: everything read, except a last line without a line feed
 // that did not parse (an append still being written; a rewrite keeps its full form).
+// Their digest is taken through the open handle, which still has the file that was read.
 std::optional<DiskMark> mark_of_read(const platform::File& file, std::uint64_t consumed, std::size_t unterminated,
                                      const std::vector<CorruptedEntry>& corrupted, std::uint64_t last_line_number) {
     auto id = file.id();
@@ -53,7 +54,9 @@ std::optional<DiskMark> mark_of_read(const platform::File& file, std::uint64_t c
         // The torn line is the last one read, so it is the last corrupted entry if any.
         if (corrupted.back().line == last_line_number) length -= unterminated;
     }
-    return DiskMark{*id, length, {}};
+    auto digest = digest_of(file, ByteRange{0, length});
+    if (!digest || !*digest) return std::nullopt;
+    return whole_mark(*id, length, **digest);
 }
 
 // The lines after the header, read on from `in` and parsed on the calling thread as

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/atomic_file.hpp"
+#include "platform/digest.hpp"
 #include "platform/file.hpp"
 #include "platform/stale_temps.hpp"
 
@@ -58,7 +59,7 @@ namespace {
 
 error::Error changed_on_disk(const std::filesystem::path& path) {
     return error::Error::session(fmt::format(
-        "Session file {} was replaced or cut short by another writer since it was read; not overwriting it",
+        "Session file {} was replaced, changed or cut short by another writer since it was read; not overwriting it",
         platform::path_to_utf8(path)));
 }
 
@@ -98,7 +99,9 @@ error::Result<std::optional<platform::File>> lock_for_rewrite(const JsonlRewrite
 }
 
 // Under the lock: after the rewritten entries go the bytes other writers appended
-// since the file was read. Gives how many were copied.
+// since the file was read, but only when the file still holds what was read there; a
+// file replaced since (even by one with the same file number) is left alone. Gives how
+// many bytes were copied.
 error::Result<std::uint64_t> keep_foreign_bytes(const JsonlRewrite& job, platform::File& locked,
                                                 platform::AtomicFile& out) {
     if (!job.disk) return 0;
@@ -106,7 +109,11 @@ error::Result<std::uint64_t> keep_foreign_bytes(const JsonlRewrite& job, platfor
     if (!id) return error::fail(error::Error::io(id.error()));
     auto size = locked.size();
     if (!size) return error::fail(error::Error::io(size.error()));
-    if (*id != job.disk->file || *size < job.disk->length) return error::fail(changed_on_disk(job.path));
+    if (job.disk->replaced || *id != job.disk->file || *size < job.disk->length)
+        return error::fail(changed_on_disk(job.path));
+    auto same = holds_marked_bytes(locked, *job.disk);
+    if (!same) return error::fail(error::Error::io(same.error()));
+    if (!*same) return error::fail(changed_on_disk(job.path));
     return copy_foreign_bytes(locked, *job.disk, *size, out);
 }
 
@@ -123,7 +130,9 @@ error::Result<DiskMark> write_jsonl_file(const JsonlRewrite& job, const IndexUpd
     std::string buffer;
     buffer.reserve(kWriteBuffer + 4096);
     std::uint64_t written = 0;
+    platform::Sha256Stream own_digest;
     auto flush = [&]() -> std::expected<void, error::IoError> {
+        own_digest.update(buffer);
         auto r = file->write(buffer);
         written += buffer.size();
         buffer.clear();
@@ -163,7 +172,8 @@ error::Result<DiskMark> write_jsonl_file(const JsonlRewrite& job, const IndexUpd
     if (update_index)
         update_index(IndexRowUpdate{job.sessions_dir, job.path, job.header, job.message_count, job.name});
     // Bytes of other writers copied above stay theirs in the new file too.
-    DiskMark mark{*new_id, written, {}};
+    DiskMark mark = whole_mark(*new_id, own_bytes, own_digest.finish());
+    mark.length = written;
     if (written > own_bytes) mark.foreign.push_back(ByteRange{own_bytes, written});
     return mark;
 }

@@ -46,7 +46,8 @@ struct JsonlRewrite {
 // session file; then, holding the session file's lock, copies after them every byte
 // that other writers appended since the file was read (by `disk`), flushes the file to
 // disk and renames it over the session file; then updates the index. A session file
-// that was replaced or cut short since it was read is not overwritten (Session error).
+// that no longer holds the bytes `disk` was taken from (replaced, changed or cut short
+// since it was read) is not overwritten (Session error).
 // On failure the temporary file is removed and the session file is untouched. Gives
 // the mark of the new file.
 error::Result<DiskMark> write_jsonl_file(const JsonlRewrite& job, const IndexUpdater& update_index);

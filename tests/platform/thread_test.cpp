@@ -4,6 +4,7 @@
 #include <sched.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -52,6 +53,23 @@ TEST(Thread, SmallStacksDetachAndTheProcessorCount) {
     EXPECT_EQ(rx.receive(), 5);
     EXPECT_EQ(ran, 1);
 
+    EXPECT_GE(platform::logical_processors(), 1u);
+}
+
+// A first query that answers 0 (GetActiveProcessorCount did, in a chroot without /sys)
+// falls back to the next; the count is never 0.
+TEST(Thread, TheProcessorCountFallsBackAndIsNeverZero) {
+    // Either system query may answer 0 here; the count is at least 1 all the same.
+    const auto system = platform::system_processor_queries();
+    const auto zero = +[]() -> std::size_t { return 0; };
+    const auto three = +[]() -> std::size_t { return 3; };
+    const auto five = +[]() -> std::size_t { return 5; };
+    EXPECT_EQ(platform::logical_processors({zero, system.fallback}), std::max<std::size_t>(system.fallback(), 1));
+    EXPECT_EQ(platform::logical_processors({zero, five}), 5u);
+    EXPECT_EQ(platform::logical_processors({three, five}), 3u);
+    EXPECT_EQ(platform::logical_processors({three, zero}), 3u);
+    EXPECT_EQ(platform::logical_processors({zero, zero}), 1u);
+    EXPECT_EQ(platform::logical_processors(), platform::logical_processors(system));
     EXPECT_GE(platform::logical_processors(), 1u);
 }
 

@@ -175,6 +175,40 @@ TEST(OpenJsonl, RangesCutAnywhereGiveTheSameLoad) {
     }
 }
 
+TEST(OpenJsonl, LinesLongerThanManyRangesGiveTheOneWorkerLoad) {
+    // Lines far longer than a range, and than the chunks a range scans for its first
+    // line start in: many ranges begin inside one line and must pass it over, and the
+    // range it starts in parses it. A long bad line and a long last line without a
+    // line feed are numbered and kept alike.
+    const std::string long_text(300000, 'z');
+    std::string body = user_entry("a", "none", "short") + "\n";
+    body += user_entry("b", "a", long_text) + "\n\n";
+    body += "{\"type\":\"message\"" + std::string(150000, ' ') + "\n";
+    body += user_entry("c", "b", "short") + "\n";
+    body += user_entry("d", "c", long_text + "\\n") + "\r\n";
+    body += user_entry("e", "d", long_text);
+    const std::string contents[] = {kHeader + "\n" + body, kHeader + "\n" + body + "\n",
+                                    kHeader + "\n" + body.substr(0, body.size() - 1000)};
+    for (const auto& content : contents) {
+        const auto expected = load(content, {.workers = 1});
+        ASSERT_EQ(expected.error, "");
+        ASSERT_GE(expected.ids.size(), 4u);
+        ASSERT_FALSE(expected.corrupted.empty());
+        for (std::size_t range : {1000, 65535, 65537, 200000}) {
+            for (std::size_t workers : {1, 2, 3, 8}) {
+                const auto got = load(content, {.workers = workers, .range_bytes = range});
+                const auto what = fmt::format("range {} workers {} size {}", range, workers, content.size());
+                EXPECT_EQ(got.ids, expected.ids) << what;
+                EXPECT_TRUE(got.entries == expected.entries) << what;
+                EXPECT_EQ(got.corrupted, expected.corrupted) << what;
+                ASSERT_TRUE(got.disk && expected.disk) << what;
+                EXPECT_EQ(got.disk->length, expected.disk->length) << what;
+                EXPECT_EQ(got.disk->digest, expected.disk->digest) << what;
+            }
+        }
+    }
+}
+
 // Only an entry holding members it does not keep keeps its text for a rewrite.
 TEST(OpenJsonl, KeepsTheTextOnlyOfEntriesWithMembersTheyDoNotKeep) {
     struct Case {

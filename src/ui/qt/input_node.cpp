@@ -13,8 +13,10 @@ InputNode::InputNode(RenderContext& context, QWidget* parent) : QLineEdit(parent
     setFrame(false);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setAttribute(Qt::WA_MacShowFocusRect, false);
-    QObject::connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (editable_ && this->context().activate) {
+    // Every change but the view's own value is an edit: typing, and an assistive tool setting
+    // the text.
+    QObject::connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!applying_ && editable_ && this->context().activate) {
             this->context().activate(source(), Activation{Activation::Kind::Input, text.toStdString(), false});
         }
     });
@@ -50,7 +52,9 @@ void InputNode::apply(const TextInputProps& props, bool editable, bool submits) 
     if (value != text()) {
         // A value the user did not type (a reset, a reload): keep the cursor where it can stay.
         const int cursor = cursorPosition();
+        applying_ = true;
         setText(value);
+        applying_ = false;
         setCursorPosition(std::min<int>(cursor, int(value.size())));
     }
     const bool relayout = first_ || props.size != props_.size || props.line_height != props_.line_height ||

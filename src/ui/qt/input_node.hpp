@@ -29,6 +29,7 @@ private:
     bool editable_ = false;
     bool submits_ = false;
     bool first_ = true;
+    bool applying_ = false;  // the text is being set from the element's value
 };
 
 }  // namespace ui::qt

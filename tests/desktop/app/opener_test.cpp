@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app_fixture.hpp"
 #include "desktop/app/opener.hpp"
 #include "platform/environment.hpp"
 #include "support/kivo_tree.hpp"
@@ -119,6 +120,27 @@ TEST_F(OpenPath, AnExecutableIsRevealedButNeverOpened) {
     EXPECT_FALSE(open_path((tmp / "tool.sh").string(), OpenerPlatform::Linux, recorder()));
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_EQ(ran[0].args, std::vector<std::string>{tmp.path().string()});
+}
+
+TEST_F(OpenPath, TheOpenActionRunsXdgOpenFromThePathOnTheFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "xdg-open is the Linux opener";
+#endif
+    // A stand-in xdg-open first on PATH records its name and arguments.
+    const fs::path bin = tmp / "bin";
+    const fs::path log = tmp / "opened.txt";
+    test_support::write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s|%s\\n' \"$(basename \"$0\")\" \"$*\" >> '" +
+                                                   log.string() + "'\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all, fs::perm_options::add);
+    const char* path = std::getenv("PATH");
+    test_support::ScopedEnv on_path("PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin"));
+    const fs::path folder = tmp / "project folder";
+    fs::create_directories(folder);
+
+    DesktopApp app = test_support::app_of(DesktopSnapshot{});
+    EXPECT_FALSE(app.update(desktop::OpenPath{folder.string()}));
+    EXPECT_EQ(app.status, (StatusLine{"Opened project folder", false}));
+    EXPECT_EQ(test_support::read_file(log), "xdg-open|" + folder.string() + "\n");
 }
 
 TEST(OpenWithSystem, FailsOnAMissingProgramOrANonZeroExit) {

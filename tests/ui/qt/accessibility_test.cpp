@@ -107,6 +107,22 @@ TEST_F(QtTest, AssistiveToolsReadLabelsFindInputsByPlaceholderAndPressButtons) {
     EXPECT_EQ(h.sent[1], Msg(Toggled{true}));
 }
 
+TEST_F(QtTest, TextSetByAnAssistiveToolIsAnEditAndTheViewsOwnValueIsNot) {
+    Harness h;
+    h.renderer.render(form());
+    show(h.window(), {400, 300});
+    QAccessibleInterface* input = find(h.window(), QAccessible::EditableText, "Base URL");
+    ASSERT_NE(input, nullptr);
+    input->setText(QAccessible::Value, "https://spoken.test");
+    ASSERT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(h.sent[0], Msg(Typed{"https://spoken.test"}));
+
+    // The view answering with that value, or another one, sends nothing back.
+    h.renderer.render(form());
+    EXPECT_EQ(input->text(QAccessible::Value), QString("https://example.test"));
+    EXPECT_EQ(h.sent.size(), 1u);
+}
+
 TEST_F(QtTest, AccessibleNamesAndStatesFollowTheLatestTree) {
     Harness h;
     h.renderer.render(ui::column<Msg>(ui::text("3 sessions"), ui::button<Msg>(ui::row<Msg>(ui::text("Open"), ui::text("chat"))),
