@@ -1,3 +1,3 @@
 kivo_bench(snapshot_load
   SOURCES snapshot_load.cpp
-  DEPS kivo_bench_agent_dir kivo_desktop_snapshot kivo_desktop_context kivo_session_index)
+  DEPS kivo_bench_agent_dir kivo_desktop_app kivo_desktop_snapshot kivo_desktop_context kivo_session_index)

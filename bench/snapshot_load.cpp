@@ -1,10 +1,17 @@
-// One whole snapshot load (context, index listing and every section) over a generated
-// agent directory of many indexed sessions, most of them small and the most recent ones
-// large, against a bare pass that opens the same files and reads the bytes the load must
-// read from the page cache: the index database, the first line of every listed session
-// and the sampled sessions whole. Prints the time of each step and the ratio of the load
-// to that floor. The network probes are answered at once (they add at most 2 × 180 ms
-// on a real machine); the process list is the real one.
+// The snapshot load over a generated agent directory of many indexed sessions, most of them
+// small and the most recent ones large, against a bare pass that opens the same files and
+// reads the bytes the load must read from the page cache: the index database, the first line
+// of every listed session and the sampled sessions whole. Figures:
+// - load_snapshot/fresh: the whole load as the window gets it (context, freshness read,
+//   listing, bootstrap pass, sections) over an index synced just before;
+// - load_snapshot/stale: the same over an index whose last sync is an hour old, so the load
+//   brings the index up to date first;
+// - sections: the context, the listing and the sections called directly, step by step;
+// - bootstrap: the bootstrap pass alone over the listed rows;
+// - reindex_all: the full rebuild of the index alone.
+// Prints the time of each step and the ratio of each load to the floor. The network probes
+// are answered at once (they add at most 2 × 180 ms on a real machine); the process list is
+// the real one.
 // Extra flags: --sessions=N (default 10000), --large=N (default 24), --large_mb=N (default 5).
 
 #include <algorithm>
@@ -18,11 +25,15 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "desktop/app/snapshot_load.hpp"
 #include "desktop/context/context_loader.hpp"
 #include "desktop/snapshot/collect_sections.hpp"
 #include "desktop/snapshot/usage_telemetry.hpp"
 #include "platform/environment.hpp"
 #include "platform/file.hpp"
+#include "session/wall_clock.hpp"
+#include "session_index/index_open.hpp"
+#include "session_index/rebuild.hpp"
 #include "session_index/session_index.hpp"
 #include "support/agent_dir.hpp"
 #include "support/bench_args.hpp"
@@ -59,6 +70,68 @@ struct LoadFigures {
     desktop::SectionTimings sections;
     std::int64_t loads = 0;
 };
+
+// Sets the index's last sync to `epoch_ms` (outside the timing).
+bool set_last_sync(const Setup& s, std::int64_t epoch_ms) {
+    auto opened = session_index::open_index(session_index::SessionIndex::in_dir(s.sessions_dir()));
+    if (!opened) return false;
+    return opened->connection
+        .execute(fmt::format("INSERT INTO meta (key,value) VALUES ('last_sync_epoch_ms', '{0}') "
+                             "ON CONFLICT(key) DO UPDATE SET value='{0}'",
+                             epoch_ms))
+        .has_value();
+}
+
+desktop::SnapshotSources bench_sources(const Setup& s) {
+    const auto env = bench_environment(s);
+    return {[env] { return desktop::load_desktop_context(env); },
+            [env](std::vector<session_index::SessionIndexRow> rows, desktop::DesktopContext context,
+                  const std::shared_ptr<desktop::CredentialLookup>& credentials) {
+                return desktop::collect_snapshot_sections(rows, std::move(context), env, credentials);
+            },
+            [env] { return std::make_shared<desktop::CredentialLookup>(env); }};
+}
+
+// The real load; the index is synced `sync_age_ms` before each load.
+void real_load(benchmark::State& state, const Setup& s, std::int64_t sync_age_ms) {
+    const auto sources = bench_sources(s);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!set_last_sync(s, session::system_now_ms() - sync_age_ms)) {
+            state.SkipWithError("cannot set the last sync");
+            return;
+        }
+        state.ResumeTiming();
+        auto snapshot = desktop::load_snapshot(sources);
+        benchmark::DoNotOptimize(snapshot.sessions.data());
+        state.PauseTiming();
+        if (snapshot.sessions.size() < s.sessions) state.SkipWithError("load listed too few sessions");
+        snapshot = {};
+        state.ResumeTiming();
+    }
+}
+
+void bootstrap_pass(benchmark::State& state, const Setup& s, const std::vector<session_index::SessionIndexRow>& rows) {
+    const auto env = bench_environment(s);
+    const auto context = desktop::load_desktop_context(env);
+    const auto index = session_index::SessionIndex::in_dir(s.sessions_dir());
+    for (auto _ : state) {
+        if (desktop::bootstrap_agent_sessions(rows, context, index)) {
+            state.SkipWithError("the bootstrap saved a session: the rows are not the listing's");
+            return;
+        }
+    }
+}
+
+void reindex_pass(benchmark::State& state, const Setup& s) {
+    const auto index = session_index::SessionIndex::in_dir(s.sessions_dir());
+    for (auto _ : state) {
+        if (!session_index::reindex_all(index)) {
+            state.SkipWithError("reindex failed");
+            return;
+        }
+    }
+}
 
 void full_load(benchmark::State& state, const Setup& s, LoadFigures& figures) {
     const auto env = bench_environment(s);
@@ -134,8 +207,9 @@ public:
     std::map<std::string, std::vector<double>> times;
 };
 
-void print_figures(const LoadFigures& f, double load_ms, double floor_ms) {
+void print_figures(const LoadFigures& f, std::map<std::string, std::vector<double>>& times) {
     if (f.loads == 0) return;
+    const double floor_ms = median_ms(times["snapshot_load/bare_read_floor"]);
     const auto per_load = [&](std::chrono::nanoseconds d) {
         return std::chrono::duration<double, std::milli>(d).count() / static_cast<double>(f.loads);
     };
@@ -147,8 +221,12 @@ void print_figures(const LoadFigures& f, double load_ms, double floor_ms) {
         fmt::print("  {:<14} {:9.2f} ms\n", desktop::section_step_name(step), per_load(f.sections[step]));
     }
     fmt::print("  {:<14} {:9.2f} ms\n", "cpu, all threads", f.cpu_seconds * 1000 / static_cast<double>(f.loads));
-    fmt::print("\nfull load (median): {:.2f} ms; bare read floor (median): {:.2f} ms; ratio {:.2f}\n", load_ms,
-               floor_ms, floor_ms > 0 ? load_ms / floor_ms : 0.0);
+    fmt::print("\nmedians; ratio to the bare read floor ({:.2f} ms):\n", floor_ms);
+    for (const char* name : {"snapshot_load/fresh", "snapshot_load/stale", "snapshot_load/sections",
+                             "snapshot_load/bootstrap", "snapshot_load/reindex_all"}) {
+        const double ms = median_ms(times[name]);
+        fmt::print("  {:<26} {:9.2f} ms  ratio {:6.2f}\n", name, ms, floor_ms > 0 ? ms / floor_ms : 0.0);
+    }
 }
 
 }  // namespace
@@ -166,18 +244,48 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(arg_count, args.data())) return 1;
 
     if (!bench_support::generate_agent_dir(setup)) return 1;
-    const auto rows = session_index::list_sessions(session_index::SessionIndex::in_dir(setup.sessions_dir()));
-    if (!rows) return 1;
-    fmt::print("agent dir: {}; {} indexed sessions, {} of {:.1f} MB\n", setup.agent().string(), rows->size(),
+    // The load reads the sessions directory from the environment, and the bootstrap header
+    // takes the working directory.
+    ::setenv("KIVO_CODING_AGENT_DIR", setup.agent().c_str(), 1);
+    ::setenv("KIVO_SESSIONS_DIR", setup.sessions_dir().c_str(), 1);
+    fs::current_path(setup.root);
+    // One load first: it saves the sessions of the profiles that own none, which the listing
+    // below then holds.
+    (void)desktop::load_snapshot(bench_sources(setup));
+    const auto listed = session_index::list_sessions(session_index::SessionIndex::in_dir(setup.sessions_dir()));
+    if (!listed) return 1;
+    setup.sessions = listed->size();
+    fmt::print("agent dir: {}; {} indexed sessions, {} of {:.1f} MB\n", setup.agent().string(), listed->size(),
                setup.large, static_cast<double>(setup.large_bytes) / 1e6);
 
     LoadFigures figures;
-    benchmark::RegisterBenchmark("snapshot_load/full", full_load, std::cref(setup), std::ref(figures))
+    constexpr std::int64_t kHourMs = 3'600'000;
+    benchmark::RegisterBenchmark("snapshot_load/fresh", real_load, std::cref(setup), std::int64_t{0})
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0)
         ->Repetitions(kRepetitions)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("snapshot_load/bare_read_floor", bare_pass, std::cref(setup), std::cref(*rows))
+    benchmark::RegisterBenchmark("snapshot_load/stale", real_load, std::cref(setup), kHourMs)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->Repetitions(kRepetitions)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("snapshot_load/bootstrap", bootstrap_pass, std::cref(setup), std::cref(*listed))
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->Repetitions(kRepetitions)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("snapshot_load/reindex_all", reindex_pass, std::cref(setup))
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->Repetitions(kRepetitions)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("snapshot_load/sections", full_load, std::cref(setup), std::ref(figures))
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0)
+        ->Repetitions(kRepetitions)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("snapshot_load/bare_read_floor", bare_pass, std::cref(setup), std::cref(*listed))
         ->Unit(benchmark::kMillisecond)
         ->MinTime(1.0)
         ->Repetitions(kRepetitions)
@@ -186,7 +294,6 @@ int main(int argc, char** argv) {
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    print_figures(figures, median_ms(reporter.times["snapshot_load/full"]),
-                  median_ms(reporter.times["snapshot_load/bare_read_floor"]));
+    print_figures(figures, reporter.times);
     return 0;
 }

@@ -1,6 +1,6 @@
 // The desktop's start on a generated agent directory of many indexed sessions: from the start
 // of a fresh process to the first painted frame of the window, which shows the first snapshot
-// (loaded before the window exists, as the program does). The baseline, in the same run, is
+// (loaded while Qt starts, before the window exists, as the program does). The baseline, in the same run, is
 // the snapshot load alone in a fresh process of its own. Each run is a child process started
 // from this one; the two kinds alternate, and an untimed load before each pair keeps the
 // session index fresh so neither re-indexes. Prints the medians, their ratio, the steps of the
@@ -73,9 +73,7 @@ private:
 // painted. Prints "key=value" lines.
 int child_frame() {
     const std::int64_t entered = now_ns();
-    desktop::LoadedSnapshot start = desktop::load_snapshot_and_credentials(desktop::standard_snapshot_sources());
-    const std::int64_t loaded = now_ns();
-    auto runner = desktop::create_window(std::move(start), desktop::desktop_window_settings());
+    auto runner = desktop::start_window(desktop::standard_snapshot_sources(), desktop::desktop_window_settings());
     if (!runner) {
         fmt::print(stderr, "{}\n", ui::qt::start_failure_line(runner.error()));
         return 1;
@@ -87,7 +85,7 @@ int child_frame() {
     (*runner)->window().show();
     if (QApplication::exec() != 0 || !first_paint.seen()) return 2;
     const std::int64_t painted = now_ns();
-    fmt::print("entered={}\nloaded={}\nwindow={}\npainted={}\nrss_kib={}\nsessions={}\n", entered, loaded, created,
+    fmt::print("entered={}\nwindow={}\npainted={}\nrss_kib={}\nsessions={}\n", entered, created,
                painted, resident_kib(), (*runner)->app().state().snapshot->sessions.size());
     return 0;
 }
@@ -139,7 +137,7 @@ int parent(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<double> load, start, before_main, start_load, window, first_paint, rss_mib;
+    std::vector<double> load, start, before_main, entry_to_window, first_paint, rss_mib;
     std::int64_t listed = 0;
     for (std::size_t i = 0; i < runs; ++i) {
         if (!run_child(dir, *self, "--child-load")) return 1;  // untimed: re-indexes when stale
@@ -151,8 +149,7 @@ int parent(int argc, char** argv) {
         load.push_back(ms(a.at("entered"), a.at("loaded")));
         start.push_back(ms(f.at("started"), f.at("painted")));
         before_main.push_back(ms(f.at("started"), f.at("entered")));
-        start_load.push_back(ms(f.at("entered"), f.at("loaded")));
-        window.push_back(ms(f.at("loaded"), f.at("window")));
+        entry_to_window.push_back(ms(f.at("entered"), f.at("window")));
         first_paint.push_back(ms(f.at("window"), f.at("painted")));
         rss_mib.push_back(double(f.at("rss_kib")) / 1024.0);
         listed = f.at("sessions");
@@ -162,8 +159,9 @@ int parent(int argc, char** argv) {
                dir.agent().string(), listed, runs);
     fmt::print("  process start to the first painted frame: {:.1f} ms\n", median(start));
     fmt::print("    process start to the entry (exec, libraries, static set-up): {:.1f} ms\n", median(before_main));
-    fmt::print("    first snapshot load: {:.1f} ms\n", median(start_load));
-    fmt::print("    worker pool, state, window and first view: {:.1f} ms\n", median(window));
+    fmt::print("    entry to the window created (the load with Qt's start beside it, then the worker pool,\n"
+               "    state, window and first view): {:.1f} ms\n",
+               median(entry_to_window));
     fmt::print("    show to the first painted frame: {:.1f} ms\n", median(first_paint));
     fmt::print("  snapshot load alone (baseline, its own process, same run): {:.1f} ms\n", median(load));
     fmt::print("  ratio start / load alone: {:.2f}\n", median(load) > 0 ? median(start) / median(load) : 0.0);

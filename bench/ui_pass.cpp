@@ -6,6 +6,10 @@
 // QT_QPA_PLATFORM says otherwise. Last, the real Chat page after one keystroke in the composer
 // (ui_pass_chat.cpp). `--subtract-opaque-siblings` keeps Qt's repaint subtraction
 // of opaque siblings on, to show what turning it off saves; `--chat-page` runs the Chat page only.
+// Sizes: `--turns=N` and `--sessions=N` (Chat page, default 2,000 and 500), `--rows=N` (the long
+// list, default 20,000), `--filter=TEXT` (a library filter standing during the composer keystrokes);
+// `--filters` runs only the filter-typing passes; `--shots=DIR` writes images of the Chat page
+// scrolled to the transcript's top, middle and end.
 
 #include <QApplication>
 #include <QWidget>
@@ -13,7 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -32,7 +38,6 @@ using El = ui::Element<Msg>;
 using Clock = std::chrono::steady_clock;
 
 constexpr int ROWS = 2000;
-constexpr int LONG_ROWS = 20000;
 constexpr int PASSES = 30;
 
 double ms_since(Clock::time_point start) {
@@ -118,11 +123,11 @@ LongPass long_list_passes(int rows) {
     return result;
 }
 
-void report_long_list() {
+void report_long_list(int long_rows) {
     const LongPass small = long_list_passes(ROWS);
-    const LongPass large = long_list_passes(LONG_ROWS);
-    const double scale = double(LONG_ROWS) / ROWS;
-    std::printf("long list: %d rows in a visible 1440x900 window (baseline: %d rows, same run)\n", LONG_ROWS, ROWS);
+    const LongPass large = long_list_passes(long_rows);
+    const double scale = double(long_rows) / ROWS;
+    std::printf("long list: %d rows in a visible 1440x900 window (baseline: %d rows, same run)\n", long_rows, ROWS);
     std::printf("  first pass: %.1f ms (baseline %.1f ms); per-row ratio %.2f (1.00 is linear)\n", large.first_ms,
                 small.first_ms, large.first_ms / (small.first_ms * scale));
     std::printf("  pass changing every text: %.1f ms (baseline %.1f ms); per-row ratio %.2f\n", large.every_text_ms,
@@ -135,15 +140,46 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    const std::string flag = argc > 1 ? argv[1] : "";
-    const bool keep_subtraction = flag == "--subtract-opaque-siblings";
+    bool keep_subtraction = false;
+    bool chat_only = false;
+    bool filters_only = false;
+    std::string shots;
+    int long_rows = 20000;
+    bench_ui::ChatSizes sizes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string_view name) -> std::optional<std::string> {
+            if (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=') return arg.substr(name.size() + 1);
+            return std::nullopt;
+        };
+        if (arg == "--subtract-opaque-siblings") keep_subtraction = true;
+        else if (arg == "--chat-page") chat_only = true;
+        else if (arg == "--filters") filters_only = true;
+        else if (auto v = value("--turns")) sizes.turns = std::stoi(*v);
+        else if (auto v = value("--sessions")) sizes.sessions = std::stoi(*v);
+        else if (auto v = value("--rows")) long_rows = std::stoi(*v);
+        else if (auto v = value("--filter")) sizes.filter = *v;
+        else if (auto v = value("--shots")) shots = *v;
+        else {
+            std::fprintf(stderr, "unknown argument: %s\n", arg.c_str());
+            return 2;
+        }
+    }
     if (keep_subtraction) {
         qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "0");  // prepare_qt_environment leaves a set value alone
     }
     ui::qt::ApplicationScope application(ui::qt::WindowSettings{});
     std::printf("Qt's subtraction of opaque siblings: %s\n", keep_subtraction ? "on" : "off (as the application runs)");
-    if (flag == "--chat-page") {
-        bench_ui::report_chat_page();
+    if (!shots.empty()) {
+        bench_ui::save_chat_shots(sizes, shots);
+        return 0;
+    }
+    if (chat_only) {
+        bench_ui::report_chat_page(sizes);
+        return 0;
+    }
+    if (filters_only) {
+        bench_ui::report_filter_typing(sizes);
         return 0;
     }
 
@@ -195,7 +231,8 @@ int main(int argc, char** argv) {
     std::printf("  building the same widgets from nothing (reconcile into an empty window, layout, posted events): %.2f ms\n", cold_ms);
     std::printf("  ratio pass / from nothing: %.4f (%.1fx faster)\n", pass_ms / cold_ms, cold_ms / pass_ms);
     std::printf("  fits a 16 ms frame: %s\n", pass_ms + median(paint) <= 16.0 ? "yes" : "no");
-    report_long_list();
-    bench_ui::report_chat_page();
+    report_long_list(long_rows);
+    bench_ui::report_chat_page(sizes);
+    bench_ui::report_filter_typing(sizes);
     return 0;
 }

@@ -1,5 +1,5 @@
-// The Chat page pass: a state with TRANSCRIPT_TURNS turns in the selected session and
-// LIBRARY_SESSIONS rows in the session library (sidebar open) takes one keystroke in the
+// The Chat page pass: a state with `sizes.turns` turns in the selected session and
+// `sizes.sessions` rows in the session library (sidebar open) takes one keystroke in the
 // composer; the pass is update, view, reconcile and layout with the events they post, among
 // them Qt's paint of the widgets that changed, so it is the keystroke's whole frame. A repaint
 // of the whole window is measured apart. The baseline is the same page built from nothing in
@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "desktop/model/snapshot.hpp"
 #include "desktop/views/frame.hpp"
 #include "ui/qt/renderer.hpp"
+#include "ui/qt/window_image.hpp"
 
 namespace bench_ui {
 namespace {
@@ -28,8 +31,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using desktop::DesktopMessage;
 
-constexpr int TRANSCRIPT_TURNS = 2000;
-constexpr int LIBRARY_SESSIONS = 500;
 constexpr int KEYSTROKES = 30;
 constexpr std::int64_t NOW_MS = 1767225600000;  // 2026-01-01
 
@@ -76,18 +77,18 @@ desktop::SessionRow session_row(int i) {
     return row;
 }
 
-desktop::DesktopApp chat_state() {
+desktop::DesktopApp chat_state(const ChatSizes& sizes) {
     desktop::DesktopSnapshot snapshot;
     snapshot.context.cwd = "/work/project-0";
     snapshot.context.defaults.default_provider = "openai";
     snapshot.context.defaults.default_model = "gpt-5";
     snapshot.context.defaults.desktop_language = "en";
-    for (int i = 0; i < LIBRARY_SESSIONS; ++i) snapshot.sessions.push_back(session_row(i));
+    for (int i = 0; i < sizes.sessions; ++i) snapshot.sessions.push_back(session_row(i));
     desktop::SessionConversationPreview preview;
     preview.provider = "openai";
     preview.model = "gpt-5";
-    for (int i = 0; i < TRANSCRIPT_TURNS; ++i) preview.turns.push_back(turn(i));
-    preview.user_turns = preview.assistant_turns = TRANSCRIPT_TURNS / 2;
+    for (int i = 0; i < sizes.turns; ++i) preview.turns.push_back(turn(i));
+    preview.user_turns = preview.assistant_turns = std::uint64_t(sizes.turns / 2);
     const std::string selected = snapshot.sessions.front().path;
     snapshot.previews.emplace(selected, std::move(preview));
     auto credentials = std::make_shared<const desktop::CredentialIndex>(
@@ -99,6 +100,7 @@ desktop::DesktopApp chat_state() {
     app.verification_loading = false;
     app.sidebar_collapsed = false;
     app.update(desktop::SelectSession{selected});
+    if (!sizes.filter.empty()) app.update(desktop::UpdateSessionFilter{sizes.filter});
     return app;
 }
 
@@ -117,9 +119,11 @@ struct Window {
 
 }  // namespace
 
-void report_chat_page() {
-    desktop::DesktopApp app = chat_state();
-    if (!app.transcript || app.transcript->turns.size() != std::size_t(TRANSCRIPT_TURNS)) {
+void report_chat_page(const ChatSizes& sizes) {
+    auto start_state = Clock::now();
+    desktop::DesktopApp app = chat_state(sizes);
+    const double state_ms = ms_since(start_state);
+    if (!app.transcript || app.transcript->turns.size() != std::size_t(sizes.turns)) {
         std::printf("chat page: the selected transcript did not load\n");
         return;
     }
@@ -141,7 +145,7 @@ void report_chat_page() {
     window.renderer.render(view(app));
     QCoreApplication::processEvents();
     std::string typed;
-    std::vector<double> update_ms, view_ms, render_ms, paint_ms;
+    std::vector<double> update_ms, view_ms, render_ms, paint_ms, total_ms, laid_out;
     for (int key = 0; key < KEYSTROKES; ++key) {
         typed.push_back(char('a' + key % 26));
         auto start = Clock::now();
@@ -151,9 +155,12 @@ void report_chat_page() {
         auto tree = view(app);
         view_ms.push_back(ms_since(start));
         start = Clock::now();
+        const std::size_t layouts = window.renderer.layouts_computed();
         window.renderer.render(std::move(tree));
         QCoreApplication::processEvents();
         render_ms.push_back(ms_since(start));
+        laid_out.push_back(double(window.renderer.layouts_computed() - layouts));
+        total_ms.push_back(update_ms.back() + view_ms.back() + render_ms.back());
         start = Clock::now();
         window.renderer.widget()->repaint();
         paint_ms.push_back(ms_since(start));
@@ -161,15 +168,87 @@ void report_chat_page() {
 
     const double pass = median(update_ms) + median(view_ms) + median(render_ms);
     const double cold_ms = median(cold);
-    std::printf("chat page: %d transcript turns, %d sessions in the library, %zu widgets\n", TRANSCRIPT_TURNS,
-                LIBRARY_SESSIONS, widgets);
+    std::printf("chat page: %d transcript turns, %d sessions in the library%s%s, %zu widgets (state built in %.0f ms)\n",
+                sizes.turns, sizes.sessions, sizes.filter.empty() ? "" : ", library filter ", sizes.filter.c_str(),
+                widgets, state_ms);
     std::printf("  pass after one keystroke in the composer: %.2f ms (update %.2f + view %.2f + reconcile, layout and "
                 "posted events with the paint of what changed %.2f)\n",
                 pass, median(update_ms), median(view_ms), median(render_ms));
+    std::printf("  slowest keystroke: %.2f ms; nodes laid out afresh per keystroke: %.0f; lazy subtrees kept: %zu\n",
+                *std::max_element(total_ms.begin(), total_ms.end()), median(laid_out), window.renderer.lazy_skips());
     std::printf("  a repaint of the whole window (not part of a keystroke's frame): %.2f ms\n", median(paint_ms));
     std::printf("  the same page from nothing (baseline, same run): %.2f ms\n", cold_ms);
     std::printf("  ratio pass / from nothing: %.4f (%.1fx faster)\n", pass / cold_ms, cold_ms / pass);
     std::printf("  the pass fits a 16 ms frame: %s\n", pass <= 16.0 ? "yes" : "no");
+}
+
+void report_filter_typing(const ChatSizes& sizes) {
+    ChatSizes no_filter = sizes;
+    no_filter.filter.clear();
+    desktop::DesktopApp app = chat_state(no_filter);
+    const std::string typed = "session 4";
+    for (const desktop::Tab tab : {desktop::Tab::Chat, desktop::Tab::Sessions}) {
+        app.update(desktop::ClearSessionFilter{});
+        app.update(desktop::SelectTab{tab});
+        Window window;
+        window.renderer.render(view(app));
+        QCoreApplication::processEvents();
+        std::vector<double> pass_ms;
+        std::vector<double> view_ms;
+        for (std::size_t n = 1; n <= typed.size(); ++n) {
+            const auto start = Clock::now();
+            app.update(desktop::UpdateSessionFilter{typed.substr(0, n)});
+            auto tree = view(app);
+            view_ms.push_back(ms_since(start));
+            window.renderer.render(std::move(tree));
+            QCoreApplication::processEvents();
+            pass_ms.push_back(ms_since(start));
+        }
+        // A filter that matches nothing: every row is searched.
+        const auto start = Clock::now();
+        app.update(desktop::UpdateSessionFilter{"no such session"});
+        window.renderer.render(view(app));
+        QCoreApplication::processEvents();
+        const double none_ms = ms_since(start);
+        std::printf("filter typing on the %s (%d sessions): \"%s\" one key at a time: median %.2f ms (update and "
+                    "view %.2f), slowest %.2f ms; a filter matching nothing %.2f ms\n",
+                    tab == desktop::Tab::Chat ? "Chat sidebar library" : "Sessions page", sizes.sessions,
+                    typed.c_str(), median(pass_ms), median(view_ms), *std::max_element(pass_ms.begin(), pass_ms.end()),
+                    none_ms);
+    }
+}
+
+void save_chat_shots(const ChatSizes& sizes, const std::string& folder) {
+    desktop::DesktopApp app = chat_state(sizes);
+    Window window;
+    auto start = Clock::now();
+    window.renderer.render(view(app));
+    QCoreApplication::processEvents();
+    std::printf("chat page with %d turns shown in %.0f ms\n", sizes.turns, ms_since(start));
+    // The transcript is the scrollable area with the tallest content.
+    ui::qt::ScrollNode* transcript = nullptr;
+    int tallest = -1;
+    for (QWidget* w : window.renderer.widget()->findChildren<QWidget*>()) {
+        auto* area = dynamic_cast<ui::qt::ScrollNode*>(w);
+        if (area == nullptr || area->content() == nullptr) continue;
+        const int height = area->content()->widget()->height();
+        if (height > tallest) {
+            tallest = height;
+            transcript = area;
+        }
+    }
+    if (transcript == nullptr) {
+        std::printf("no scrollable transcript\n");
+        return;
+    }
+    const std::pair<const char*, double> places[] = {{"chat-top.png", 0.0}, {"chat-middle.png", 0.5}, {"chat-end.png", 1.0}};
+    for (const auto& [name, fraction] : places) {
+        transcript->scroll_to(QPointF(0.0, fraction * double(tallest)));
+        QCoreApplication::processEvents();
+        auto saved = ui::qt::save_window_png(*window.renderer.widget(), std::filesystem::path(folder) / name);
+        std::printf("%s: offset %.0f of %d: %s\n", name, transcript->offset().y(), tallest,
+                    saved ? "written" : saved.error().c_str());
+    }
 }
 
 }  // namespace bench_ui

@@ -1,5 +1,5 @@
-// The program's entry: the first snapshot is loaded before any window exists, then the window
-// runs until it is closed.
+// The program's entry: the first snapshot is loaded while Qt starts, the window is created on
+// it, then runs until it is closed.
 
 #include <cstdio>
 
@@ -11,12 +11,12 @@
 namespace {
 
 int desktop_main() {
-    desktop::LoadedSnapshot start = desktop::load_snapshot_and_credentials(desktop::standard_snapshot_sources());
-    auto ran = desktop::run_gui(std::move(start), desktop::desktop_window_settings());
-    if (!ran) {
-        fmt::print(stderr, "{}\n", ui::qt::start_failure_line(ran.error()));
+    auto runner = desktop::start_window(desktop::standard_snapshot_sources(), desktop::desktop_window_settings());
+    if (!runner) {
+        fmt::print(stderr, "{}\n", ui::qt::start_failure_line(runner.error()));
         return 1;
     }
+    (*runner)->exec();
     return 0;
 }
 

@@ -139,6 +139,33 @@ error::Result<void> replace_all_rows(const std::vector<SessionIndexRow>& rows, s
     return commit(*tx);
 }
 
+error::Result<void> apply_row_changes(const std::vector<SessionIndexRow>& changed,
+                                      const std::vector<std::string>& removed, sql::SqlConnection& connection) {
+    if (auto schema = ensure_schema(connection); !schema) return schema;
+    auto tx = begin(connection);
+    if (!tx) return error::fail(tx.error());
+    if (!removed.empty()) {
+        auto drop = connection.prepare(sql_text::kDeleteSession);
+        if (!drop) return error::fail(step_error("Delete failed", drop.error()));
+        for (const std::string& path : removed) {
+            if (auto done = drop->execute({SqlValue::text(path)}); !done) {
+                return error::fail(step_error("Delete failed", done.error()));
+            }
+        }
+    }
+    if (!changed.empty()) {
+        auto upsert = connection.prepare(sql_text::kUpsertSession);
+        if (!upsert) return error::fail(step_error("Insert failed", upsert.error()));
+        for (const auto& row : changed) {
+            auto params = row_params(row);
+            if (!params) return error::fail(params.error());
+            if (auto done = upsert->execute(*params); !done) return error::fail(step_error("Insert failed", done.error()));
+        }
+    }
+    if (auto done = set_last_sync(connection); !done) return done;
+    return commit(*tx);
+}
+
 error::Result<std::vector<SessionIndexRow>> query_rows(sql::SqlConnection& connection) {
     if (auto schema = ensure_schema(connection); !schema) return error::fail(schema.error());
     auto result = connection.query(sql_text::kListSessions);

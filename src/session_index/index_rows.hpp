@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "error/error.hpp"
@@ -20,6 +21,11 @@ error::Result<std::vector<SessionIndexRow>> query_rows(sql::SqlConnection& conne
 // Replaces every row with `rows` and sets the last-sync time, in one transaction; on any
 // failure the previous rows stay.
 error::Result<void> replace_all_rows(const std::vector<SessionIndexRow>& rows, sql::SqlConnection& connection);
+
+// Writes or replaces `changed` by path, deletes the rows of `removed` and sets the last-sync
+// time, in one transaction; on any failure the previous rows stay.
+error::Result<void> apply_row_changes(const std::vector<SessionIndexRow>& changed,
+                                      const std::vector<std::string>& removed, sql::SqlConnection& connection);
 
 struct FileStats {
     std::int64_t last_modified_ms = 0;

@@ -51,6 +51,8 @@ inline constexpr std::string_view kUpsertSession =
     "                       size_bytes=excluded.size_bytes,\n"
     "                       name=excluded.name";
 
+inline constexpr std::string_view kDeleteSession = "DELETE FROM sessions WHERE path = ?1";
+
 inline constexpr std::string_view kSetLastSync =
     "INSERT INTO meta (key,value) VALUES ('last_sync_epoch_ms', ?1)\n"
     "                     ON CONFLICT(key) DO UPDATE SET value=excluded.value";

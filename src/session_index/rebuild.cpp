@@ -81,4 +81,32 @@ error::Result<void> reindex_all(const SessionIndex& index) {
     return replace_all_rows(rows, opened->connection);
 }
 
+error::Result<void> reindex_changed(const SessionIndex& index) {
+    fs::path dir = index.db_path.parent_path();
+    if (dir.empty()) dir = ".";
+    std::error_code ec;
+    (void)fs::status(dir, ec);
+    if (ec) return {};
+
+    auto previous = list_sessions(index);
+    if (!previous) return reindex_all(index);
+    std::unordered_map<std::string, const SessionIndexRow*> known;
+    known.reserve(previous->size());
+    for (const SessionIndexRow& row : *previous) known.emplace(row.path, &row);
+
+    auto refreshed = refresh_files(collect_session_files(dir), known);
+    std::vector<SessionIndexRow> changed;
+    for (RefreshedRow& r : refreshed) {
+        known.erase(r.row.path);
+        if (r.read) changed.push_back(std::move(r.row));
+    }
+    std::vector<std::string> removed;
+    removed.reserve(known.size());
+    for (const auto& [path, row] : known) removed.push_back(path);
+
+    auto opened = open_index(index);
+    if (!opened) return error::fail(opened.error());
+    return apply_row_changes(changed, removed, opened->connection);
+}
+
 }  // namespace session_index

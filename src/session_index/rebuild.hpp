@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "error/error.hpp"
@@ -17,6 +19,13 @@ namespace session_index {
 // the previous rows in place.
 error::Result<void> reindex_all(const SessionIndex& index);
 
+// Brings the index to the rows reindex_all would write, reading only the session files whose
+// size or modification time differs from their row, and the files without one; the rows of
+// files no longer found (or no longer readable) are deleted, and the last-sync time is set, in
+// one transaction. When the index cannot be listed it falls back to reindex_all. Same failures
+// as reindex_all.
+error::Result<void> reindex_changed(const SessionIndex& index);
+
 // Candidate session files below `sessions_dir`: regular files (or links to them) named
 // *.jsonl or *.sqlite (case-sensitive), except names starting with "session-index.".
 // Linked directories are not entered; unreadable directories are skipped.
@@ -27,5 +36,15 @@ std::vector<std::filesystem::path> collect_session_files(const std::filesystem::
 // taking the next few files in turn; the rows do not depend on the count.
 std::vector<SessionIndexRow> summarize_files(const std::vector<std::filesystem::path>& files,
                                              std::size_t workers = 0);
+
+// As summarize_files, but a file whose stats (session_file_stats) equal those of its row in
+// `known` keeps that row unread. Each result says whether it was read.
+struct RefreshedRow {
+    SessionIndexRow row;
+    bool read = false;
+};
+std::vector<RefreshedRow> refresh_files(const std::vector<std::filesystem::path>& files,
+                                        const std::unordered_map<std::string, const SessionIndexRow*>& known,
+                                        std::size_t workers = 0);
 
 }  // namespace session_index

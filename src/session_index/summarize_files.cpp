@@ -33,28 +33,23 @@ std::optional<SessionIndexRow> summarize_file(const fs::path& path) {
                            stats->size_bytes,     std::move(summary->name)};
 }
 
-// One slot per file: its row once summarised (none when skipped), and whether it was.
-struct Slots {
-    explicit Slots(std::size_t n) : rows(n), done(n, 0) {}
-    std::vector<std::optional<SessionIndexRow>> rows;
-    std::vector<char> done;
-};
-
-}  // namespace
-
-std::vector<SessionIndexRow> summarize_files(const std::vector<fs::path>& files, std::size_t workers) {
+// Fills one slot per file with `each(i)` on `workers` threads taking the next few files in
+// turn; a file a failed worker left behind is filled on the caller's thread.
+template <class T, class Each>
+std::vector<T> per_file(std::size_t count, std::size_t workers, Each each) {
     if (workers == 0) workers = std::clamp<std::size_t>(platform::logical_processors(), 1, kMaxWorkers);
-    workers = std::min(workers, (files.size() + kFilesPerTake - 1) / kFilesPerTake);
-    Slots slots(files.size());
+    workers = std::min(workers, (count + kFilesPerTake - 1) / kFilesPerTake);
+    std::vector<T> slots(count);
+    std::vector<char> done(count, 0);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (;;) {
             const std::size_t begin = next.fetch_add(kFilesPerTake, std::memory_order_relaxed);
-            if (begin >= files.size()) return;
-            const std::size_t end = std::min(files.size(), begin + kFilesPerTake);
+            if (begin >= count) return;
+            const std::size_t end = std::min(count, begin + kFilesPerTake);
             for (std::size_t i = begin; i < end; ++i) {
-                slots.rows[i] = summarize_file(files[i]);
-                slots.done[i] = 1;
+                slots[i] = each(i);
+                done[i] = 1;
             }
         }
     };
@@ -68,13 +63,44 @@ std::vector<SessionIndexRow> summarize_files(const std::vector<fs::path>& files,
         work();
         for (auto& thread : threads) (void)thread.join();
     }
+    for (std::size_t i = 0; i < count; ++i)
+        if (!done[i]) slots[i] = each(i);
+    return slots;
+}
+
+}  // namespace
+
+std::vector<SessionIndexRow> summarize_files(const std::vector<fs::path>& files, std::size_t workers) {
+    auto slots = per_file<std::optional<SessionIndexRow>>(files.size(), workers,
+                                                           [&](std::size_t i) { return summarize_file(files[i]); });
     std::vector<SessionIndexRow> rows;
     rows.reserve(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        // A file a failed worker left behind is summarised here.
-        if (!slots.done[i]) slots.rows[i] = summarize_file(files[i]);
-        if (slots.rows[i]) rows.push_back(std::move(*slots.rows[i]));
-    }
+    for (auto& slot : slots)
+        if (slot) rows.push_back(std::move(*slot));
+    return rows;
+}
+
+std::vector<RefreshedRow> refresh_files(const std::vector<fs::path>& files,
+                                        const std::unordered_map<std::string, const SessionIndexRow*>& known,
+                                        std::size_t workers) {
+    auto slots = per_file<std::optional<RefreshedRow>>(files.size(), workers, [&](std::size_t i) {
+        std::optional<RefreshedRow> out;
+        std::string path = platform::path_to_utf8(files[i]);
+        if (const auto it = known.find(path); it != known.end()) {
+            const SessionIndexRow& row = *it->second;
+            const auto stats = session_file_stats(files[i]);
+            if (stats && stats->last_modified_ms == row.last_modified_ms && stats->size_bytes == row.size_bytes) {
+                out = RefreshedRow{row, false};
+                return out;
+            }
+        }
+        if (auto row = summarize_file(files[i])) out = RefreshedRow{std::move(*row), true};
+        return out;
+    });
+    std::vector<RefreshedRow> rows;
+    rows.reserve(files.size());
+    for (auto& slot : slots)
+        if (slot) rows.push_back(std::move(*slot));
     return rows;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "ui/style/button_style.hpp"
 #include "ui/style/container_style.hpp"
 #include "ui/style/input_style.hpp"
+#include "ui/style/palette.hpp"
 
 // The element tree: plain values that a view pass builds afresh and the renderer turns into
 // widgets. Every kind keeps its look and layout in a `props` record (no messages there) and its
@@ -37,7 +41,7 @@ inline constexpr float DEFAULT_TEXT_SIZE = 16.0f;
 inline constexpr float DEFAULT_LINE_HEIGHT = 1.3f;
 inline constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 
-enum class Kind : std::uint8_t { Text, TextInput, Button, Checkbox, Container, Row, Column, Scrollable, Space };
+enum class Kind : std::uint8_t { Text, TextInput, Button, Checkbox, Container, Row, Column, Scrollable, Space, Lazy };
 
 struct TextProps {
     std::string content;
@@ -194,7 +198,8 @@ struct FlexProps {
     friend bool operator==(const FlexProps&, const FlexProps&) = default;
 };
 
-// Children left to right. Never wraps: what does not fit is clipped.
+// Children left to right. No child gets less than its minimum width (a label on one line, a
+// text's longest word); children whose minimums do not fit wrap onto further lines, `spacing` apart.
 template <class M>
 struct Row {
     FlexProps props;
@@ -267,6 +272,100 @@ struct Space {
     Space height(Length l) && { props.height = l; return std::move(*this); }
 };
 
+// A subtree that is a function of one slice of the state (as Elm's Html.Lazy): the renderer
+// builds it only when that slice (its key) differs from the key of the lazy element it showed at
+// the same place in the previous pass, or the theme changed; otherwise the widgets stay as they
+// are, neither rebuilt, reconciled nor laid out again. Everything the builder reads must be in
+// the key. The subtree is built on first use (`content`) and then kept; the builder is dropped.
+// A lazy element has no widget of its own: the widget is its content's, and carries its key.
+template <class M>
+class Lazy {
+public:
+    // The key is kept by value: a small slice copied out of the state.
+    template <class K, class F>
+    static Lazy of(K key, F build) {
+        Lazy lazy(std::move(build));
+        lazy.state_->owned = std::make_shared<const K>(std::move(key));
+        lazy.set_type<K>();
+        return lazy;
+    }
+
+    // The key is borrowed from the state (a large slice such as a transcript's turns): compared
+    // in place during the pass and copied only when the subtree is built. It must live until
+    // the renderer has shown the tree (the runner's pass does).
+    template <class K, class F>
+    static Lazy of_ref(const K& key, F build) {
+        Lazy lazy(std::move(build));
+        lazy.state_->borrowed = &key;
+        lazy.set_type<K>();
+        return lazy;
+    }
+
+    // The subtree, built now when it was not yet built or taken over.
+    const Element<M>& content() const {
+        State& s = *state_;
+        if (!s.built) {
+            s.built = std::make_shared<const Element<M>>(s.build());
+            if (!s.owned) s.owned = s.copy(s.borrowed);
+            s.borrowed = nullptr;
+            s.build = nullptr;
+        }
+        return *s.built;
+    }
+    bool is_built() const { return state_->built != nullptr; }
+
+    // Whether `previous` (shown before, so built) was made from an equal key of the same type
+    // under the same theme.
+    bool same_key(const Lazy& previous) const {
+        const State& a = *state_;
+        const State& b = *previous.state_;
+        if (!b.built || !b.owned || *a.type != *b.type || a.theme != b.theme) return false;
+        return a.equal(b.owned.get(), a.borrowed != nullptr ? a.borrowed : a.owned.get());
+    }
+
+    // Takes over the subtree and key of `previous`, whose key is the same: nothing is built.
+    void adopt(const Lazy& previous) const {
+        State& s = *state_;
+        s.built = previous.state_->built;
+        s.owned = previous.state_->owned;
+        s.borrowed = nullptr;
+        s.build = nullptr;
+    }
+
+    friend bool operator==(const Lazy& a, const Lazy& b) { return a.state_ == b.state_ || a.content() == b.content(); }
+
+private:
+    struct State {
+        std::function<Element<M>()> build;
+        const void* borrowed = nullptr;
+        std::shared_ptr<const void> owned;
+        const std::type_info* type = nullptr;
+        bool (*equal)(const void* kept, const void* now) = nullptr;
+        std::shared_ptr<const void> (*copy)(const void* key) = nullptr;
+        int theme = 0;
+        std::shared_ptr<const Element<M>> built;
+    };
+
+    template <class F>
+    explicit Lazy(F build) : state_(std::make_shared<State>()) {
+        state_->build = std::move(build);
+        state_->theme = theme_is_light() ? 1 : 0;  // views read the palette while building
+    }
+
+    template <class K>
+    void set_type() {
+        state_->type = &typeid(K);
+        state_->equal = [](const void* kept, const void* now) {
+            return *static_cast<const K*>(kept) == *static_cast<const K*>(now);
+        };
+        state_->copy = [](const void* key) -> std::shared_ptr<const void> {
+            return std::make_shared<const K>(*static_cast<const K*>(key));
+        };
+    }
+
+    std::shared_ptr<State> state_;
+};
+
 // One node of the tree: exactly one of the kinds above, and an optional key. Among its siblings
 // a keyed element is matched to the widget that showed the same key before, wherever it moved;
 // unkeyed ones are matched by their place among the unkeyed siblings. Give a key to an element
@@ -275,7 +374,7 @@ template <class M>
 class Element {
 public:
     using Node = std::variant<Text, TextInput<M>, Button<M>, Checkbox<M>, Container<M>, Row<M>, Column<M>,
-                              Scrollable<M>, Space>;
+                              Scrollable<M>, Space, Lazy<M>>;
 
     Element() : node_(Space{}) {}  // an empty element of shrink size
 
@@ -313,6 +412,18 @@ Element<M> keyed(std::string key, Element<M> element) {
 }
 
 // Builders.
+
+// A lazy subtree keyed by a copy of `key`: ui::lazy<M>(std::tuple{a, b}, [a, b] { return ...; }).
+template <class M, class K, class F>
+Element<M> lazy(K key, F build) {
+    return Lazy<M>::of(std::move(key), std::move(build));
+}
+
+// A lazy subtree keyed by a part of the state compared in place (see Lazy::of_ref).
+template <class M, class K, class F>
+Element<M> lazy_ref(const K& key, F build) {
+    return Lazy<M>::of_ref(key, std::move(build));
+}
 
 inline Text text(std::string content) { return Text{TextProps{.content = std::move(content)}}; }
 

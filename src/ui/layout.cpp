@@ -91,8 +91,13 @@ float align_offset(Alignment alignment, float space, float size) {
     return 0.0f;
 }
 
-Size flex(Axis axis, const Limits& outer, Length width, Length height, const Padding& padding, float spacing,
-          Alignment cross_align, FlexChildren& children, std::vector<Placed>& placed) {
+namespace {
+
+// A column: shrink and fixed children first, those that do not fill the cross axis before
+// those that do; fill children share what is left.
+Size column_flex(const Limits& outer, Length width, Length height, const Padding& padding, float spacing,
+                 Alignment cross_align, FlexChildren& children, std::vector<Placed>& placed) {
+    constexpr Axis axis = Axis::Vertical;
     const Limits limits = outer.width(width).height(height).shrink(padding_size(padding));
     const std::size_t n = children.count();
     placed.assign(n, Placed{});
@@ -105,7 +110,6 @@ Size flex(Axis axis, const Limits& outer, Length width, Length height, const Pad
     float available = main_of(axis, limits.max) - total_spacing;
     unsigned fill_sum = 0;
 
-    // Shrink and fixed children first, those that do not fill the cross axis before those that do.
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t i = 0; i < n; ++i) {
             const Length w = children.width(i);
@@ -128,7 +132,6 @@ Size flex(Axis axis, const Limits& outer, Length width, Length height, const Pad
         }
     }
 
-    // Fill children share what is left; a shrinking row or column has nothing to share.
     const float remaining = own_main.kind == Length::Kind::Shrink ? 0.0f : std::max(available, 0.0f);
     for (std::size_t i = 0; i < n; ++i) {
         const Length w = children.width(i);
@@ -147,19 +150,137 @@ Size flex(Axis axis, const Limits& outer, Length width, Length height, const Pad
         cross = std::max(cross, cross_of(axis, size));
     }
 
-    float main = axis == Axis::Horizontal ? padding.left : padding.top;
-    const float cross_start = axis == Axis::Horizontal ? padding.top : padding.left;
+    float main = padding.top;
     for (std::size_t i = 0; i < n; ++i) {
         if (i > 0) {
             main += spacing;
         }
-        const float c = cross_start + align_offset(cross_align, cross, cross_of(axis, placed[i].size));
-        placed[i].position = axis == Axis::Horizontal ? Point{main, c} : Point{c, main};
-        main += main_of(axis, placed[i].size);
+        const float c = padding.left + align_offset(cross_align, cross, placed[i].size.width);
+        placed[i].position = Point{c, main};
+        main += placed[i].size.height;
     }
-    const float start = axis == Axis::Horizontal ? padding.left : padding.top;
-    const Size intrinsic = pack(axis, main - start, cross);
-    return expand(limits.resolve(width, height, intrinsic), padding);
+    return expand(limits.resolve(width, height, Size{cross, main - padding.top}), padding);
+}
+
+// One line of a row: the children [begin, end).
+struct Line {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    float height = 0.0f;
+};
+
+}  // namespace
+
+std::vector<std::size_t> row_line_starts(std::span<const float> min_widths, float room, float spacing) {
+    std::vector<std::size_t> starts;
+    float used = 0.0f;
+    for (std::size_t i = 0; i < min_widths.size(); ++i) {
+        const float w = std::min(min_widths[i], room);
+        if (starts.empty() || used + spacing + w > room + 0.5f) {
+            starts.push_back(i);
+            used = w;
+        } else {
+            used += spacing + w;
+        }
+    }
+    return starts;
+}
+
+Size flex(Axis axis, const Limits& outer, Length width, Length height, const Padding& padding, float spacing,
+          Alignment cross_align, FlexChildren& children, std::vector<Placed>& placed) {
+    if (axis == Axis::Vertical) {
+        return column_flex(outer, width, height, padding, spacing, cross_align, children, placed);
+    }
+    const Limits limits = outer.width(width).height(height).shrink(padding_size(padding));
+    const std::size_t n = children.count();
+    placed.assign(n, Placed{});
+    const float room = limits.max.width;
+    const float max_cross = limits.max.height;
+    const bool bounded = !std::isinf(room);
+
+    // Each child's minimum, never more than the whole line; lines break where the next
+    // minimum no longer fits.
+    std::vector<float> mins(n, 0.0f);
+    if (bounded) {
+        for (std::size_t i = 0; i < n; ++i) {
+            mins[i] = std::min(children.min_width(i), room);
+        }
+    }
+    std::vector<std::size_t> starts = bounded ? row_line_starts(mins, room, spacing) : std::vector<std::size_t>{0};
+    if (n == 0) {
+        starts.clear();
+    }
+    std::vector<Line> lines;
+    for (std::size_t l = 0; l < starts.size(); ++l) {
+        lines.push_back(Line{starts[l], l + 1 < starts.size() ? starts[l + 1] : n});
+    }
+    const bool one_line = lines.size() <= 1;
+
+    for (Line& line : lines) {
+        float cross = !one_line || height.kind == Length::Kind::Shrink || std::isinf(max_cross) ? 0.0f : max_cross;
+        float available = room - spacing * float(line.end - line.begin - 1);
+        // Every child's minimum is held back until it is laid out; fill children keep theirs.
+        float reserved = 0.0f;
+        unsigned fill_sum = 0;
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            reserved += mins[i];
+            fill_sum += children.width(i).fill_factor();
+        }
+        // Shrink and fixed children first, those that do not fill the height before those that do.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t i = line.begin; i < line.end; ++i) {
+                if (children.width(i).fill_factor() != 0) {
+                    continue;
+                }
+                if ((pass == 0) != (children.height(i).fill_factor() == 0)) {
+                    continue;
+                }
+                reserved -= mins[i];
+                const float give = std::max(available - reserved, mins[i]);
+                const Size size = children.layout(i, Limits{Size{}, Size{give, pass == 0 ? max_cross : cross}});
+                placed[i].size = size;
+                available -= size.width;
+                cross = std::max(cross, size.height);
+            }
+        }
+        // Fill children share what is left on their line, each at least its minimum; a
+        // shrinking row has nothing to share.
+        const float remaining = width.kind == Length::Kind::Shrink ? 0.0f : std::max(available, 0.0f);
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            const unsigned factor = children.width(i).fill_factor();
+            if (factor == 0) {
+                continue;
+            }
+            const float share = std::max(remaining * float(factor) / float(fill_sum), mins[i]);
+            const float min_main = std::isinf(share) ? 0.0f : share;
+            const bool fills_height = children.height(i).fill_factor() != 0;
+            const Size size =
+                children.layout(i, Limits{Size{min_main, 0.0f}, Size{share, fills_height ? cross : max_cross}});
+            placed[i].size = size;
+            cross = std::max(cross, size.height);
+        }
+        line.height = cross;
+    }
+
+    float top = padding.top;
+    float widest = 0.0f;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        Line& line = lines[l];
+        if (l > 0) {
+            top += spacing;
+        }
+        float left = padding.left;
+        for (std::size_t i = line.begin; i < line.end; ++i) {
+            if (i > line.begin) {
+                left += spacing;
+            }
+            placed[i].position = Point{left, top + align_offset(cross_align, line.height, placed[i].size.height)};
+            left += placed[i].size.width;
+        }
+        widest = std::max(widest, left - padding.left);
+        top += line.height;
+    }
+    return expand(limits.resolve(width, height, Size{widest, top - padding.top}), padding);
 }
 
 ContainerResult container(const Limits& outer, Length width, Length height, float max_width, float max_height,
@@ -183,15 +304,17 @@ ContainerResult padded(const Limits& limits, Length width, Length height, const 
     return ContainerResult{expand(inner, fitted), Point{fitted.left, fitted.top}, content_size};
 }
 
-ScrollResult scrollable(const Limits& outer, Length width, Length height, Direction direction,
+ScrollResult scrollable(const Limits& outer, Length width, Length height, Direction direction, float gutter,
                         FunctionRef<Size(const Limits&)> content) {
     const Limits limits = outer.width(width).height(height);
     const bool horizontal = direction != Direction::Vertical;
     const bool vertical = direction != Direction::Horizontal;
-    const Limits child{limits.min, Size{horizontal ? UNBOUNDED : limits.max.width,
-                                        vertical ? UNBOUNDED : limits.max.height}};
+    const float content_width = horizontal ? UNBOUNDED : std::max(limits.max.width - gutter, 0.0f);
+    const Limits child{Size{std::min(limits.min.width, content_width), limits.min.height},
+                       Size{content_width, vertical ? UNBOUNDED : limits.max.height}};
     const Size content_size = content(child);
-    return ScrollResult{limits.resolve(width, height, content_size), content_size};
+    const Size intrinsic{content_size.width + (horizontal ? 0.0f : gutter), content_size.height};
+    return ScrollResult{limits.resolve(width, height, intrinsic), content_size};
 }
 
 Size text(const Limits& outer, Length width, Length height, FunctionRef<Size(Size bounds)> measure) {

@@ -12,8 +12,12 @@
 
 // The layout rules of the element tree, free of any toolkit. A parent hands each child limits
 // (a minimum and a maximum size); the child answers with its size; the parent then places it.
-//   Fill children share what is left after shrink and fixed children, in proportion to their
-//   portions; a shrinking row or column leaves nothing to share.
+//   A row never gives a child less than its minimum width (a label on one line, a text's longest
+//   word; never more than the whole row): every child's minimum is held back first, then shrink
+//   and fixed children take what they need of the rest in order. Children whose minimums do not
+//   fit on one line wrap onto further lines, `spacing` apart, like CSS flex-wrap.
+//   Fill children share what is left on their line after shrink and fixed children, in
+//   proportion to their portions; a shrinking row or column leaves nothing to share.
 //   Containers add padding, cap their size at a maximum and align their content.
 //   Scrollables give their content unbounded room along the scrolling axis.
 
@@ -66,6 +70,7 @@ public:
     virtual Length width(std::size_t i) const = 0;
     virtual Length height(std::size_t i) const = 0;
     virtual Size layout(std::size_t i, const Limits& limits) = 0;  // lays child i out, returns its size
+    virtual float min_width(std::size_t i) = 0;  // the narrowest child i can be without hiding its content
 
 protected:
     ~FlexChildren() = default;
@@ -75,6 +80,10 @@ struct Placed {
     Point position;  // relative to the row or column, padding included
     Size size;
 };
+
+// Where the lines of a row start: the first child of each line when children of `min_widths`
+// (each capped at `room`) are put `spacing` apart on lines at most `room` wide.
+std::vector<std::size_t> row_line_starts(std::span<const float> min_widths, float room, float spacing);
 
 // Lays out a row (Horizontal) or column (Vertical). `placed` receives one entry per child.
 // Returns the size of the row or column itself.
@@ -101,7 +110,8 @@ struct ScrollResult {
     Size content_size;  // the whole content
 };
 
-ScrollResult scrollable(const Limits& limits, Length width, Length height, Direction direction,
+// `gutter`: the width kept free of content beside it for a vertical scroll bar.
+ScrollResult scrollable(const Limits& limits, Length width, Length height, Direction direction, float gutter,
                         FunctionRef<Size(const Limits&)> content);
 
 // A text: `measure(bounds)` shapes the text within `bounds` and returns the room it takes.
@@ -128,7 +138,10 @@ template <class M>
 Length width_of(const Element<M>& element) {
     return std::visit(
         [](const auto& node) -> Length {
-            if constexpr (requires { node.children; }) {
+            using N = std::remove_cvref_t<decltype(node)>;
+            if constexpr (std::is_same_v<N, Lazy<M>>) {
+                return width_of(node.content());
+            } else if constexpr (requires { node.children; }) {
                 Length l = Shrink;
                 for (const Element<M>& child : node.children) {
                     l = l.enclose(width_of(child));
@@ -148,7 +161,9 @@ Length height_of(const Element<M>& element) {
     return std::visit(
         [](const auto& node) -> Length {
             using N = std::remove_cvref_t<decltype(node)>;
-            if constexpr (requires { node.children; }) {
+            if constexpr (std::is_same_v<N, Lazy<M>>) {
+                return height_of(node.content());
+            } else if constexpr (requires { node.children; }) {
                 Length l = Shrink;
                 for (const Element<M>& child : node.children) {
                     l = l.enclose(height_of(child));

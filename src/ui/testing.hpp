@@ -24,6 +24,8 @@ void for_each_element(const Element<M>& element, F&& visit) {
                 for (const Element<M>& child : node.children) {
                     for_each_element(child, visit);
                 }
+            } else if constexpr (std::is_same_v<N, Lazy<M>>) {
+                for_each_element(node.content(), visit);
             } else if constexpr (requires { node.content; } && !std::is_same_v<N, Text>) {
                 for_each_element(*node.content, visit);
             }

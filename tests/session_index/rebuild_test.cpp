@@ -160,6 +160,75 @@ TEST_F(RebuildTest, ReplacesOldRowsAndDropsDeletedSessions) {
     EXPECT_GE(session_index::last_sync_epoch_ms(index).value().value(), before);
 }
 
+std::vector<SessionIndexRow> sorted_by_path(std::vector<SessionIndexRow> rows) {
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    return rows;
+}
+
+TEST_F(RebuildTest, RefreshingAPartlyStaleIndexGivesTheRowsOfAFullRebuild) {
+    write("same.jsonl", lines({header_line("same"), user_message_line("m1")}));
+    write("grown.jsonl", lines({header_line("grown"), user_message_line("m1")}));
+    write("renamed.jsonl", lines({header_line("renamed"), session_info_line("s1", "Old")}));
+    write("touched.jsonl", lines({header_line("touched")}));
+    write("deleted.jsonl", lines({header_line("deleted")}));
+    write("broken.jsonl", lines({header_line("broken")}));
+    write("deep/sub/kept.jsonl", lines({header_line("kept"), user_message_line("m1")}));
+    write_sqlite_session(sessions() / "store.sqlite", header_line("store"), {}, {{"message_count", "3"}});
+    ASSERT_TRUE(reindex_all(index));
+    const auto first = session_index::list_sessions(index).value();
+
+    // What changes after the last sync: a message appended, a session renamed with a line of
+    // the same length, a file's time moved, one deleted, one no longer a session, one new, a
+    // SQLite session's count changed, and a row for a file that never existed.
+    write("grown.jsonl", lines({header_line("grown"), user_message_line("m1"), user_message_line("m2")}));
+    write("renamed.jsonl", lines({header_line("renamed"), session_info_line("s1", "New")}));
+    set_mtime_ms(sessions() / "renamed.jsonl", first.front().last_modified_ms + 5000);
+    set_mtime_ms(sessions() / "touched.jsonl", 1'000'000);
+    fs::remove(sessions() / "deleted.jsonl");
+    write("broken.jsonl", "not a header\n");
+    write("deep/new.jsonl", lines({header_line("new"), user_message_line("m1")}));
+    write_sqlite_session(sessions() / "other.sqlite", header_line("other"), {}, {{"message_count", "7"}});
+    session_index::upsert_session(sessions(), sessions() / "same.jsonl", header("same"), 1, std::nullopt);
+    {
+        auto opened = open_index(index);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(opened->connection.execute(
+            "INSERT INTO sessions VALUES ('/nowhere/ghost.jsonl','ghost','/','t',0,0,0,NULL)"));
+    }
+
+    ASSERT_TRUE(reindex_changed(index));
+    const auto refreshed = session_index::list_sessions(index).value();
+    ASSERT_TRUE(reindex_all(index));
+    const auto rebuilt = session_index::list_sessions(index).value();
+    EXPECT_EQ(sorted_by_path(refreshed), sorted_by_path(rebuilt));
+    auto rows = by_file_name(refreshed);
+    EXPECT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows.at("grown.jsonl").message_count, 2u);
+    EXPECT_EQ(rows.at("renamed.jsonl").name, std::optional<std::string>("New"));
+    EXPECT_FALSE(rows.contains("broken.jsonl"));
+    EXPECT_FALSE(rows.contains("ghost.jsonl"));
+}
+
+TEST_F(RebuildTest, RefreshingReadsOnlyFilesWhoseSizeOrTimeDiffersFromTheirRow) {
+    write("a.jsonl", lines({header_line("a"), user_message_line("m1")}));
+    write("b.jsonl", lines({header_line("b"), user_message_line("m1")}));
+    ASSERT_TRUE(reindex_all(index));
+    {
+        // A row whose count disagrees with its file while its size and time still match: only
+        // a read of the file could correct it.
+        auto opened = open_index(index);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(opened->connection.execute("UPDATE sessions SET message_count = 40"));
+    }
+    write("b.jsonl", lines({header_line("b"), user_message_line("m1"), user_message_line("m2")}));
+    auto before = session_index::now_epoch_ms();
+    ASSERT_TRUE(reindex_changed(index));
+    auto rows = by_file_name(session_index::list_sessions(index).value());
+    EXPECT_EQ(rows.at("a.jsonl").message_count, 40u) << "unchanged file kept its row unread";
+    EXPECT_EQ(rows.at("b.jsonl").message_count, 2u);
+    EXPECT_GE(session_index::last_sync_epoch_ms(index).value().value(), before);
+}
+
 TEST_F(RebuildTest, EmptyDirectoryCommitsAnEmptyTableAndAFreshSyncTime) {
     write("old.jsonl", lines({header_line("old")}));
     ASSERT_TRUE(session_index::reindex_all(index));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "ui/layout.hpp"
@@ -15,12 +16,14 @@ using ui::Size;
 using ui::layout::Axis;
 using ui::layout::Limits;
 
-// Children of a row or column that are boxes of a natural size; fill lengths take the room offered.
+// Children of a row or column that are boxes of a natural size; fill lengths take the room
+// offered. A box given less than its natural width wraps like a text: it grows taller as it narrows.
 struct Boxes : ui::layout::FlexChildren {
     struct Child {
         Length width;
         Length height;
         Size natural;
+        float min = 0.0f;
     };
     std::vector<Child> items;
     std::vector<Limits> seen;
@@ -30,8 +33,14 @@ struct Boxes : ui::layout::FlexChildren {
     Length height(std::size_t i) const override { return items[i].height; }
     Size layout(std::size_t i, const Limits& limits) override {
         seen.push_back(limits);
-        return limits.resolve(items[i].width, items[i].height, items[i].natural);
+        Size natural = items[i].natural;
+        if (natural.width > limits.max.width && limits.max.width > 0.0f) {
+            natural.height *= std::ceil(natural.width / limits.max.width);
+            natural.width = limits.max.width;
+        }
+        return limits.resolve(items[i].width, items[i].height, natural);
     }
+    float min_width(std::size_t i) override { return items[i].width.kind == Length::Kind::Fixed ? items[i].width.value : items[i].min; }
 };
 
 Size run_row(Boxes& boxes, Size room, Length width, float spacing, std::vector<ui::layout::Placed>& placed,
@@ -71,13 +80,56 @@ TEST(Flex, ShrinkingRowLeavesNothingForFillChildren) {
     EXPECT_EQ(size.width, 30);
 }
 
-TEST(Flex, OverflowingChildrenGetNoNegativeRoom) {
+TEST(Flex, OverflowingChildrenWrapOntoFurtherLinesAtTheirMinimum) {
+    // Buttons of 80 px in 200 px, 10 apart: two a line, the lines 10 apart.
     Boxes boxes;
-    boxes.items = {{Fixed(300), Shrink, {}}, {Shrink, Shrink, {80, 10}}};
+    for (int i = 0; i < 5; ++i) boxes.items.push_back({Shrink, Shrink, {80, 20}, 80});
     std::vector<ui::layout::Placed> placed;
-    run_row(boxes, {200, 100}, Fill, 0, placed);
-    ASSERT_EQ(boxes.seen.size(), 2u);
-    EXPECT_EQ(boxes.seen[1].max.width, 0);  // clipped rather than wrapped past zero
+    const Size size = run_row(boxes, {200, 300}, Fill, 10, placed);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(placed[i].size, (Size{80, 20})) << i;
+        EXPECT_EQ(placed[i].position, (ui::Point{i % 2 == 0 ? 0.0f : 90.0f, float(i / 2) * 30.0f})) << i;
+    }
+    EXPECT_EQ(size, (Size{200, 80}));
+    // A fixed box wider than the row: alone on its line, never taking its follower's room.
+    Boxes wide;
+    wide.items = {{Fixed(300), Shrink, {0, 10}}, {Shrink, Shrink, {80, 10}, 80}};
+    run_row(wide, {200, 100}, Fill, 0, placed);
+    EXPECT_EQ(placed[1].size.width, 80);
+    EXPECT_EQ(placed[1].position, (ui::Point{0, 10}));
+}
+
+TEST(Flex, EveryChildGetsItsMinimumBeforeOthersTakeTheRest) {
+    // A long text first, then a label: the text wraps, the label keeps its one line.
+    Boxes boxes;
+    boxes.items = {{Shrink, Shrink, {600, 20}, 70}, {Shrink, Shrink, {90, 20}, 90}, {Fill, Shrink, {}, 0}};
+    std::vector<ui::layout::Placed> placed;
+    const Size size = run_row(boxes, {400, 300}, Fill, 10, placed);
+    EXPECT_EQ(placed[1].size.width, 90);
+    EXPECT_EQ(placed[0].size.width, 400 - 90 - 20);
+    EXPECT_EQ(placed[0].size.height, 60);  // three lines
+    EXPECT_EQ(placed[2].size.width, 0);
+    EXPECT_EQ(size.height, 60);
+    // A fill child keeps at least its own minimum on its line.
+    Boxes filled;
+    filled.items = {{Shrink, Shrink, {300, 20}, 300}, {Fill, Shrink, {}, 60}};
+    run_row(filled, {370, 300}, Fill, 10, placed);
+    EXPECT_EQ(placed[1].size.width, 60);
+    EXPECT_EQ(placed[0].size.width, 300);
+    EXPECT_EQ(placed[1].position.y, 0);
+}
+
+TEST(Flex, MinimumsWiderThanTheRowAreCappedAtIt) {
+    // One word wider than the whole row: the child gets the row, not more, and breaks.
+    Boxes boxes;
+    boxes.items = {{Shrink, Shrink, {500, 20}, 500}, {Shrink, Shrink, {40, 20}, 40}};
+    std::vector<ui::layout::Placed> placed;
+    run_row(boxes, {200, 300}, Fill, 10, placed);
+    EXPECT_EQ(placed[0].size.width, 200);
+    EXPECT_EQ(placed[0].size.height, 60);
+    EXPECT_EQ(placed[1].position, (ui::Point{0, 70}));
+    const float mins[] = {50, 500, 60, 60, 60};
+    EXPECT_EQ(ui::layout::row_line_starts(mins, 200, 10), (std::vector<std::size_t>{0, 1, 2}));
 }
 
 TEST(Flex, CrossAlignmentCentresWithinTheTallestChild) {
@@ -135,7 +187,7 @@ TEST(ScrollableLayout, ContentGetsUnboundedHeightAndAreaKeepsItsOwn) {
         given = l;
         return Size{l.max.width, 5000};
     };
-    const auto r = ui::layout::scrollable(Limits::up_to({300, 400}), Fill, Fixed(108), ui::Direction::Vertical, content);
+    const auto r = ui::layout::scrollable(Limits::up_to({300, 400}), Fill, Fixed(108), ui::Direction::Vertical, 0, content);
     EXPECT_EQ(given.max.width, 300);
     EXPECT_EQ(given.max.height, ui::UNBOUNDED);
     EXPECT_EQ(r.size, (Size{300, 108}));

@@ -28,6 +28,7 @@ namespace desktop {
 
 struct DesktopSnapshot;
 struct DesktopTask;
+class SessionListing;
 struct AgentProfileSummary;
 struct ChannelBindingSummary;
 
@@ -220,6 +221,10 @@ struct DesktopApp {
         bool operator==(const ClipboardWrite&) const = default;
     };
     std::optional<ClipboardWrite> clipboard_write;
+
+    // The filtered session rows and profile groups, kept until what they read changes
+    // (session_listing.hpp); made on first use.
+    mutable std::shared_ptr<SessionListing> session_listing;
 
     // The state of the start-up snapshot and the one task issued at start (the verification
     // recommendation).

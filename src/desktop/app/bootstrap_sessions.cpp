@@ -1,6 +1,8 @@
 // One empty session for each agent profile that owns none, so every lane has a thread.
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -10,6 +12,7 @@
 #include "text/utf8.hpp"
 #include "desktop/app/snapshot_load.hpp"
 #include "desktop/common/text.hpp"
+#include "desktop/snapshot/parallel_for.hpp"
 #include "session_access/preview.hpp"
 #include "session_access/save.hpp"
 #include "session/session.hpp"
@@ -18,12 +21,36 @@
 namespace desktop {
 namespace {
 
-// The profile ids that listed session headers name, trimmed.
-std::unordered_set<std::string> named_profiles(const std::vector<session_index::SessionIndexRow>& rows) {
+// The trimmed, non-blank profile ids of the context: the only ones a header can settle.
+std::unordered_set<std::string> wanted_profiles(const DesktopContext& context) {
+    std::unordered_set<std::string> wanted;
+    for (const AgentProfileSummary& profile : context.agent_profiles) {
+        std::string id(desktop::trim(profile.id));
+        if (!id.empty()) wanted.insert(std::move(id));
+    }
+    return wanted;
+}
+
+// The ids of `wanted` that listed session headers name, trimmed. The headers are read newest
+// first, a block at a time side by side, and the reading stops once every wanted id has been
+// named: the profiles' own sessions are usually among the newest, so a load opens a few
+// headers rather than all of them.
+std::unordered_set<std::string> named_profiles(const std::vector<session_index::SessionIndexRow>& rows,
+                                               const std::unordered_set<std::string>& wanted) {
+    constexpr std::size_t kFirstBlock = 32;
+    constexpr std::size_t kLaterBlock = 1024;
     std::unordered_set<std::string> named;
-    for (const session_index::SessionIndexRow& row : rows) {
-        auto route = session_access::read_session_header(platform::path_from_utf8(row.path));
-        if (route && route->agent_profile) named.emplace(desktop::trim(*route->agent_profile));
+    std::vector<std::optional<std::string>> ids;
+    for (std::size_t begin = 0; begin < rows.size() && named.size() < wanted.size();) {
+        const std::size_t end = std::min(rows.size(), begin + (begin == 0 ? kFirstBlock : kLaterBlock));
+        ids.assign(end - begin, std::nullopt);
+        parallel_for(ids.size(), load_workers(), [&](std::size_t i) {
+            auto route = session_access::read_session_header(platform::path_from_utf8(rows[begin + i].path));
+            if (route && route->agent_profile) ids[i] = std::string(desktop::trim(*route->agent_profile));
+        });
+        for (auto& id : ids)
+            if (id && wanted.contains(*id)) named.insert(std::move(*id));
+        begin = end;
     }
     return named;
 }
@@ -62,7 +89,7 @@ session::Session bootstrap_session(const AgentProfileSummary& profile, const Des
 
 bool bootstrap_agent_sessions(const std::vector<session_index::SessionIndexRow>& rows, const DesktopContext& context,
                               const session_index::SessionIndex& index) {
-    std::unordered_set<std::string> named = named_profiles(rows);
+    std::unordered_set<std::string> named = named_profiles(rows, wanted_profiles(context));
     bool saved_any = false;
     for (const AgentProfileSummary& profile : context.agent_profiles) {
         // Compared trimmed, as the header stores it; a blank id would never match and would

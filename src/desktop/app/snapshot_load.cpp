@@ -35,7 +35,7 @@ DesktopSnapshot load_snapshot(const SnapshotSources& sources, const std::shared_
     DesktopContext context = sources.load_context();
     const session_index::SessionIndex index = session_index::SessionIndex::in_dir(config::sessions_dir());
     if (!session_index_is_fresh(index, session::system_now_ms())) {
-        (void)session_index::reindex_all(index);
+        (void)session_index::reindex_changed(index);
     }
     auto rows = session_index::list_sessions(index);
     if (!rows) {
@@ -44,7 +44,7 @@ DesktopSnapshot load_snapshot(const SnapshotSources& sources, const std::shared_
         return snapshot;
     }
     if (bootstrap_agent_sessions(*rows, context, index)) {
-        (void)session_index::reindex_all(index);
+        (void)session_index::reindex_changed(index);
         if (auto again = session_index::list_sessions(index)) rows = std::move(again);
     }
     return sources.collect_sections(std::move(*rows), std::move(context), credentials);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,18 @@
 // only. Texts are UTF-8; ill-formed bytes become U+FFFD.
 
 namespace desktop {
+
+namespace case_fold_detail {
+// ASCII text lower-cases byte by byte, as the full rules would; none for any other text.
+inline std::optional<std::string> fold_ascii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return out;
+}
+}  // namespace case_fold_detail
 
 std::string fold_case(std::string_view text);
 

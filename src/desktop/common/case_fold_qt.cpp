@@ -6,6 +6,7 @@
 namespace desktop {
 
 std::string fold_case(std::string_view text) {
+    if (auto ascii = case_fold_detail::fold_ascii(text)) return std::move(*ascii);
     const QByteArray lowered =
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower().toUtf8();
     return std::string(lowered.constData(), static_cast<std::size_t>(lowered.size()));

@@ -39,6 +39,7 @@ std::string with_missing_mappings(std::string_view text) {
 }  // namespace
 
 std::string fold_case(std::string_view text) {
+    if (auto ascii = case_fold_detail::fold_ascii(text)) return std::move(*ascii);
     return platform::lower_case(with_missing_mappings(text));
 }
 

@@ -94,12 +94,15 @@ Element rail_footer(const DesktopApp& app) {
                               .padding({8, 10})
                               .width(ui::Fill)
                               .on_press(ToggleSidebar{});
-    Element themes = ui::row<M>(footer_choice(app.localized("Light", "白天"), light, PersistDesktopTheme{"light"}),
-                                footer_choice(app.localized("Dark", "黑夜"), !light, PersistDesktopTheme{"dark"}))
-                         .spacing(6);
-    Element choices = ui::row<M>(footer_choice("中", chinese, PersistDesktopLanguage{"zh"}),
-                                 footer_choice("EN", !chinese, PersistDesktopLanguage{"en"}), std::move(themes))
-                          .spacing(6);
+    // The language pair above the theme pair: the narrow rail holds two choices a line.
+    Element choices =
+        ui::column<M>(ui::row<M>(footer_choice("中", chinese, PersistDesktopLanguage{"zh"}),
+                                 footer_choice("EN", !chinese, PersistDesktopLanguage{"en"}))
+                          .spacing(6),
+                      ui::row<M>(footer_choice(app.localized("Light", "白天"), light, PersistDesktopTheme{"light"}),
+                                 footer_choice(app.localized("Dark", "黑夜"), !light, PersistDesktopTheme{"dark"}))
+                          .spacing(6))
+            .spacing(6);
     return ui::column<M>(std::move(pane_toggle), std::move(choices)).spacing(10).width(ui::Fill);
 }
 
@@ -151,10 +154,12 @@ Element main_pane(const DesktopApp& app, const ViewContext& context) {
     if (app.selected_tab == Tab::Chat) {
         content = ui::column<M>(view_connection_report(app, context), view_chat_page(app, context)).spacing(12).height(ui::Fill);
     } else {
-        content = ui::scrollable<M>(ui::column<M>(page_header(app, context), view_connection_report(app, context),
-                                                  view_tab_content(app, context))
-                                        .spacing(14))
-                      .height(ui::Fill);
+        // Keyed by tab: each page keeps its own scroll position.
+        content = ui::keyed<M>("page-" + std::string(tab_name(app.selected_tab, false)),
+                               ui::scrollable<M>(ui::column<M>(page_header(app, context), view_connection_report(app, context),
+                                                               view_tab_content(app, context))
+                                                     .spacing(14))
+                                   .height(ui::Fill));
     }
     return ui::container<M>(std::move(content)).style(ui::CanvasStyle{}).width(ui::Fill).height(ui::Fill);
 }
@@ -167,13 +172,13 @@ Element tab_button(const DesktopApp& app, Tab tab) {
                       .style(ui::AccentBarStyle{static_cast<std::uint8_t>(selected ? 1 : 0)})
                       .width(ui::Fixed(3))
                       .height(ui::Fixed(18));
-    // Labels clip rather than break inside a word when the rail is too narrow for them.
+    // One line: the longest label ("Automations") fits the rail beside the bar.
     Element label = frame_text(std::string(tab_name(tab, app.is_chinese())), 12, primary_text_color())
                         .width(ui::Fill)
                         .wrapping(ui::Wrapping::None);
-    return ui::button<M>(ui::row<M>(std::move(bar), std::move(label)).spacing(10).align_y(ui::Alignment::Center))
+    return ui::button<M>(ui::row<M>(std::move(bar), std::move(label)).spacing(7).align_y(ui::Alignment::Center))
         .style(ui::ButtonStyle{static_cast<std::uint8_t>(selected ? 6 : 7)})
-        .padding({8, 10})
+        .padding({8, 8})
         .width(ui::Fill)
         .on_press(SelectTab{tab});
 }

@@ -64,7 +64,7 @@ ui::Container<M> warning_badge(std::string_view text) {
     return warning_badge_owned<M>(std::string(text));
 }
 
-// Button labels stay on one line: a row too narrow for its buttons clips them.
+// Button labels stay on one line: a row too narrow for its buttons wraps them.
 
 // Compact pill-shaped link button: 12-px accent label, kind 2, padding 6 / 10.
 template <class M>

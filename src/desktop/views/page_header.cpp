@@ -70,7 +70,7 @@ const T* find_by_id(const std::vector<T>& items, std::string_view id) {
 
 }  // namespace
 
-std::size_t filtered_session_count(const DesktopApp& app) { return group_sessions_by_lane(app).size(); }
+std::size_t filtered_session_count(const DesktopApp& app) { return filtered_sessions(app).size(); }
 
 std::string page_title(const DesktopApp& app) {
     const DesktopContext& c = app.snapshot->context;

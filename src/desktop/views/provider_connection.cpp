@@ -80,7 +80,7 @@ std::string key_hint(const DesktopApp& app, const Resolved& r) {
 }
 
 // A choice button: accent (kind 0) when selected, else neutral (kind 1), padding 8 / 12. The
-// label stays on one line, so a row too wide for the card clips rather than breaking labels.
+// label stays on one line; a row too narrow for its choices wraps them.
 Element choice_button(std::string label, float size, bool selected, M message) {
     return ui::button<M>(ui::text(std::move(label)).size(size).line_height(1.3f).wrapping(ui::Wrapping::None))
         .style(ui::ButtonStyle{static_cast<std::uint8_t>(selected ? 0 : 1)})

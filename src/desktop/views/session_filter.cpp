@@ -2,6 +2,7 @@
 
 #include "desktop/common/text.hpp"
 #include "desktop/common/case_fold.hpp"
+#include "desktop/app/session_listing.hpp"
 #include "desktop/views/state_kit.hpp"
 
 namespace desktop::views {
@@ -28,21 +29,8 @@ const SessionRow* next_lane_session(SessionSearch& search, const DesktopApp& app
     return nullptr;
 }
 
-std::vector<const SessionRow*> group_sessions_by_lane(const DesktopApp& app) {
-    const auto& rows = app.snapshot->sessions;
-    const std::string_view workspace = desktop::trim(app.drafts.workspace_focus);
-    const std::string_view query = desktop::trim(app.drafts.session_filter);
-    std::vector<const SessionRow*> kept;
-    if (query.empty()) {
-        kept.reserve(rows.size());
-        for (const SessionRow& row : rows) {
-            if (passes_scope(app, row, workspace)) kept.push_back(&row);
-        }
-        return kept;
-    }
-    SessionSearch search{rows.begin(), rows.end(), workspace, fold_case(query)};
-    while (const SessionRow* row = next_lane_session(search, app)) kept.push_back(row);
-    return kept;
-}
+std::vector<const SessionRow*> group_sessions_by_lane(const DesktopApp& app) { return filtered_sessions(app); }
+
+const std::vector<const SessionRow*>& filtered_sessions(const DesktopApp& app) { return session_listing(app).kept(app); }
 
 }  // namespace desktop::views

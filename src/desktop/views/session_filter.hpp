@@ -24,7 +24,9 @@ struct SessionSearch {
 const SessionRow* next_lane_session(SessionSearch& search, const DesktopApp& app);
 
 // The rows that pass the library's filters, borrowed, in snapshot order, without a limit.
-// Without a search text no row costs an allocation.
 std::vector<const SessionRow*> group_sessions_by_lane(const DesktopApp& app);
+// The same rows without a copy: computed once per change of the snapshot, the search text, the
+// workspace focus, the lane or the language, and valid until the next such change.
+const std::vector<const SessionRow*>& filtered_sessions(const DesktopApp& app);
 
 }  // namespace desktop::views

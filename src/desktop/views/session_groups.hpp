@@ -3,24 +3,25 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop/app/desktop_app.hpp"
+#include "desktop/app/session_listing.hpp"
 
 // The profile groups of the saved sessions: the choices of the library's profile filter.
 
 namespace desktop::views {
 
-struct SessionLaneGroup {
-    std::string id;  // "__all_agents__", a profile id or "__unassigned_agent__"
-    std::string label;
-    std::optional<std::string> latest_title;  // title of the group's first row in snapshot order
-    std::size_t session_count = 0;
-    bool operator==(const SessionLaneGroup&) const = default;
-};
+using SessionLaneGroup = desktop::SessionLaneGroup;
 
 // All sessions first, then one group per agent profile (empty ones included), then, only when
 // some row has no known profile, the legacy group. Counts ignore the library's filters.
-std::vector<SessionLaneGroup> session_profile_groups(const DesktopApp& app);
+// Computed once per snapshot and language.
+const std::vector<SessionLaneGroup>& session_profile_groups(const DesktopApp& app);
+
+// The label of the group whose id is `lane` exactly, without building the groups; none when
+// no group has that id.
+std::optional<std::string> session_group_label(const DesktopApp& app, std::string_view lane);
 
 }  // namespace desktop::views

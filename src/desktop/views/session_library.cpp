@@ -1,6 +1,8 @@
 #include "desktop/views/session_library.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <ranges>
 
 #include <fmt/format.h>
@@ -106,8 +108,8 @@ Element scope_row(const DesktopApp& app, const std::vector<SessionLaneGroup>& gr
 }  // namespace
 
 Element view_session_library(const DesktopApp& app) {
-    const std::vector<const SessionRow*> kept = group_sessions_by_lane(app);
-    const std::vector<SessionLaneGroup> groups = session_profile_groups(app);
+    const std::vector<const SessionRow*>& kept = filtered_sessions(app);
+    const std::vector<SessionLaneGroup>& groups = session_profile_groups(app);
     const bool searching = !desktop::is_blank(app.drafts.session_filter);
     const std::string_view workspace = desktop::trim(app.drafts.workspace_focus);
 
@@ -145,6 +147,28 @@ Element view_session_library(const DesktopApp& app) {
         .style(ui::SidebarCardStyle{})
         .padding(10)
         .height(ui::Fill);
+}
+
+namespace {
+
+// Everything the panel reads: the snapshot (rows, profiles, previews), the filters, the
+// selection and the language.
+struct LibraryKey {
+    std::shared_ptr<const DesktopSnapshot> snapshot;
+    std::string filter;
+    std::string workspace;
+    std::string lane;
+    std::optional<std::string> selected;
+    bool chinese = false;
+    bool operator==(const LibraryKey&) const = default;
+};
+
+}  // namespace
+
+Element lazy_session_library(const DesktopApp& app) {
+    LibraryKey key{app.snapshot, app.drafts.session_filter, app.drafts.workspace_focus, app.drafts.selected_agent_lane,
+                   app.selected_session, app.is_chinese()};
+    return ui::lazy<M>(std::move(key), [&app] { return view_session_library(app); });
 }
 
 }  // namespace desktop::views

@@ -12,5 +12,7 @@ namespace desktop::views {
 inline constexpr std::size_t LIBRARY_ROW_LIMIT = 12;
 
 Element view_session_library(const DesktopApp& app);
+// The same panel, built only when what it reads changed since the last pass.
+Element lazy_session_library(const DesktopApp& app);
 
 }  // namespace desktop::views

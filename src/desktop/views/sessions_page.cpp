@@ -32,9 +32,7 @@ std::string scope_label(const DesktopApp& app) {
 }
 
 std::string lane_label(const DesktopApp& app) {
-    const std::vector<SessionLaneGroup> groups = session_profile_groups(app);
-    auto it = std::ranges::find(groups, app.drafts.selected_agent_lane, &SessionLaneGroup::id);
-    if (it != groups.end()) return it->label;
+    if (auto label = session_group_label(app, app.drafts.selected_agent_lane)) return *label;
     return app.localized("All profiles", "全部角色");
 }
 
@@ -109,7 +107,7 @@ Element session_card(const DesktopApp& app, const SessionRow& row) {
 }
 
 ui::Column<M> board_body(const DesktopApp& app) {
-    const std::vector<const SessionRow*> rows = group_sessions_by_lane(app);
+    const std::vector<const SessionRow*>& rows = filtered_sessions(app);
     ui::Column<M> body = ui::column<M>(summary_row(app, rows.size())).spacing(12);
     if (!desktop::is_blank(app.drafts.session_filter)) body = std::move(body).push(search_notice(app));
     if (rows.empty()) {

@@ -48,7 +48,7 @@ Element quick_actions(const DesktopApp& app) {
 
 Element view_sidebar(const DesktopApp& app, const ViewContext& context) {
     switch (app.selected_tab) {
-        case Tab::Chat: return ui::column<M>(quick_actions(app), view_session_library(app)).spacing(10);
+        case Tab::Chat: return ui::column<M>(quick_actions(app), lazy_session_library(app)).spacing(10);
         case Tab::Channels: return ui::column<M>(view_channel_board(app, context)).spacing(10);
         case Tab::Automations: return ui::column<M>(view_system_registry(app, context)).spacing(10);
         default: return ui::column<M>();

@@ -4,6 +4,7 @@
 
 #include "desktop/app/routes.hpp"
 #include "desktop/common/path_text.hpp"
+#include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
 #include "desktop/snapshot/turn_blocks.hpp"
 #include "desktop/views/delivery.hpp"
@@ -58,7 +59,7 @@ Element panel(Panel p) {
 
 Element notice_panel(const DesktopApp& app, const SessionRow& row, bool has_turns) {
     std::vector<Element> pills;
-    pills.push_back(pill_owned<M>(path_display_name(row.cwd, row.cwd)));
+    pills.push_back(pill_owned<M>(desktop::truncate_middle(path_display_name(row.cwd, row.cwd), 28)));
     pills.push_back(pill_owned<M>(session_lane_label(app, row)));
     pills.push_back(pill_owned<M>(row.last_active_label));
     std::vector<Element> buttons;
@@ -120,10 +121,15 @@ std::vector<Element> items_of_row(const DesktopApp& app, const SessionRow& row) 
     const auto& turns = shown ? shown->turns : no_turns;
     const bool dialogue = std::ranges::any_of(turns, &ConversationTurnPreview::chat_visible);
     if (dialogue) {
-        items.reserve(turns.size() + 2);
-        for (const ConversationTurnPreview& turn : turns) {
-            if (turn.chat_visible) items.push_back(turn_bubble(turn));
-        }
+        // The bubbles are a function of the turns alone: kept as they are while the turns are equal.
+        items.push_back(ui::lazy_ref<M>(turns, [&turns] {
+            std::vector<Element> bubbles;
+            bubbles.reserve(turns.size());
+            for (const ConversationTurnPreview& turn : turns) {
+                if (turn.chat_visible) bubbles.push_back(turn_bubble(turn));
+            }
+            return ui::column<M>(std::move(bubbles)).spacing(18).width(ui::Fill);
+        }));
         push_pending(items, app, app.localized("varnock is responding in the selected session...", "varnock 正在当前会话中回复..."));
         return items;
     }

@@ -4,6 +4,10 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include <clocale>
+#include <optional>
+
+#include "platform/thread.hpp"
 #include "ui/qt/runner.hpp"
 
 namespace desktop {
@@ -25,6 +29,9 @@ std::expected<void, std::string> copy_with_toolkit(const std::string& text) {
     return {};
 }
 
+// The load runs as deep as it would on the main thread.
+constexpr std::size_t kLoadStackSize = 8 * 1024 * 1024;
+
 bool folder_exists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_directory(std::filesystem::path(path), ec);
@@ -41,6 +48,8 @@ ui::qt::WindowSettings desktop_window_settings() {
     settings.application_id = "varnock-desktop-shell";
     settings.width = 1440;
     settings.height = 900;
+    settings.min_width = 1024;
+    settings.min_height = 640;
     settings.default_font_family = "PingFang SC";
     settings.default_text_size = 16.0f;
     settings.antialiasing = true;
@@ -63,6 +72,24 @@ std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> create_window(Lo
                              std::move(tasks)};
         },
         std::move(services));
+}
+
+std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> start_window(const SnapshotSources& sources,
+                                                                          const ui::qt::WindowSettings& settings) {
+    // Qt sets the environment and the locale as it starts: both are settled here, before the
+    // load's thread reads them.
+    ui::qt::prepare_qt_environment();
+    std::setlocale(LC_ALL, "");
+    std::optional<LoadedSnapshot> loaded;
+    auto loader = platform::Thread::start([&] { loaded = load_snapshot_and_credentials(sources); }, kLoadStackSize);
+    const auto finish_load = [&] {
+        if (loader && loader->joinable()) (void)loader->join();
+        if (!loaded) loaded = load_snapshot_and_credentials(sources);  // no thread, or it failed
+    };
+    ui::qt::ensure_application(settings, finish_load);
+    ui::qt::warm_default_font();
+    finish_load();
+    return create_window(std::move(*loaded), settings);
 }
 
 std::expected<void, ui::qt::RunError> run_gui(LoadedSnapshot start, const ui::qt::WindowSettings& settings) {

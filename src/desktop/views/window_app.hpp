@@ -64,6 +64,13 @@ using DesktopRunner = ui::qt::Runner<DesktopWindow>;
 std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> create_window(LoadedSnapshot start,
                                                                            const ui::qt::WindowSettings& settings);
 
+// The program's start: the first snapshot loads on a thread of its own while this thread starts
+// Qt (its platform and the default font); the runner is created once the load has ended, so
+// every view reads the loaded files. When Qt cannot start, the load still ends, its files
+// written, before the process ends with the window's failure line. Main thread only.
+std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> start_window(const SnapshotSources& sources,
+                                                                          const ui::qt::WindowSettings& settings);
+
 // Runs the window on the start-up snapshot until it is closed. Fails when the worker pool,
 // the window or its renderer cannot be created. Main thread only.
 std::expected<void, ui::qt::RunError> run_gui(LoadedSnapshot start, const ui::qt::WindowSettings& settings);

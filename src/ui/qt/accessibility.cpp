@@ -122,7 +122,8 @@ QAccessibleInterface* make_interface(const QString&, QObject* object) {
     case Kind::Container:
     case Kind::Row:
     case Kind::Column:
-    case Kind::Scrollable: return new NodeInterface(widget, QAccessible::Pane);
+    case Kind::Scrollable:
+    case Kind::Lazy: return new NodeInterface(widget, QAccessible::Pane);
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "ui/qt/application.hpp"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QThread>
 #include <QWidget>
 
@@ -30,6 +31,9 @@ int g_argc = 1;
 char g_name[] = "kivo";
 char* g_argv[] = {g_name, nullptr};
 
+// Set only while the application is being created.
+const std::function<void()>* g_before_failure_exit = nullptr;
+
 QApplication* existing_application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
 // Qt ends the process (qFatal, then abort) when it cannot start its platform: no display,
@@ -42,16 +46,19 @@ void start_message_handler(QtMsgType type, const QMessageLogContext& context, co
         return;
     }
     const RunError error{RunError::Kind::Window, message.toStdString()};
+    if (g_before_failure_exit != nullptr && *g_before_failure_exit) (*g_before_failure_exit)();
     std::fputs((start_failure_line(error) + '\n').c_str(), stderr);
     std::fflush(stderr);
     std::_Exit(1);
 }
 
-QApplication* make_application(const WindowSettings& settings) {
+QApplication* make_application(const WindowSettings& settings, const std::function<void()>* before_failure_exit = nullptr) {
     prepare_qt_environment();
+    g_before_failure_exit = before_failure_exit;
     const QtMessageHandler previous = qInstallMessageHandler(start_message_handler);
     auto* application = new QApplication(g_argc, g_argv);
     qInstallMessageHandler(previous);
+    g_before_failure_exit = nullptr;
     if (!settings.application_id.empty()) {
         QApplication::setApplicationName(QString::fromStdString(settings.application_id));
         QGuiApplication::setDesktopFileName(QString::fromStdString(settings.application_id));
@@ -82,6 +89,18 @@ QApplication& ensure_application(const WindowSettings& settings) {
         return *existing;
     }
     return *make_application(settings);
+}
+
+QApplication& ensure_application(const WindowSettings& settings, const std::function<void()>& before_failure_exit) {
+    if (QApplication* existing = existing_application()) {
+        return *existing;
+    }
+    return *make_application(settings, &before_failure_exit);
+}
+
+void warm_default_font() {
+    const QFontMetricsF metrics(QApplication::font());
+    (void)metrics.horizontalAdvance(QStringLiteral("varnock · Chat 对话 会话 设置 0123456789"));
 }
 
 ApplicationScope::ApplicationScope(const WindowSettings& settings) {

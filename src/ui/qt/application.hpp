@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QApplication;
@@ -17,6 +18,8 @@ struct WindowSettings {
     std::string application_id;  // also the application name
     int width = 1440;
     int height = 900;
+    int min_width = 0;  // the smallest size the user may resize the window to
+    int min_height = 0;
     std::string default_font_family = "PingFang SC";  // for Chinese; Latin fonts come first (ui_font_families)
     float default_text_size = 16.0f;  // pixels
     bool antialiasing = true;
@@ -57,6 +60,12 @@ void apply_default_font(const WindowSettings& settings);
 // application destroyed during static destruction outlives Qt's own globals; a program that
 // wants an orderly end owns it through `ApplicationScope` instead.
 QApplication& ensure_application(const WindowSettings& settings);
+// The same; when Qt cannot start its platform, `before_failure_exit` runs before the failure
+// line is printed and the process ends (a program finishing work of its own first).
+QApplication& ensure_application(const WindowSettings& settings, const std::function<void()>& before_failure_exit);
+// Loads the glyphs of the default font for Latin and Chinese text, so the first view does not
+// wait for the font files. Needs the Qt application.
+void warm_default_font();
 
 // Owns the Qt application for a scope (the program's entry). When an application already
 // exists it is used and left alone.

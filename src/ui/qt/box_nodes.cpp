@@ -30,8 +30,9 @@ void ContainerNode::apply(const ContainerProps& props) {
     const bool restyle = props.style != props_.style;
     ContainerProps same_look = props;
     same_look.style = props_.style;
-    const bool relayout = same_look != props_ || needs_layout();
+    const bool was_capsule = is_capsule();
     props_ = props;
+    const bool relayout = same_look != props_ || needs_layout() || was_capsule != is_capsule();
     if (relayout) {
         invalidate();
     }
@@ -77,6 +78,17 @@ bool ContainerNode::paints_backdrop() const {
 std::optional<Color> ContainerNode::content_text_color() const {
     const auto look = appearance();
     return look ? look->text_color : std::nullopt;
+}
+
+bool ContainerNode::is_capsule() const {
+    const auto look = appearance();
+    return look && look->border.radius >= 999.0f;
+}
+
+float ContainerNode::compute_min_width() {
+    // A chip or pill (a capsule) keeps its label on one line.
+    const float content = content_ == nullptr ? 0.0f : is_capsule() ? content_->label_width() : content_->min_width();
+    return std::min(content + props_.padding.horizontal(), props_.max_width);
 }
 
 Size ContainerNode::compute_layout(const layout::Limits& limits) {
@@ -161,6 +173,11 @@ std::optional<std::pair<Shadow, float>> ButtonNode::shadow() const {
 bool ButtonNode::paints_backdrop() const { return !appearance().background.is_transparent(); }
 
 std::optional<Color> ButtonNode::content_text_color() const { return appearance().text_color; }
+
+float ButtonNode::compute_min_width() {
+    // A label on one line; a button around more than a text (a card) lets its texts wrap.
+    return (content_ != nullptr ? content_->label_width() : 0.0f) + props_.padding.horizontal();
+}
 
 Size ButtonNode::compute_layout(const layout::Limits& limits) {
     const layout::ContainerResult r =

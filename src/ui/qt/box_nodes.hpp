@@ -13,6 +13,7 @@ public:
     QWidget* widget() override { return this; }
 
     void apply(const ContainerProps& props);
+    const ContainerProps& props() const { return props_; }
     Node* content() const { return content_; }
     void set_content(Node* content);
 
@@ -23,10 +24,12 @@ public:
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
+    float compute_min_width() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     std::optional<SurfaceAppearance> appearance() const;
+    bool is_capsule() const;
 
     ContainerProps props_;
     Node* content_ = nullptr;
@@ -56,6 +59,7 @@ public:
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
+    float compute_min_width() override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -53,6 +53,15 @@ void FlexNode::for_each_child(FunctionRef<void(Node&)> visit) {
     }
 }
 
+float FlexNode::compute_min_width() {
+    // A row wraps, so like a column it needs room for its widest child only.
+    float widest = 0.0f;
+    for (Node* child : children_) {
+        widest = std::max(widest, child->min_width());
+    }
+    return widest + props_.padding.horizontal();
+}
+
 Size FlexNode::compute_layout(const layout::Limits& limits) {
     const layout::Axis axis = kind() == Kind::Row ? layout::Axis::Horizontal : layout::Axis::Vertical;
     const Size size = layout::flex(axis, limits, layout_width(), layout_height(), props_.padding, props_.spacing,

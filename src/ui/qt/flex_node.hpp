@@ -33,12 +33,14 @@ public:
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
+    float compute_min_width() override;
 
 private:
     std::size_t count() const override { return children_.size(); }
     Length width(std::size_t i) const override { return children_[i]->layout_width(); }
     Length height(std::size_t i) const override { return children_[i]->layout_height(); }
     Size layout(std::size_t i, const layout::Limits& limits) override { return children_[i]->lay_out(limits); }
+    float min_width(std::size_t i) override { return children_[i]->min_width(); }
 
     FlexProps props_;
     std::vector<Node*> children_;

@@ -92,6 +92,11 @@ Size InputNode::compute_layout(const layout::Limits& limits) {
     return layout::text_input(limits, props_.width, props_.size, props_.line_height, props_.padding);
 }
 
+float InputNode::compute_min_width() {
+    constexpr float USABLE_WIDTH = 120.0f;  // narrower, a field shows too little of what is typed
+    return USABLE_WIDTH;
+}
+
 void InputNode::paintEvent(QPaintEvent* event) {
     const InputStyle& style = props_.style;
     const InputAppearance look = !editable_ ? style.disabled() : hasFocus() ? style.focused() : style.active();

@@ -20,6 +20,7 @@ public:
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
+    float compute_min_width() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

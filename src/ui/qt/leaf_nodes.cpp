@@ -43,6 +43,12 @@ Size TextNode::compute_layout(const layout::Limits& limits) {
     return layout::text(limits, props_.width, props_.height, [&](Size bounds) { return shape_.measure(bounds.width); });
 }
 
+float TextNode::compute_min_width() { return shape_.min_width(); }
+
+float TextNode::label_width() {
+    return layout_width().kind == Length::Kind::Fixed ? layout_width().value : shape_.one_line_width();
+}
+
 void TextNode::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -100,6 +106,8 @@ Size CheckboxNode::compute_layout(const layout::Limits& limits) {
     });
     return placed_.size;
 }
+
+float CheckboxNode::compute_min_width() { return props_.size + props_.spacing + label_.min_width(); }
 
 void CheckboxNode::paintEvent(QPaintEvent*) {
     const CheckboxStyle& style = props_.style;

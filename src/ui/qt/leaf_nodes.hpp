@@ -7,7 +7,8 @@
 
 namespace ui::qt {
 
-// A text drawn with its exact pixel size and line height; never elided.
+// A text drawn with its exact pixel size and line height; never elided. Its minimum width is
+// its longest word (its whole width when it does not wrap).
 class TextNode final : public QWidget, public Node {
 public:
     TextNode(RenderContext& context, QWidget* parent);
@@ -16,9 +17,11 @@ public:
     void apply(const TextProps& props);
     const TextProps& props() const { return props_; }
     int line_count() const { return shape_.line_count(); }
+    float label_width() override;
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
+    float compute_min_width() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -54,6 +57,7 @@ public:
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
+    float compute_min_width() override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

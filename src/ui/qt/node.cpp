@@ -30,15 +30,28 @@ Size Node::lay_out(const layout::Limits& limits) {
         return last_size_;
     }
     last_size_ = compute_layout(limits);
+    ++context_.layouts_computed;
     last_limits_ = limits;
     dirty_ = false;
     return last_size_;
 }
 
+float Node::min_width() {
+    if (width_.kind == Length::Kind::Fixed) {
+        return width_.value;
+    }
+    if (!min_width_) {
+        min_width_ = compute_min_width();
+    }
+    return *min_width_;
+}
+
 void Node::invalidate() {
     dirty_ = true;
-    for (Node* n = parent_; n != nullptr && !n->dirty_; n = n->parent_) {
+    min_width_.reset();
+    for (Node* n = parent_; n != nullptr && (!n->dirty_ || n->min_width_); n = n->parent_) {
         n->dirty_ = true;
+        n->min_width_.reset();
     }
 }
 

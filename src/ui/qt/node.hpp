@@ -2,6 +2,7 @@
 
 #include <QRect>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,9 @@ class QWidget;
 namespace ui::qt {
 
 // The widget side of one element: a Qt widget that also knows its layout and its shadow.
-// Layout results are cached per limits; `invalidate` marks this node and its ancestors for a
-// new layout (a dirty node always has dirty ancestors). Main thread only.
+// Layout results are cached per limits, the minimum width until the next change; `invalidate`
+// marks this node and its ancestors for a new layout (a dirty node always has dirty ancestors).
+// Main thread only.
 class Node {
 public:
     Node(RenderContext& context, Kind kind) : context_(context), kind_(kind) {}
@@ -39,6 +41,11 @@ public:
         }
     }
 
+    // The lazy element this widget was shown for, kept to compare the next pass's key with;
+    // null when the element at this place is not lazy.
+    const std::shared_ptr<const void>& lazy() const { return lazy_; }
+    void set_lazy(std::shared_ptr<const void> lazy) { lazy_ = std::move(lazy); }
+
     // The element this widget shows now, for turning actions into messages.
     const void* source() const { return source_; }
     void set_source(const void* source) { source_ = source; }
@@ -50,6 +57,12 @@ public:
 
     // Size for `limits`, laying out the children when needed.
     Size lay_out(const layout::Limits& limits);
+    // The narrowest this node can be without hiding its content: a fixed width, else what
+    // `compute_min_width` answers (a label on one line, a text's longest word).
+    float min_width();
+    // The narrowest this node can be with a text that it holds on one line: a label's width for
+    // a text, else its minimum width.
+    virtual float label_width() { return min_width(); }
     void invalidate();
     bool needs_layout() const { return dirty_; }
 
@@ -67,6 +80,7 @@ public:
 
 protected:
     virtual Size compute_layout(const layout::Limits& limits) = 0;
+    virtual float compute_min_width() { return 0.0f; }
     RenderContext& context() { return context_; }
 
 private:
@@ -75,10 +89,12 @@ private:
     Node* parent_ = nullptr;
     const void* source_ = nullptr;
     std::string key_;
+    std::shared_ptr<const void> lazy_;
     Length width_ = Shrink;
     Length height_ = Shrink;
     bool dirty_ = true;
     std::optional<layout::Limits> last_limits_;
+    std::optional<float> min_width_;
     Size last_size_;
 };
 

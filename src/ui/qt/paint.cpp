@@ -16,6 +16,12 @@ QColor to_qcolor(const Color& c) {
 }
 
 float clamp_radius(float radius, const QRectF& rect) {
+    constexpr float CAPSULE = 999.0f;
+    constexpr float ONE_LINE_HEIGHT = 52.0f;  // a field or a pill button with its padding
+    constexpr float CARD_RADIUS = 16.0f;
+    if (radius >= CAPSULE && rect.height() > ONE_LINE_HEIGHT) {
+        radius = CARD_RADIUS;
+    }
     const float half = float(std::min(rect.width(), rect.height())) / 2.0f;
     return std::clamp(radius, 0.0f, std::max(half, 0.0f));
 }

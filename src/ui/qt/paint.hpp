@@ -13,7 +13,8 @@ namespace ui::qt {
 
 QColor to_qcolor(const Color& c);
 
-// A radius of 999 (or any too large one) becomes half the shorter side: a capsule.
+// A radius of 999 (or any too large one) becomes half the shorter side: a capsule. A capsule
+// taller than one line of controls takes the card radius instead, so it never looks like an oval.
 float clamp_radius(float radius, const QRectF& rect);
 
 // Background and border of a surface; a transparent surface draws nothing. The border is drawn

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <unordered_map>
+
+#include "ui/geometry.hpp"
 
 #include "ui/qt/shadow_cache.hpp"
 
@@ -23,6 +27,9 @@ struct RenderContext {
     ShadowCache shadows;
     bool geometry_changed = false;  // set when a widget moved or resized during layout
     bool focus_order_changed = false;  // set when widgets were added or moved or their focus policy changed
+    std::size_t layouts_computed = 0;  // nodes laid out afresh (not from their cache), over every pass
+    // Where each keyed scroll area was left, so a page shown again opens there.
+    std::unordered_map<std::string, Point> scroll_offsets;
 };
 
 }  // namespace ui::qt

@@ -49,6 +49,10 @@ public:
     }
 
     const Element<M>& tree() const { return current_; }
+    // How many lazy subtrees were kept as they were, over every pass so far.
+    std::size_t lazy_skips() const { return skipped_; }
+    // How many nodes were laid out afresh, over every pass so far.
+    std::size_t layouts_computed() const { return core_.context().layouts_computed; }
     Node* root_node() const { return core_.root(); }
 
 private:
@@ -61,6 +65,9 @@ private:
         }
         Node* result =
             std::visit([&](const auto& node) { return reconcile_node(existing, node, parent); }, element.node());
+        if (element.kind() != Kind::Lazy && result->lazy() != nullptr) {
+            result->set_lazy(nullptr);
+        }
         core_.dispose(replaced);
         if (result != existing) {
             result->set_key(element.key());
@@ -69,6 +76,26 @@ private:
             result->widget()->setVisible(true);
             core_.context().focus_order_changed = true;
         }
+        return result;
+    }
+
+    // A lazy element whose key equals the one shown here before keeps its widgets untouched;
+    // otherwise its content is built and reconciled in its place (the content's own key is
+    // not looked at: the lazy element's key is the one this place carries).
+    Node* reconcile_node(Node* existing, const Lazy<M>& lazy, QWidget* parent) {
+        if (existing != nullptr && existing->lazy() != nullptr) {
+            const auto& previous = *static_cast<const Lazy<M>*>(existing->lazy().get());
+            if (lazy.same_key(previous)) {
+                lazy.adopt(previous);
+                existing->set_lazy(std::make_shared<const Lazy<M>>(lazy));
+                ++skipped_;
+                return existing;
+            }
+        }
+        const Element<M>& content = lazy.content();
+        Node* result =
+            std::visit([&](const auto& node) { return reconcile_node(existing, node, parent); }, content.node());
+        result->set_lazy(std::make_shared<const Lazy<M>>(lazy));
         return result;
     }
 
@@ -222,6 +249,7 @@ private:
     Sink sink_;
     RendererCore core_;
     Element<M> current_;
+    std::size_t skipped_ = 0;
 };
 
 }  // namespace ui::qt

@@ -25,6 +25,7 @@ public:
 
     QWidget* widget() const;
     RenderContext& context() { return context_; }
+    const RenderContext& context() const { return context_; }
 
     // The node of kind K at this place: `existing` when it has that kind, else a new one
     // (and `existing` is deleted). New widgets are children of `parent` and stay hidden until

@@ -15,6 +15,7 @@
 
 #include "ui/element.hpp"
 #include "ui/qt/application.hpp"
+#include "ui/qt/first_frame.hpp"
 #include "ui/qt/mailbox.hpp"
 #include "ui/qt/renderer.hpp"
 #include "ui/qt/task_threads.hpp"
@@ -85,6 +86,7 @@ public:
         runner->app_.emplace(std::move(app));
         runner->set_title();
         QWidget& window = runner->window();
+        window.setMinimumSize(settings.min_width, settings.min_height);
         window.resize(settings.width, settings.height);
         window.setAttribute(Qt::WA_InputMethodEnabled, true);
         runner->apply_app_theme();
@@ -104,9 +106,9 @@ public:
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 
-    // Shows the window and runs the event loop until the window is closed.
+    // Shows the window with its first frame painted and runs the event loop until it is closed.
     int exec() {
-        window().show();
+        show_painted(window());
         return QApplication::exec();
     }
 

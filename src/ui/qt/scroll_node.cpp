@@ -82,6 +82,12 @@ ScrollNode::ScrollNode(RenderContext& context, QWidget* parent)
     }
 }
 
+ScrollNode::~ScrollNode() {
+    if (!key().empty()) {
+        context().scroll_offsets[key()] = Point{float(offset_.x()), float(offset_.y())};
+    }
+}
+
 void ScrollNode::apply(const ScrollableProps& props) {
     if (props != props_) {
         props_ = props;
@@ -122,9 +128,24 @@ QPointF ScrollNode::max_offset() const {
 Size ScrollNode::compute_layout(const layout::Limits& limits) {
     const QPointF old_max = max_offset();
     const bool at_end = props_.anchor_end && offset_.y() >= old_max.y() - 0.5;
-    const layout::ScrollResult r = layout::scrollable(
-        limits, layout_width(), layout_height(), props_.direction,
-        [&](const layout::Limits& l) { return content_ != nullptr ? content_->lay_out(l) : Size{}; });
+    if (!restored_) {
+        restored_ = true;
+        if (auto left = context().scroll_offsets.find(key()); !key().empty() && left != context().scroll_offsets.end()) {
+            offset_ = QPointF(left->second.x, left->second.y);
+        }
+    }
+    // Clear of the bar while it shows; laid out again only when that changes.
+    const float bar = props_.direction == Direction::Vertical ? props_.scrollbar_width + props_.scrollbar_margin : 0.0f;
+    auto run = [&](bool gutter) {
+        return layout::scrollable(limits, layout_width(), layout_height(), props_.direction, gutter ? bar : 0.0f,
+                                  [&](const layout::Limits& l) { return content_ != nullptr ? content_->lay_out(l) : Size{}; });
+    };
+    layout::ScrollResult r = run(gutter_);
+    const bool overflows = bar > 0.0f && r.content_size.height > r.size.height + 0.5f;
+    if (overflows != gutter_) {
+        gutter_ = overflows;
+        r = run(gutter_);
+    }
     viewport_size_ = r.size;
     content_size_ = r.content_size;
     const QRect area(0, 0, int(std::lround(r.size.width)), int(std::lround(r.size.height)));

@@ -9,11 +9,14 @@ class QScrollBar;
 namespace ui::qt {
 
 // A scrollable area: the content is laid out with unbounded room along the scrolling axis and
-// moved under a clipping viewport; scroll bars float over the content's edge. The offset
-// survives re-renders; with `anchor_end` an area scrolled to its end stays there as the content grows.
+// moved under a clipping viewport; while a vertical one scrolls, its content keeps clear of the
+// scroll bar. The offset survives re-renders, and a keyed area gone and shown again (another
+// page in between) opens where it was left; with `anchor_end` an area scrolled to its end stays
+// there as the content grows.
 class ScrollNode final : public QWidget, public Node {
 public:
     ScrollNode(RenderContext& context, QWidget* parent);
+    ~ScrollNode() override;
     QWidget* widget() override { return this; }
 
     void apply(const ScrollableProps& props);
@@ -46,6 +49,8 @@ private:
     Size content_size_;
     QPointF offset_;
     bool syncing_ = false;
+    bool restored_ = false;  // the offset left under this key was looked up
+    bool gutter_ = false;    // the content was laid out clear of the vertical bar
     int theme_ = -1;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/qt/text_shape.hpp"
 
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLine>
 #include <QTextOption>
 
@@ -52,18 +53,23 @@ void TextShape::set(const QString& text, const QFont& font, float line_height_px
     wrapping_ = wrapping;
     layout_.reset();
     shaped_width_.reset();
+    min_width_.reset();
 }
 
 void TextShape::shape(float max_width) {
     if (layout_ && shaped_width_ && *shaped_width_ == max_width) {
         return;
     }
-    layout_ = std::make_unique<QTextLayout>(text_, font_);
-    QTextOption option;
-    option.setWrapMode(wrapping_ == Wrapping::Word ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    option.setUseDesignMetrics(true);
-    layout_->setTextOption(option);
-    layout_->setCacheEnabled(true);
+    if (!layout_) {
+        // Kept across widths: lines are broken again, glyphs shaped once.
+        layout_ = std::make_unique<QTextLayout>(text_, font_);
+        QTextOption option;
+        // Breaks inside a word only when the word alone is wider than the line.
+        option.setWrapMode(wrapping_ == Wrapping::Word ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        option.setUseDesignMetrics(true);
+        layout_->setTextOption(option);
+        layout_->setCacheEnabled(true);
+    }
     const qreal width = std::isinf(max_width) || wrapping_ == Wrapping::None ? NO_WRAP_WIDTH : qreal(std::max(max_width, 0.0f));
     float widest = 0.0f;
     int lines = 0;
@@ -81,15 +87,55 @@ void TextShape::shape(float max_width) {
 }
 
 Size TextShape::measure(float max_width) {
+    measured_width_ = max_width;
     shape(max_width);
     return needed_;
+}
+
+float TextShape::min_width() {
+    measure_words();
+    return *min_width_;
+}
+
+float TextShape::one_line_width() {
+    measure_words();
+    return one_line_width_;
+}
+
+void TextShape::measure_words() {
+    if (min_width_) {
+        return;
+    }
+    shape(UNBOUNDED);
+    one_line_width_ = needed_.width;
+    min_width_ = wrapping_ == Wrapping::None ? one_line_width_ : widest_word();
+}
+
+float TextShape::widest_word() const {
+    float widest = 0.0f;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text_);
+    qsizetype start = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
+        qsizetype end = at;
+        while (end > start && text_.at(end - 1).isSpace()) {
+            --end;
+        }
+        if (end > start) {
+            const QTextLine line = layout_->lineForTextPosition(int(start));
+            if (line.isValid()) {
+                widest = std::max(widest, float(std::abs(line.cursorToX(int(end)) - line.cursorToX(int(start)))));
+            }
+        }
+        start = at;
+    }
+    return std::ceil(widest);
 }
 
 int TextShape::line_count() const { return layout_ ? layout_->lineCount() : 0; }
 
 void TextShape::draw(QPainter& painter, const QRectF& box, Alignment align_x, Alignment align_y) {
-    if (!layout_) {
-        shape(float(box.width()));
+    if (!layout_ || !shaped_width_ || *shaped_width_ != measured_width_) {
+        shape(measured_width_);
     }
     const qreal top = box.top() + layout::align_offset(align_y, float(box.height()), needed_.height);
     for (int i = 0; i < layout_->lineCount(); ++i) {

@@ -31,6 +31,11 @@ public:
 
     // The room the text needs when lines may be at most `max_width` wide (may be infinite).
     Size measure(float max_width);
+    // The narrowest the text can be without breaking inside a word: its longest word (between
+    // two places a line may break: spaces, CJK characters), or its whole width when it does not wrap.
+    float min_width();
+    // The width of the text on one line (its hard line breaks kept).
+    float one_line_width();
 
     // Draws the text shaped for `max_width` into `box` with the given alignment.
     void draw(QPainter& painter, const QRectF& box, Alignment align_x, Alignment align_y);
@@ -40,6 +45,8 @@ public:
 
 private:
     void shape(float max_width);
+    void measure_words();  // both widths above, from the text shaped on unbounded lines
+    float widest_word() const;
 
     QString text_;
     QFont font_;
@@ -47,6 +54,9 @@ private:
     Wrapping wrapping_ = Wrapping::Word;
     std::unique_ptr<QTextLayout> layout_;
     std::optional<float> shaped_width_;
+    float measured_width_ = UNBOUNDED;  // the width last asked for by `measure`
+    std::optional<float> min_width_;
+    float one_line_width_ = 0.0f;
     Size needed_;
 };
 

@@ -3,11 +3,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "config/paths.hpp"
 #include "desktop/app/desktop_app.hpp"
 #include "desktop/app/snapshot_load.hpp"
+#include "desktop/common/text.hpp"
 #include "platform/file_status.hpp"
+#include "session_access/preview.hpp"
+#include "session_index/rebuild.hpp"
 #include "session_index/session_index.hpp"
 #include "sql/sql_connection.hpp"
 #include "support/kivo_tree.hpp"
@@ -30,6 +35,15 @@ protected:
         if (last_sync) {
             ASSERT_TRUE(db->execute("INSERT INTO meta (key, value) VALUES ('last_sync_epoch_ms', '" + *last_sync + "')"));
         }
+    }
+
+    // Sets the stored last sync to `age_ms` before now, keeping the rows.
+    void make_index_sync_age(std::int64_t age_ms) {
+        auto db = sql::SqlConnection::open({.path = index.db_path.string()});
+        ASSERT_TRUE(db);
+        const auto t = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch()).count() - age_ms;
+        ASSERT_TRUE(db->execute("UPDATE meta SET value = '" + std::to_string(t) + "' WHERE key = 'last_sync_epoch_ms'"));
     }
 
     // The index file's modification time as milliseconds since the epoch.
@@ -139,6 +153,105 @@ TEST_F(SnapshotLoad, BootstrapHeaderCarriesTheTrimmedRouteAndProfile) {
     EXPECT_NE(header.find(R"("version":3)"), std::string::npos) << header;
     EXPECT_NE(info.find(R"("type":"session_info")"), std::string::npos) << info;
     EXPECT_NE(info.find(R"("name":"Reviewer")"), std::string::npos) << info;
+}
+
+// The rule itself: every header of every listed row read, the trimmed profile ids collected,
+// and each trimmed non-blank profile id of the context that none names.
+std::set<std::string> profiles_without_session(const std::vector<session_index::SessionIndexRow>& rows,
+                                               const DesktopContext& context) {
+    std::set<std::string> named;
+    for (const auto& row : rows) {
+        auto header = session_access::read_session_header(row.path);
+        if (header && header->agent_profile) named.insert(std::string(trim(*header->agent_profile)));
+    }
+    std::set<std::string> missing;
+    for (const auto& p : context.agent_profiles) {
+        std::string id(trim(p.id));
+        if (!id.empty() && !named.contains(id)) missing.insert(id);
+    }
+    return missing;
+}
+
+TEST_F(SnapshotLoad, BootstrapFollowsTheHeaderRuleWhereverTheNamingSessionIsListed) {
+    // Rows newest first: `named` maps a row position to the agentProfile text of its header
+    // ("!" writes a line that is no header); every other row names "filler".
+    struct Case {
+        const char* name;
+        std::size_t rows;
+        std::map<std::size_t, std::string> named;
+        std::set<std::string> expected_new;
+    };
+    const Case cases[] = {
+        {"all named by the newest rows", 40, {{0, "main"}, {1, "review"}}, {}},
+        {"one named only by the oldest of many rows", 1100, {{0, "main"}, {1099, "review"}}, {}},
+        {"padded id in the header", 40, {{0, "main"}, {39, "  review "}}, {}},
+        {"named only by an unreadable header", 1100, {{0, "main"}, {5, "!"}}, {"review"}},
+        {"named by nothing", 1100, {{0, "main"}}, {"review"}},
+        {"nothing named at all", 3, {}, {"main", "review"}},
+    };
+    const DesktopContext context = context_with({profile("main", "Main"), profile(" review", "Reviewer"),
+                                                 profile("  ", "Blank")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(tmp / "sessions");
+        const auto now = fs::file_time_type::clock::now();
+        for (std::size_t i = 0; i < c.rows; ++i) {
+            const auto it = c.named.find(i);
+            const std::string id = it == c.named.end() ? "filler" : it->second;
+            const std::string header =
+                id == "!" ? "not a header"
+                          : R"({"type":"session","version":3,"id":"s)" + std::to_string(i) +
+                                R"(","timestamp":"2026-01-01T00:00:00Z","cwd":"/w","agentProfile":")" + id + R"("})";
+            const fs::path path = tmp / "sessions" / ("s" + std::to_string(i) + ".jsonl");
+            test_support::write_file(path, header + "\n");
+            fs::last_write_time(path, now - std::chrono::seconds(10 + i));
+        }
+        ASSERT_TRUE(session_index::reindex_all(index));
+        auto rows = session_index::list_sessions(index);
+        ASSERT_TRUE(rows);
+        const std::set<std::string> rule = profiles_without_session(*rows, context);
+        EXPECT_EQ(rule, c.expected_new);
+
+        EXPECT_EQ(bootstrap_agent_sessions(*rows, context, index), !rule.empty());
+        std::set<std::string> saved;
+        for (const auto& file : session_files()) {
+            if (file.parent_path() == tmp / "sessions" && file.filename().string().starts_with("s")) continue;
+            auto header = session_access::read_session_header(file);
+            if (header && header->agent_profile) saved.insert(*header->agent_profile);
+        }
+        EXPECT_EQ(saved, rule);
+    }
+}
+
+TEST_F(SnapshotLoad, ColdStartOverAPartlyStaleIndexListsTheRowsOfAFullRebuild) {
+    const auto session_text = [](const std::string& id, const std::string& name) {
+        return R"({"type":"session","version":3,"id":")" + id +
+               R"(","timestamp":"2026-01-01T00:00:00Z","cwd":"/w","agentProfile":"main"})" "\n" +
+               R"({"type":"session_info","id":"i1","parentId":null,"timestamp":"2026-01-01T00:00:01Z","name":")" + name +
+               R"("})" "\n";
+    };
+    for (int i = 0; i < 6; ++i)
+        test_support::write_file(tmp / "sessions" / ("s" + std::to_string(i) + ".jsonl"), session_text("s" + std::to_string(i), "First"));
+    auto sources = fixed_sources(context_with({profile("main", "Main")}));
+    ASSERT_EQ(load_snapshot(sources).sessions.size(), 6u);
+
+    // After the last sync: one renamed, one gone, one new; then the sync time ages.
+    test_support::write_file(tmp / "sessions" / "s1.jsonl", session_text("s1", "Second name"));
+    fs::remove(tmp / "sessions" / "s2.jsonl");
+    test_support::write_file(tmp / "sessions" / "deep" / "s9.jsonl", session_text("s9", "New"));
+    make_index_sync_age(60'000);
+
+    const auto shown = [](const DesktopSnapshot& snapshot) {
+        std::set<std::pair<std::string, std::string>> out;
+        for (const auto& row : snapshot.sessions) out.emplace(row.path, row.title);
+        return out;
+    };
+    const auto cold = shown(load_snapshot(sources));
+    ASSERT_TRUE(session_index::reindex_all(index));
+    const auto rebuilt = shown(load_snapshot(sources));
+    EXPECT_EQ(cold, rebuilt);
+    EXPECT_EQ(cold.size(), 6u);
+    EXPECT_TRUE(cold.contains({(tmp / "sessions" / "s1.jsonl").string(), "Second name"}));
 }
 
 TEST_F(SnapshotLoad, FollowMainProfileTakesTheDefaultRoute) {

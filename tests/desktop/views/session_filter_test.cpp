@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <memory>
+
 #include "chat_fixture.hpp"
 #include "desktop/common/case_fold.hpp"
+#include "desktop/common/text.hpp"
+#include "desktop/views/state_kit.hpp"
 #include "desktop/views/session_filter.hpp"
 #include "desktop/views/session_groups.hpp"
 
@@ -138,6 +143,78 @@ TEST(SessionProfileGroups, EmptyAndProfileless) {
     const std::vector<SessionLaneGroup> legacy = {{"__all_agents__", "All profiles", "one", 2},
                                                   {"__unassigned_agent__", "Legacy", "one", 2}};
     EXPECT_EQ(session_profile_groups(app), legacy);
+}
+
+// The library's rule written out plainly: scope tests, then the lower-cased query in the title,
+// cwd, path, id or agent name, in snapshot order.
+std::vector<const SessionRow*> by_the_rule(const DesktopApp& app) {
+    const std::string_view workspace = desktop::trim(app.drafts.workspace_focus);
+    const std::string_view query = desktop::trim(app.drafts.session_filter);
+    std::vector<const SessionRow*> out;
+    for (const SessionRow& row : app.snapshot->sessions) {
+        if (!workspace.empty() && row.cwd != workspace) continue;
+        if (!agent_lane_matches(app.snapshot->context.agent_profiles, row, app.drafts.selected_agent_lane)) continue;
+        if (!query.empty()) {
+            const std::string q = fold_case(query);
+            const bool hit = fold_case(row.title).find(q) != std::string::npos ||
+                             fold_case(row.cwd).find(q) != std::string::npos ||
+                             fold_case(row.path).find(q) != std::string::npos || fold_case(row.id).find(q) != std::string::npos ||
+                             fold_case(session_agent_name(app, row)).find(q) != std::string::npos;
+            if (!hit) continue;
+        }
+        out.push_back(&row);
+    }
+    return out;
+}
+
+// The listing is kept between passes: every change of what it reads (search text, focus, lane,
+// language, a new snapshot) must give the rule's rows again, and an unchanged state the same rows.
+TEST_F(SessionFilter, KeptRowsFollowTheRuleAcrossEveryChange) {
+    struct Step {
+        const char* filter;
+        const char* focus;
+        const char* lane;
+        const char* language;
+    };
+    const Step steps[] = {
+        {"", "", "__all_agents__", ""},      {"p", "", "__all_agents__", ""},
+        {"pa", "", "__all_agents__", ""},    {"PAR", "", "__all_agents__", ""},
+        {"par", " /home/me/kivo", "", ""},   {"", "/home/me/kivo", "main", ""},
+        {"é", "", "", ""},                   {"É", "", "__unassigned_agent__", ""},
+        {"未归档", "", "", ""},              {"未归档", "", "", "zh"},
+        {"unassigned", "", "", "zh"},        {"unassigned", "", "", "en"},
+        {"operator", "", " ops", ""},        {"operator", "", "gone", ""},
+        {"s/", "", "nobody", ""},            {"s/", "", "", ""},
+        {"  ", "/home/me/other", "", ""},    {"ς", "", "", ""},
+    };
+    for (const Step& step : steps) {
+        app.drafts.session_filter = step.filter;
+        app.drafts.workspace_focus = step.focus;
+        app.drafts.selected_agent_lane = step.lane;
+        app.drafts.language_draft = step.language;
+        const std::string where = std::string(step.filter) + "|" + step.focus + "|" + step.lane + "|" + step.language;
+        EXPECT_EQ(filtered_sessions(app), by_the_rule(app)) << where;
+        EXPECT_EQ(group_sessions_by_lane(app), by_the_rule(app)) << where << " (asked again)";
+    }
+    // A new snapshot with other rows and profiles under an unchanged filter.
+    app.drafts = DesktopDrafts{};
+    app.drafts.session_filter = "kivo";
+    const auto before = titles(filtered_sessions(app));
+    DesktopSnapshot s = chat_snapshot({chat_row("/s/9.jsonl", "kivo again", "/x", "ops"), chat_row("/s/8.jsonl", "other", "/x")});
+    s.context.agent_profiles.push_back(agent_profile("ops", "Kivo team"));
+    app.snapshot = std::make_shared<const DesktopSnapshot>(std::move(s));
+    EXPECT_NE(titles(filtered_sessions(app)), before);
+    EXPECT_EQ(filtered_sessions(app), by_the_rule(app));
+    EXPECT_EQ(titles(filtered_sessions(app)), (std::vector<std::string>{"kivo again"}));
+}
+
+TEST(CaseFold, AsciiTextFoldsAsTheFullRulesDo) {
+    for (const char* text : {"", "ABC xyz 09 /_-~", "MiXeD/Path\\To.JSONL", "\t\x7f@[`{"}) {
+        std::string expected(text);
+        for (char& c : expected) c = char(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(fold_case(text), expected) << text;
+    }
+    EXPECT_EQ(fold_case("ABC É"), "abc é") << "one non-ASCII character takes the full rules";
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ TEST(PaintSurface, CapsuleRadiusIsClampedToHalfTheShorterSide) {
     EXPECT_EQ(image.pixelColor(40, 0).red(), 0);               // straight top edge
 }
 
+TEST(PaintSurface, CapsuleTallerThanOneLineTakesTheCardRadius) {
+    EXPECT_FLOAT_EQ(ui::qt::clamp_radius(999.0f, QRectF(0, 0, 300, 48)), 24.0f);  // a field: still a capsule
+    EXPECT_FLOAT_EQ(ui::qt::clamp_radius(999.0f, QRectF(0, 0, 300, 120)), 16.0f);  // a titled group
+    EXPECT_FLOAT_EQ(ui::qt::clamp_radius(999.0f, QRectF(0, 0, 20, 120)), 10.0f);  // never past half the side
+    EXPECT_FLOAT_EQ(ui::qt::clamp_radius(30.0f, QRectF(0, 0, 300, 120)), 30.0f);   // other radii as they are
+}
+
 TEST(PaintSurface, FractionalBorderIsDrawnInsideTheRect) {
     QImage image = blank(30, 30);
     {

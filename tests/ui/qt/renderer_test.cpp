@@ -3,11 +3,13 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "qt_fixture.hpp"
+#include "ui/qt/box_nodes.hpp"
 #include "ui/qt/renderer.hpp"
 #include "ui/qt/paint.hpp"
 #include "ui/qt/text_shape.hpp"
@@ -269,6 +271,72 @@ TEST_F(QtTest, ScrollOffsetSurvivesARefreshAndAnchoredAreaFollowsTheEnd) {
     area->scroll_to(QPointF(0, 10));
     h.renderer.render(list(140, true));
     EXPECT_EQ(area->offset().y(), 10);  // not at the end: stays put
+}
+
+TEST_F(QtTest, ARowThatDoesNotFitWrapsItsButtonsAndNeverSqueezesThem) {
+    Harness h;
+    h.window()->resize(260, 400);
+    auto label = [](std::string text) { return El(ui::text(std::move(text)).size(14).wrapping(ui::Wrapping::None)); };
+    auto buttons = ui::row<Msg>().spacing(8);
+    for (const char* name : {"Open shared skills", "Enable bridge", "Open workers", "Refresh"}) {
+        buttons.children.push_back(ui::button<Msg>(label(name)).on_press(Pressed{1}));
+    }
+    // A long text beside a button: it wraps between words, the button keeps its label.
+    auto beside = ui::row<Msg>(ui::text("Alpha research team with a long name").size(14),
+                               ui::button<Msg>(ui::text("Open").size(14)).on_press(Pressed{2}))
+                      .spacing(8);
+    // An input beside Send: the input shares what is left on its line.
+    auto composer = ui::row<Msg>(ui::text_input<Msg>("Message", "").on_input(typed),
+                                 ui::button<Msg>(label("Send")).on_press(Submitted{}))
+                        .spacing(8);
+    h.renderer.render(ui::column<Msg>(std::move(buttons), std::move(beside), std::move(composer)).spacing(10).width(ui::Fill));
+    auto* column = dynamic_cast<ui::qt::FlexNode*>(h.renderer.root_node());
+    ASSERT_NE(column, nullptr);
+    auto* wrapped = dynamic_cast<ui::qt::FlexNode*>(column->child_nodes()[0]);
+    std::set<int> tops;
+    for (ui::qt::Node* b : wrapped->child_nodes()) {
+        auto* text = static_cast<ui::qt::TextNode*>(static_cast<ui::qt::ButtonNode*>(b)->content());
+        const QFontMetricsF metrics(ui::qt::make_font(ui::Font::Ui, 14));
+        EXPECT_GE(text->width() + 1, metrics.horizontalAdvance(QString::fromStdString(text->props().content)))
+            << text->props().content;
+        EXPECT_LE(b->widget()->geometry().right(), 260);
+        tops.insert(b->widget()->y());
+    }
+    EXPECT_GT(tops.size(), 1u) << "wrapped onto further lines";
+    auto* pair = dynamic_cast<ui::qt::FlexNode*>(column->child_nodes()[1]);
+    auto* long_text = static_cast<ui::qt::TextNode*>(pair->child_nodes()[0]);
+    EXPECT_GT(long_text->line_count(), 1);
+    EXPECT_GE(long_text->widget()->width(), QFontMetricsF(ui::qt::make_font(ui::Font::Ui, 14)).horizontalAdvance("research"));
+    EXPECT_EQ(pair->child_nodes()[1]->widget()->y(), 0) << "the button stays on the text's line";
+    auto* send_row = dynamic_cast<ui::qt::FlexNode*>(column->child_nodes()[2]);
+    const QRect input = send_row->child_nodes()[0]->widget()->geometry();
+    const QRect send = send_row->child_nodes()[1]->widget()->geometry();
+    EXPECT_EQ(input.y(), send.y());
+    EXPECT_EQ(input.right() + 1 + 8, send.x());
+    EXPECT_EQ(send.right() + 1, 260);
+}
+
+TEST_F(QtTest, AKeyedAreaShownAgainOpensWhereItWasLeftAndContentKeepsClearOfTheBar) {
+    Harness h;
+    h.window()->resize(300, 200);
+    const auto page = [](std::string key, int rows) {
+        auto column = ui::column<Msg>().spacing(4);
+        for (int i = 0; i < rows; ++i) column.children.push_back(ui::text("row " + std::to_string(i)).size(14));
+        return ui::keyed<Msg>(std::move(key), El(ui::scrollable<Msg>(std::move(column).width(ui::Fill)).height(ui::Fill).width(ui::Fill)));
+    };
+    auto area = [&] { return dynamic_cast<ui::qt::ScrollNode*>(h.renderer.root_node()); };
+    h.renderer.render(page("one", 100));
+    ASSERT_NE(area(), nullptr);
+    EXPECT_EQ(area()->content()->widget()->width(), 300 - 10) << "clear of the 10-px bar";
+    area()->scroll_to(QPointF(0, 250));
+    h.renderer.render(page("two", 100));
+    EXPECT_EQ(area()->offset().y(), 0) << "another page opens at its top";
+    area()->scroll_to(QPointF(0, 40));
+    h.renderer.render(page("one", 100));
+    EXPECT_EQ(area()->offset().y(), 250);
+    h.renderer.render(page("two", 3));
+    EXPECT_EQ(area()->offset().y(), 0) << "clamped to the shorter content";
+    EXPECT_EQ(area()->content()->widget()->width(), 300) << "no bar, no gutter";
 }
 
 TEST_F(QtTest, TextHasItsExactLineHeightAndWraps) {

@@ -1,0 +1,126 @@
+#include "desktop/app/session_listing.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "desktop/app/desktop_app.hpp"
+#include "desktop/common/case_fold.hpp"
+#include "desktop/common/text.hpp"
+
+namespace desktop {
+namespace {
+
+void count_row(SessionLaneGroup& group, const SessionRow& row) {
+    if (group.session_count++ == 0) group.latest_title = row.title;
+}
+
+}  // namespace
+
+void SessionListing::index_snapshot(const DesktopApp& app) {
+    if (snapshot_ == app.snapshot) return;
+    snapshot_ = app.snapshot;
+    const auto& profiles = snapshot_->context.agent_profiles;
+    std::unordered_map<std::string_view, std::int32_t> first_profile;
+    for (std::size_t i = 0; i < profiles.size(); ++i) first_profile.try_emplace(profiles[i].id, std::int32_t(i));
+    folded_profile_names_.clear();
+    for (const AgentProfileSummary& p : profiles) folded_profile_names_.push_back(fold_case(p.display_name));
+    rows_.clear();
+    rows_.reserve(snapshot_->sessions.size());
+    any_unknown_profile_ = false;
+    for (const SessionRow& row : snapshot_->sessions) {
+        FoldedRow folded{fold_case(row.title), fold_case(row.cwd), fold_case(row.path), fold_case(row.id), -1};
+        if (row.agent_profile_id) {
+            auto it = first_profile.find(*row.agent_profile_id);
+            if (it != first_profile.end()) folded.profile = it->second;
+        }
+        any_unknown_profile_ = any_unknown_profile_ || folded.profile < 0;
+        rows_.push_back(std::move(folded));
+    }
+    chinese_.reset();
+    kept_valid_ = false;
+}
+
+void SessionListing::index_language(const DesktopApp& app) {
+    const bool chinese = app.is_chinese();
+    if (chinese_ == chinese) return;
+    chinese_ = chinese;
+    folded_unassigned_ = fold_case(app.localized("Unassigned", "未归档"));
+    kept_valid_ = false;
+
+    const auto& rows = snapshot_->sessions;
+    const auto& profiles = snapshot_->context.agent_profiles;
+    groups_.clear();
+    groups_.reserve(profiles.size() + 2);
+    SessionLaneGroup all{std::string(ALL_AGENTS_LANE), app.localized("All profiles", "全部角色"), std::nullopt, 0};
+    SessionLaneGroup legacy{std::string(UNASSIGNED_AGENT_LANE), app.localized("Legacy", "遗留"), std::nullopt, 0};
+    std::vector<SessionLaneGroup> by_profile;
+    by_profile.reserve(profiles.size());
+    for (const AgentProfileSummary& profile : profiles) by_profile.push_back({profile.id, profile.display_name, std::nullopt, 0});
+    // Rows are counted under every profile entry carrying their id, as a scan per profile would.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> entries;
+    for (std::size_t i = 0; i < profiles.size(); ++i) entries[profiles[i].id].push_back(i);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        count_row(all, rows[r]);
+        if (rows_[r].profile < 0) {
+            count_row(legacy, rows[r]);
+        } else {
+            for (std::size_t i : entries[profiles[std::size_t(rows_[r].profile)].id]) count_row(by_profile[i], rows[r]);
+        }
+    }
+    groups_.push_back(std::move(all));
+    for (SessionLaneGroup& group : by_profile) groups_.push_back(std::move(group));
+    if (legacy.session_count > 0) groups_.push_back(std::move(legacy));
+}
+
+const std::vector<SessionLaneGroup>& SessionListing::groups(const DesktopApp& app) {
+    index_snapshot(app);
+    index_language(app);
+    return groups_;
+}
+
+const std::vector<const SessionRow*>& SessionListing::kept(const DesktopApp& app) {
+    index_snapshot(app);
+    index_language(app);
+    const std::string_view query = trim(app.drafts.session_filter);
+    const std::string_view workspace = trim(app.drafts.workspace_focus);
+    const std::string& lane = app.drafts.selected_agent_lane;
+    if (kept_valid_ && query == query_ && workspace == workspace_ && lane == lane_) return kept_;
+    query_ = query;
+    workspace_ = workspace;
+    lane_ = lane;
+    kept_valid_ = true;
+
+    const std::string needle = query.empty() ? std::string() : fold_case(query);
+    const std::string_view trimmed_lane = trim(lane);
+    const bool every_lane = trimmed_lane.empty() || trimmed_lane == ALL_AGENTS_LANE;
+    const bool unassigned_lane = trimmed_lane == UNASSIGNED_AGENT_LANE;
+    const bool no_profiles = snapshot_->context.agent_profiles.empty();
+    const auto& rows = snapshot_->sessions;
+    kept_.clear();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const SessionRow& row = rows[r];
+        const FoldedRow& folded = rows_[r];
+        if (!workspace.empty() && row.cwd != workspace) continue;
+        if (unassigned_lane) {
+            if (!no_profiles && folded.profile >= 0) continue;
+        } else if (!every_lane && row.agent_profile_id != trimmed_lane) {
+            continue;
+        }
+        if (!needle.empty()) {
+            const std::string& agent = folded.profile >= 0 ? folded_profile_names_[std::size_t(folded.profile)] : folded_unassigned_;
+            const bool hit = folded.title.find(needle) != std::string::npos || folded.cwd.find(needle) != std::string::npos ||
+                             folded.path.find(needle) != std::string::npos || folded.id.find(needle) != std::string::npos ||
+                             agent.find(needle) != std::string::npos;
+            if (!hit) continue;
+        }
+        kept_.push_back(&row);
+    }
+    return kept_;
+}
+
+SessionListing& session_listing(const DesktopApp& app) {
+    if (!app.session_listing) app.session_listing = std::make_shared<SessionListing>();
+    return *app.session_listing;
+}
+
+}  // namespace desktop
