@@ -35,6 +35,9 @@ set(KIVO_NO_IO_SOURCES
   "^desktop/views/"
   "^desktop/app/[a-z_]*_update\\.(hpp|cpp)$"
   "^desktop/app/update\\.cpp$")
+# The window's runner glue lives beside the views but is no view: it starts the load and
+# performs the clipboard writes update asks for.
+set(KIVO_NO_IO_EXEMPT "^desktop/views/window_app\\.(hpp|cpp)$")
 set(KIVO_IO_HEADERS
   "^platform/"
   "^config/auth_(file|lock|storage)\\.hpp$"
@@ -93,6 +96,9 @@ foreach(source IN LISTS sources)
       set(no_io TRUE)
     endif()
   endforeach()
+  if(source MATCHES "${KIVO_NO_IO_EXEMPT}")
+    set(no_io FALSE)
+  endif()
   file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
