@@ -8,6 +8,7 @@ namespace desktop {
 DesktopApp::Created DesktopApp::create(std::shared_ptr<const DesktopSnapshot> snapshot,
                                        std::shared_ptr<const CredentialIndex> credentials) {
     DesktopApp app;
+    app.settings_paths = settings::SettingsPaths::current();
     app.selected_control_system = snapshot->context.active_system_id;
     app.drafts = DesktopDrafts::from_snapshot(*snapshot);
     app.snapshot = std::move(snapshot);

@@ -13,7 +13,7 @@
 #include "desktop/agent/prompt_route.hpp"
 #include "desktop/app/credential_index.hpp"
 #include "desktop/app/desktop_message.hpp"
-#include "desktop/app/system_actions.hpp"
+#include "desktop/app/settings_save.hpp"
 #include "desktop/app/task_results.hpp"
 #include "desktop/common/workspace_trust.hpp"
 #include "desktop/model/channel_binding.hpp"
@@ -207,6 +207,10 @@ struct DesktopApp {
     bool refreshing = false;
     // A save finished while a reload ran: reload once more when that one ends.
     bool reload_after_save = false;
+    // The settings save whose task runs; another save waits until it has ended.
+    std::optional<SaveSettingsTask> settings_save;
+    // Where the settings editors write.
+    settings::SettingsPaths settings_paths;
     bool session_command_in_flight = false;
     bool credential_in_flight = false;
     bool connection_test_in_flight = false;
@@ -214,8 +218,15 @@ struct DesktopApp {
     // A verification load was asked for while one ran; it starts when that one ends.
     bool verification_rerun_pending = false;
 
-    // The clipboard and the system opener; never null.
-    std::shared_ptr<const SystemActions> system = standard_system_actions();
+    // A text update asks the window to place on the clipboard (the toolkit's clipboard lives
+    // on the main thread); the window takes it after the update and answers with
+    // ClipboardWritten.
+    struct ClipboardWrite {
+        std::string text;
+        std::string success;  // the status text when the copy works
+        bool operator==(const ClipboardWrite&) const = default;
+    };
+    std::optional<ClipboardWrite> clipboard_write;
 
     // The filtered session rows and profile groups, kept until what they read changes
     // (session_listing.hpp); made on first use.

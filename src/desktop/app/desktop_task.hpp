@@ -103,10 +103,17 @@ struct WorkspaceTrustTask {
     bool operator==(const WorkspaceTrustTask&) const = default;
 };
 
+// Shows a path in the file manager (the opener may wait on a child).
+struct OpenPathTask {
+    std::string path;
+    bool operator==(const OpenPathTask&) const = default;
+};
+
 struct DesktopTask : std::variant<ReloadSnapshotTask, DelayedReloadTask, PromptTask, NewSessionTask,
                                   RenameSessionTask, SaveCredentialTask, ForgetCredentialTask,
                                   ConnectionTestTask, VerifyRecommendationTask, TranscriptTask,
-                                  WorkspaceTrustTask> {
+                                  WorkspaceTrustTask, SaveSettingsTask,
+                                  OpenPathTask> {
     using variant::variant;
     const variant& as_variant() const { return *this; }
 };
@@ -151,11 +158,16 @@ DesktopMessage run_task(const ForgetCredentialTask& task, Services& services);
 DesktopMessage run_task(const ConnectionTestTask& task, Services& services);
 DesktopMessage run_task(const VerifyRecommendationTask& task, Services& services);
 DesktopMessage run_task(const WorkspaceTrustTask& task, Services& services);
+DesktopMessage run_task(const SaveSettingsTask& task, Services& services);
+DesktopMessage run_task(const OpenPathTask& task, Services& services);
 DesktopMessage run_task(const TranscriptTask& task, Services& services);
 
 // The transcript read the last update asked for, if any; taken once, so the loop starts it
 // beside the update's own task.
 std::optional<DesktopTask> take_transcript_task(DesktopApp& app);
+
+// The clipboard write the last update asked for, if any; taken once.
+std::optional<DesktopApp::ClipboardWrite> take_clipboard_write(DesktopApp& app);
 
 struct DesktopApp::Created {
     DesktopApp app;

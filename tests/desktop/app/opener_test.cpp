@@ -138,7 +138,10 @@ TEST_F(OpenPath, TheOpenActionRunsXdgOpenFromThePathOnTheFolder) {
     fs::create_directories(folder);
 
     DesktopApp app = test_support::app_of(DesktopSnapshot{});
-    EXPECT_FALSE(app.update(desktop::OpenPath{folder.string()}));
+    const auto task = app.update(desktop::OpenPath{folder.string()});
+    ASSERT_EQ(task, DesktopTask(OpenPathTask{folder.string()}));
+    Services services;
+    EXPECT_FALSE(app.update(run(*task, services)));
     EXPECT_EQ(app.status, (StatusLine{"Opened project folder", false}));
     EXPECT_EQ(test_support::read_file(log), "xdg-open|" + folder.string() + "\n");
 }
