@@ -20,14 +20,19 @@ File& File::operator=(File&& other) noexcept {
 }
 
 std::expected<void, error::IoError> create_private_directories(const std::filesystem::path& directory) {
-    std::filesystem::path current;
-    for (const auto& part : directory) {
+    // The root is never made; on Windows a bare drive name cannot be asked about on its own.
+    std::filesystem::path current = directory.root_path();
+    for (const auto& part : directory.relative_path()) {
         current /= part;
         std::error_code ec;
         if (std::filesystem::is_directory(current, ec)) continue;
         if (!std::filesystem::create_directory(current, ec)) {
-            if (ec) return std::unexpected(error::IoError::from_error_code(ec));
-            continue;  // made meanwhile by someone else
+            // Made meanwhile by someone else.
+            std::error_code again;
+            if (ec && !std::filesystem::is_directory(current, again)) {
+                return std::unexpected(error::IoError::from_error_code(ec));
+            }
+            continue;
         }
 #ifndef _WIN32
         std::filesystem::permissions(current, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
