@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "desktop/app/snapshot_loaded_steps.hpp"
+#include "desktop/common/path_text.hpp"
 #include "desktop/model/snapshot.hpp"
-#include "platform/environment.hpp"
 
 namespace desktop {
 namespace {
@@ -34,7 +34,7 @@ std::optional<std::string> choose_session(const DesktopApp& app, const DesktopSn
 
 bool session_file_exists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::exists(platform::path_from_utf8(path), ec);
+    return std::filesystem::exists(path_of_text(path), ec);
 }
 
 }  // namespace
