@@ -28,6 +28,23 @@ set(KIVO_LAYERS
 set(KIVO_UI_MAY_INCLUDE text error json ui)
 set(KIVO_UI_QT_MAY_INCLUDE text error json ui ui/qt)
 
+# Views and update handlers do no I/O: they may not include the platform layer, the settings
+# writers, the auth store or the tasks that do it for them (matched against the path of the
+# including file and of the included header).
+set(KIVO_NO_IO_SOURCES
+  "^desktop/views/"
+  "^desktop/app/[a-z_]*_update\\.(hpp|cpp)$"
+  "^desktop/app/update\\.cpp$")
+# The window's runner glue lives beside the views but is no view: it starts the load and
+# performs the clipboard writes update asks for.
+set(KIVO_NO_IO_EXEMPT "^desktop/views/window_app\\.(hpp|cpp)$")
+set(KIVO_IO_HEADERS
+  "^platform/"
+  "^config/auth_(file|lock|storage)\\.hpp$"
+  "^config/settings_patch\\.hpp$"
+  "^desktop/settings/(agent_profiles|bridge_settings|channel_binding|defaults_save|json_object_strict|models_entry|patch_writer|security_settings|simple_editors|skill_settings|zero_config)\\.hpp$"
+  "^desktop/app/(credential_tasks|opener)\\.hpp$")
+
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
@@ -73,9 +90,25 @@ foreach(source IN LISTS sources)
     continue()
   endif()
   string(REPLACE "/" "_" from_key "${from}")
+  set(no_io FALSE)
+  foreach(pattern IN LISTS KIVO_NO_IO_SOURCES)
+    if(source MATCHES "${pattern}")
+      set(no_io TRUE)
+    endif()
+  endforeach()
+  if(source MATCHES "${KIVO_NO_IO_EXEMPT}")
+    set(no_io FALSE)
+  endif()
   file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" header "${line}")
+    if(no_io)
+      foreach(pattern IN LISTS KIVO_IO_HEADERS)
+        if(header MATCHES "${pattern}")
+          list(APPEND violations "${source}: a view or update handler must not include ${header} (work with files, locks or processes belongs in a task)")
+        endif()
+      endforeach()
+    endif()
     folder_of("${header}" to)
     if(to STREQUAL "" OR to STREQUAL from)
       continue()

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include "platform/wide_text_windows.hpp"
@@ -15,6 +16,10 @@ namespace platform {
 // is valid Unicode; nullopt when it is unset or not valid Unicode. A variable set to
 // the empty text is returned as the empty text. Reads the environment on every call.
 std::optional<std::string> env_unicode(const char* name);
+
+// The names of this process's environment variables (UTF-8; Windows' hidden "=C:" entries
+// left out), read now.
+std::vector<std::string> environment_names();
 
 // The current user's profile folder (POSIX: $HOME, else the password database;
 // Windows: FOLDERID_Profile); nullopt when the lookup fails. Nothing is cached.

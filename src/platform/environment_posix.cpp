@@ -3,6 +3,8 @@
 #include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 #include "text/utf8.hpp"
 #include "platform/environment.hpp"
 
@@ -14,6 +16,16 @@ std::optional<std::string> env_unicode(const char* name) {
     std::string text(value);
     if (!text::is_valid_utf8(text)) return std::nullopt;
     return text;
+}
+
+std::vector<std::string> environment_names() {
+    std::vector<std::string> out;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string_view entry(*e);
+        const auto eq = entry.find('=');
+        if (eq != std::string_view::npos && eq > 0) out.emplace_back(entry.substr(0, eq));
+    }
+    return out;
 }
 
 std::optional<std::filesystem::path> user_profile_dir() {

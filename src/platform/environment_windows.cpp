@@ -2,10 +2,26 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <cwchar>
+
 #include "platform/environment.hpp"
 #include "platform/wide_text_windows.hpp"
 
 namespace platform {
+
+std::vector<std::string> environment_names() {
+    std::vector<std::string> out;
+    if (wchar_t* block = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* p = block; *p != L'\0'; p += std::wcslen(p) + 1) {
+            const std::wstring_view entry(p);
+            const auto eq = entry.find(L'=', 1);
+            if (eq == std::wstring_view::npos || entry.front() == L'=') continue;
+            out.push_back(windows::utf8_from_wide_lossy(entry.substr(0, eq)));
+        }
+        ::FreeEnvironmentStringsW(block);
+    }
+    return out;
+}
 
 std::optional<std::string> env_unicode(const char* name) {
     const std::wstring wide_name(name, name + std::char_traits<char>::length(name));

@@ -19,6 +19,33 @@ File& File::operator=(File&& other) noexcept {
     return *this;
 }
 
+std::expected<void, error::IoError> create_private_directories(const std::filesystem::path& directory) {
+    std::filesystem::path current;
+    for (const auto& part : directory) {
+        current /= part;
+        std::error_code ec;
+        if (std::filesystem::is_directory(current, ec)) continue;
+        if (!std::filesystem::create_directory(current, ec)) {
+            if (ec) return std::unexpected(error::IoError::from_error_code(ec));
+            continue;  // made meanwhile by someone else
+        }
+#ifndef _WIN32
+        std::filesystem::permissions(current, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
+                                     ec);
+        if (ec) return std::unexpected(error::IoError::from_error_code(ec));
+#endif
+    }
+    return {};
+}
+
+std::expected<void, error::IoError> create_private_file(const std::filesystem::path& path) {
+    auto made = File::open(path, OpenMode::CreateNew, 0600);
+    std::error_code ec;
+    // Already there (a link included): whoever opens it next judges it.
+    if (!made && !std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return std::unexpected(made.error());
+    return {};
+}
+
 error::IoError not_regular_file_error(const std::filesystem::path& path) {
     return error::IoError::described(fmt::format("not a regular file: {}", platform::path_to_utf8(path))).at(path);
 }

@@ -89,6 +89,15 @@ std::expected<void, error::IoError> check_regular_or_absent(const std::filesyste
 // The refusal of a path that is not a regular file.
 error::IoError not_regular_file_error(const std::filesystem::path& path);
 
+// Creates `directory` and the missing folders above it; each folder made here is private to
+// the user (0700 on POSIX; inherited permissions on Windows). Existing folders are left as
+// they are.
+std::expected<void, error::IoError> create_private_directories(const std::filesystem::path& directory);
+
+// Creates `path` as an empty file private to the user (0600 on POSIX) when nothing is there;
+// an existing file is left as it is. For files another library creates itself (SQLite).
+std::expected<void, error::IoError> create_private_file(const std::filesystem::path& path);
+
 // The whole content of a file.
 std::expected<std::string, error::IoError> read_file(const std::filesystem::path& path);
 

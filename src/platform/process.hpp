@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -168,15 +170,26 @@ struct CapturedRun {
     std::string stdout_bytes;
     std::string stderr_bytes;
     bool timed_out = false;
+    // Output past the keep limit was read and dropped.
+    bool truncated = false;
 };
+
+// Appends to `into` what fits under `keep` bytes; reports whether anything was dropped.
+inline bool append_kept(std::string& into, const char* data, std::size_t size, std::size_t keep) {
+    const std::size_t room = into.size() < keep ? keep - into.size() : 0;
+    into.append(data, std::min(size, room));
+    return size > room;
+}
 
 // Runs `spec` to its end, writing `input` to its standard input (then closing it) and
 // reading its standard output and error while it runs (streams requested as Pipe; the
 // others stay as requested). When `limit` passes first, the child is killed and reaped and
 // the result has `timed_out` set with what was read so far; a grandchild that keeps a
-// pipe open cannot hold the call past the limit. Fails only when the child cannot be
+// pipe open cannot hold the call past the limit. Of each stream at most `keep` bytes are
+// kept (the rest is read and dropped, `truncated` set). Fails only when the child cannot be
 // started or a pipe fails.
 std::expected<CapturedRun, error::IoError> run_captured(const ProcessSpec& spec, std::string_view input,
-                                                 std::chrono::milliseconds limit);
+                                                 std::chrono::milliseconds limit,
+                                                 std::size_t keep = std::numeric_limits<std::size_t>::max());
 
 }  // namespace platform

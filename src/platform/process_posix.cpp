@@ -287,6 +287,7 @@ struct CaptureLoop {
     int err = -1;
     std::string_view input;
     CapturedRun* run = nullptr;
+    std::size_t keep = std::numeric_limits<std::size_t>::max();
 
     bool open() const { return in >= 0 || out >= 0 || err >= 0; }
 
@@ -295,7 +296,7 @@ struct CaptureLoop {
         for (;;) {
             const auto n = ::read(fd, buffer, sizeof buffer);
             if (n > 0) {
-                into.append(buffer, static_cast<std::size_t>(n));
+                if (append_kept(into, buffer, static_cast<std::size_t>(n), keep)) run->truncated = true;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
@@ -352,7 +353,7 @@ struct CaptureLoop {
 }  // namespace
 
 std::expected<CapturedRun, error::IoError> run_captured(const ProcessSpec& spec, std::string_view input,
-                                                 std::chrono::milliseconds limit) {
+                                                 std::chrono::milliseconds limit, std::size_t keep) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + limit;
     auto child = Process::spawn(spec);
@@ -360,6 +361,7 @@ std::expected<CapturedRun, error::IoError> run_captured(const ProcessSpec& spec,
     CapturedRun run;
     CaptureLoop loop;
     loop.run = &run;
+    loop.keep = keep;
     loop.input = input;
     loop.in = static_cast<int>(child->take_stdin().release());
     loop.out = static_cast<int>(child->take_stdout().release());

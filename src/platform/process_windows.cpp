@@ -296,6 +296,8 @@ struct PumpJob {
     HANDLE pipe = nullptr;
     std::string* output = nullptr;  // reading job
     std::string_view input;         // writing job
+    std::size_t keep = std::numeric_limits<std::size_t>::max();
+    bool truncated = false;
 };
 
 DWORD WINAPI pump(void* arg) {
@@ -313,7 +315,8 @@ DWORD WINAPI pump(void* arg) {
     }
     char buffer[16384];
     DWORD got = 0;
-    while (::ReadFile(job->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) job->output->append(buffer, got);
+    while (::ReadFile(job->pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        if (append_kept(*job->output, buffer, got, job->keep)) job->truncated = true;
     return 0;
 }
 
@@ -326,9 +329,10 @@ public:
         finish(0);
         for (auto& job : jobs_) close_handle(job.pipe);
     }
-    void start(HANDLE pipe, std::string* output, std::string_view input) {
+    void start(HANDLE pipe, std::string* output, std::string_view input,
+               std::size_t keep = std::numeric_limits<std::size_t>::max()) {
         if (pipe == nullptr) return;
-        jobs_[count_] = PumpJob{pipe, output, input};
+        jobs_[count_] = PumpJob{pipe, output, input, keep};
         threads_[count_] = ::CreateThread(nullptr, 0, pump, &jobs_[count_], 0, nullptr);
         if (threads_[count_] == nullptr) {
             close_handle(pipe);
@@ -336,6 +340,9 @@ public:
             return;
         }
         ++count_;
+    }
+    bool truncated() const {
+        return std::any_of(std::begin(jobs_), std::end(jobs_), [](const PumpJob& j) { return j.truncated; });
     }
     void finish(DWORD grace_ms) {
         for (int i = 0; i < count_; ++i) {
@@ -357,7 +364,7 @@ private:
 }  // namespace
 
 std::expected<CapturedRun, error::IoError> run_captured(const ProcessSpec& spec, std::string_view input,
-                                                 std::chrono::milliseconds limit) {
+                                                 std::chrono::milliseconds limit, std::size_t keep) {
     auto child = Process::spawn(spec);
     if (!child) return std::unexpected(child.error());
     CapturedRun run;
@@ -369,8 +376,8 @@ std::expected<CapturedRun, error::IoError> run_captured(const ProcessSpec& spec,
         in = nullptr;
     }
     pumps.start(in, nullptr, input);
-    pumps.start(as_handle(child->take_stdout().release()), &run.stdout_bytes, {});
-    pumps.start(as_handle(child->take_stderr().release()), &run.stderr_bytes, {});
+    pumps.start(as_handle(child->take_stdout().release()), &run.stdout_bytes, {}, keep);
+    pumps.start(as_handle(child->take_stderr().release()), &run.stderr_bytes, {}, keep);
     const auto ms = static_cast<DWORD>(std::clamp<std::int64_t>(limit.count(), 0, INFINITE - 1));
     const DWORD r = ::WaitForSingleObject(handle_of(child->native_handle()), ms);
     if (r == WAIT_TIMEOUT) {
@@ -378,12 +385,14 @@ std::expected<CapturedRun, error::IoError> run_captured(const ProcessSpec& spec,
         (void)child->wait();
         pumps.finish(0);
         run.timed_out = true;
+        run.truncated = pumps.truncated();
         return run;
     }
     auto status = child->wait();
     pumps.finish(100);
     if (!status) return std::unexpected(status.error());
     run.status = *status;
+    run.truncated = pumps.truncated();
     return run;
 }
 

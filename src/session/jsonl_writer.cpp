@@ -124,7 +124,7 @@ error::Result<DiskMark> write_jsonl_file(const JsonlRewrite& job, const IndexUpd
     platform::remove_stale_temps(job.path, kStaleTempAge);
     // The new file takes the old one's permissions: a rewrite must not open an
     // owner-only session to other users.
-    auto file = platform::AtomicFile::create(job.path, {.keep_target_permissions = true});
+    auto file = platform::AtomicFile::create(job.path, {.mode_bits = 0600, .keep_target_permissions = true});
     if (!file) return error::fail(error::Error::io(file.error()));
 
     std::string buffer;

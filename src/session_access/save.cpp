@@ -1,3 +1,4 @@
+#include "platform/file.hpp"
 #include "session_access/save.hpp"
 
 #include <algorithm>
@@ -76,9 +77,7 @@ error::Result<void> name_new_file(session::Session& s, const SaveOptions& option
         if (ec) return error::fail(error::from_error_code(ec, {}));
     }
     const auto dir = sessions_dir_of(s) / platform::path_from_utf8(session_dir_name(platform::path_to_utf8(cwd)));
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return error::fail(error::from_error_code(ec, dir));
+    if (auto made = platform::create_private_directories(dir); !made) return error::fail(error::Error::io(made.error()));
     s.path = dir / platform::path_from_utf8(session_file_name(options.clock(), s.header.id, sqlite ? "sqlite" : "jsonl"));
     return {};
 }

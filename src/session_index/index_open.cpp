@@ -1,3 +1,4 @@
+#include "platform/file.hpp"
 #include "session_index/index_open.hpp"
 #include "platform/environment.hpp"
 
@@ -17,9 +18,8 @@ constexpr std::uint32_t kBusyTimeoutMs = 5000;
 
 error::Result<void> create_sessions_dir(const std::filesystem::path& dir) {
     if (dir.empty()) return {};
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return error::fail(error::from_error_code(ec, dir));
+    // The sessions folder holds the user's conversations: folders made here are private.
+    if (auto made = platform::create_private_directories(dir); !made) return error::fail(error::Error::io(made.error()));
     return {};
 }
 
@@ -48,12 +48,14 @@ error::Error pragma_foreign_keys_error(const error::SqlError& e) { return step_e
 
 error::Result<OpenIndex> open_index(const SessionIndex& index) {
     if (auto made = create_sessions_dir(index.sessions_dir()); !made) return error::fail(made.error());
-    auto file = platform::File::open(index.lock_path, platform::OpenMode::CreateOrOpen);
+    auto file = platform::File::open(index.lock_path, platform::OpenMode::CreateOrOpen, 0600);
     if (!file) return error::fail(error::Error::io(file.error()));
     auto lock = lock_index_file(std::move(*file), index.lock_wait);
     if (!lock) return error::fail(lock.error());
 
     if (auto r = platform::check_regular_or_absent(index.db_path); !r) return error::fail(error::Error::io(r.error()));
+    // SQLite would create it (and its journal, which takes its mode) readable by everyone.
+    if (auto r = platform::create_private_file(index.db_path); !r) return error::fail(error::Error::io(r.error()));
     sql::SqlConnectOptions options;
     options.path = platform::path_to_utf8(index.db_path);
     options.read_write = true;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/file.hpp"
 #include "session_sqlite/session_file.hpp"
 #include "session_sqlite/session_file_connection.hpp"
 #include "session_sqlite/session_file_sql.hpp"
@@ -124,9 +125,8 @@ error::Result<sql::SqlTransaction> begin(sql::SqlConnection& db) {
 error::Result<void> create_parent(const std::filesystem::path& path) {
     auto parent = path.parent_path();
     if (parent.empty()) return {};
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) return error::fail(error::from_error_code(ec, parent));
+    if (auto made = platform::create_private_directories(parent); !made)
+        return error::fail(error::Error::io(made.error()));
     return {};
 }
 

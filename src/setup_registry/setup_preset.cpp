@@ -53,7 +53,11 @@ const std::vector<SetupPreset>& presets() {
 
 const SetupPreset* find_setup_preset(std::string_view provider) {
     const auto* entry = config::lookup(provider);
-    const auto key = normalized(entry ? entry->id : provider);
+    return find_setup_preset_for_id(entry ? entry->id : provider);
+}
+
+const SetupPreset* find_setup_preset_for_id(std::string_view catalogue_id) {
+    const auto key = normalized(catalogue_id);
     for (const auto& preset : presets())
         if (preset.first_wow && names_preset(preset, key)) return &preset;
     return nullptr;

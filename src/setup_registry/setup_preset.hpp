@@ -53,6 +53,8 @@ const std::vector<SetupPreset>& presets();
 // aliases equals the name, after the provider catalogue has replaced a name it knows
 // by its id; trimmed and ASCII case ignored. Null when none.
 const SetupPreset* find_setup_preset(std::string_view provider);
+// As find_setup_preset for a name already resolved to its catalogue id (or a custom name).
+const SetupPreset* find_setup_preset_for_id(std::string_view catalogue_id);
 
 // The preset whose id equals `id` trimmed and ignoring ASCII case, over all presets.
 const SetupPreset* find_preset_by_id(std::string_view id);

@@ -1,4 +1,5 @@
 #include "workspace/artifact_library.hpp"
+#include "workspace/workspace_dirs.hpp"
 
 #include <fmt/format.h>
 
@@ -41,6 +42,9 @@ error::Result<std::filesystem::path> write_artifact(const std::filesystem::path&
     if (!folder || !workspace::is_plain_name(record.id))
         return error::fail(error::Error::validation(fmt::format(
             "save artifact {}: the system id `{}` or record id is not a plain name", record.id, record.system_id)));
+    // A linked folder is refused; any other failure to create it is reported as the I/O error.
+    if (auto made = workspace::make_workspace_dirs(*folder); !made && made.error().ends_with(WRITE_THROUGH_LINK))
+        return error::fail(error::Error::validation(fmt::format("save artifact {}: {}", record.id, made.error())));
     std::error_code ec;
     std::filesystem::create_directories(*folder, ec);
     if (ec) return error::fail(error::from_error_code(ec, *folder));

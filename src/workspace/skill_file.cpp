@@ -13,6 +13,7 @@ namespace workspace {
 namespace {
 
 constexpr std::size_t kMaxDescriptionChars = 1024;
+constexpr std::uintmax_t kMaxSkillFileBytes = 256 * 1024;
 constexpr std::size_t kMaxNameChars = 64;
 
 // The last component of `dir` as text; empty for "/", ".", ".." and names that are not
@@ -55,6 +56,12 @@ SkillFileResult load_skill_file(const std::filesystem::path& path, std::string_v
         out.diagnostics.push_back(
             SkillDiagnostic{std::move(message), path, std::nullopt, SkillDiagnosticKind::Warning});
     };
+    // No real skill file comes near this; a bigger one is not read at all.
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxSkillFileBytes) {
+        warn(fmt::format("skill file is larger than {} KiB; skipped", kMaxSkillFileBytes / 1024));
+        return out;
+    }
     const auto text = workspace::read_text_file(path);
     if (!text) {
         warn("failed to parse skill file");

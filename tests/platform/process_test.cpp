@@ -42,6 +42,16 @@ TEST(Process, OutputLargerThanAPipeBufferIsReadWhileTheChildRuns) {
     EXPECT_TRUE(run->status && run->status->success());
 }
 
+TEST(Process, OnlyTheKeptPartOfALongOutputIsHeld) {
+    auto run = platform::run_captured(shell("head -c 4194304 /dev/zero; printf tail >&2"), {}, 5s, 1000);
+    ASSERT_TRUE(run);
+    ASSERT_TRUE(run->status);
+    EXPECT_TRUE(run->status->success());  // the rest was read, so the child was never stuck
+    EXPECT_EQ(run->stdout_bytes.size(), 1000u);
+    EXPECT_EQ(run->stderr_bytes, "tail");
+    EXPECT_TRUE(run->truncated);
+}
+
 TEST(Process, InputIsWrittenThenClosed) {
     ProcessSpec spec = platform::command("cat");
     spec.stdin_mode = Stdio::Pipe;

@@ -122,6 +122,25 @@ TEST_F(ArtifactLibrary, WriterPlacesTheExactBytesAndReplacesWhole) {
         1);
 }
 
+TEST_F(ArtifactLibrary, WriterNeverWritesThroughALinkedFolder) {
+    const auto outside = tmp / "outside";
+    std::filesystem::create_directories(outside);
+    Artifact a;
+    a.id = "desktop_task_1";
+    a.system_id = "sys_w";
+    for (const auto& linked : {library() / "sys_w", kivo()}) {
+        std::filesystem::remove_all(kivo());
+        std::filesystem::create_directories(linked.parent_path());
+        std::error_code ec;
+        std::filesystem::create_directory_symlink(outside, linked, ec);
+        if (ec) GTEST_SKIP() << "links cannot be made here";
+        auto r = write_artifact(library(), a);
+        ASSERT_FALSE(r) << linked;
+        EXPECT_NE(r.error().display().find(" is a link"), std::string::npos) << r.error().display();
+        EXPECT_TRUE(std::filesystem::is_empty(outside)) << linked;
+    }
+}
+
 TEST_F(ArtifactLibrary, WriterRefusesHostileIdsAndWritesNothing) {
     Artifact a;
     a.task_summary = "t";

@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,18 +65,69 @@ TEST_F(SkillDiscovery, MissingOrPlainRootsGiveNothing) {
 }
 
 TEST_F(SkillDiscovery, LinkedFoldersAreWalkedOnceAndCyclesEnd) {
-    skill("real/one/SKILL.md", "one");
-    fs::create_directories(tmp / "root");
-    KIVO_LINK_OR_SKIP(tmp / "real", tmp / "root" / "link1");
-    KIVO_LINK_OR_SKIP(tmp / "real", tmp / "root" / "link2");
-    KIVO_LINK_OR_SKIP(tmp / "root", tmp / "real" / "back");  // a cycle
-    KIVO_LINK_OR_SKIP(tmp / "nowhere", tmp / "root" / "broken.md");
-    KIVO_LINK_OR_SKIP(tmp / "real" / "one" / "SKILL.md", tmp / "root" / "linked.md");
+    skill("root/real/one/SKILL.md", "one");
+    KIVO_LINK_OR_SKIP(tmp / "root" / "real", tmp / "root" / "link1");
+    KIVO_LINK_OR_SKIP(tmp / "root" / "real", tmp / "root" / "link2");
+    KIVO_LINK_OR_SKIP(tmp / "root", tmp / "root" / "real" / "back");  // a cycle
+    KIVO_LINK_OR_SKIP(tmp / "root" / "nowhere", tmp / "root" / "broken.md");
+    KIVO_LINK_OR_SKIP(tmp / "root" / "real" / "one" / "SKILL.md", tmp / "root" / "linked.md");
 
     auto r = load_skills_from_dir(tmp / "root", "path");
     EXPECT_EQ(relative_paths(r.skills), (std::vector<std::string>{"root/linked.md", "root/link1/one/SKILL.md"}));
     ASSERT_EQ(r.diagnostics.size(), 1u);  // the linked file sits in "root" but is named "one"
     EXPECT_EQ(r.diagnostics[0].message, "name \"one\" does not match parent directory \"root\"");
+}
+
+TEST_F(SkillDiscovery, AHostileFolderStaysCheapAndSaysWhatWasSkipped) {
+    // The catalogue of a cloned repository links to the whole disk and to a file outside.
+    skill(".kivo/skills/kept/SKILL.md", "kept");
+    KIVO_LINK_OR_SKIP(fs::path("/"), kivo() / "skills" / "root");
+    skill("outside/SKILL.md", "outside");
+    KIVO_LINK_OR_SKIP(tmp / "outside", kivo() / "skills" / "away");
+    KIVO_LINK_OR_SKIP(tmp / "outside" / "SKILL.md", kivo() / "skills" / "away.md");
+    // A sparse skill file far beyond any real one.
+    fs::create_directories(kivo() / "skills" / "huge");
+    std::ofstream(kivo() / "skills" / "huge" / "SKILL.md", std::ios::binary).close();
+    fs::resize_file(kivo() / "skills" / "huge" / "SKILL.md", std::uintmax_t(1) << 30);
+    // A file at the limit is still read (and judged on its content).
+    test_support::write_file(kivo() / "skills" / "edge" / "SKILL.md",
+                             skill_text("edge") + std::string(256 * 1024 - skill_text("edge").size(), '\n'));
+
+    const auto started = std::chrono::steady_clock::now();
+    auto r = load_skills_from_dir(kivo() / "skills", "project");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(relative_paths(r.skills),
+              (std::vector<std::string>{".kivo/skills/edge/SKILL.md", ".kivo/skills/kept/SKILL.md"}));
+    std::vector<std::pair<std::string, std::string>> diagnostics;
+    for (const auto& d : r.diagnostics)
+        diagnostics.emplace_back(d.path.lexically_relative(tmp.path()).generic_string(), d.message);
+    EXPECT_EQ(diagnostics, (std::vector<std::pair<std::string, std::string>>{
+                               {".kivo/skills/away", "link leads outside the skill folder; skipped"},
+                               {".kivo/skills/away.md", "link leads outside the skill folder; skipped"},
+                               {".kivo/skills/root", "link leads outside the skill folder; skipped"},
+                               {".kivo/skills/huge/SKILL.md", "skill file is larger than 256 KiB; skipped"},
+                           }));
+}
+
+TEST_F(SkillDiscovery, DepthAndEntryCountAreBounded) {
+    fs::path deep = tmp / "deep";
+    for (int i = 0; i < 18; ++i) deep /= "d";
+    test_support::write_file(deep / "SKILL.md", skill_text("d"));
+    skill("deep/d/SKILL.md", "d");
+    auto r = load_skills_from_dir(tmp / "deep", "path");
+    EXPECT_EQ(relative_paths(r.skills), (std::vector<std::string>{"deep/d/SKILL.md"}));
+    ASSERT_EQ(r.diagnostics.size(), 1u);
+    EXPECT_EQ(r.diagnostics[0].message, "folder is nested deeper than 16 levels; skipped");
+
+    // 20,000 entries are looked at in all; the walk says where it stopped.
+    for (int i = 0; i < 3; ++i) {
+        const fs::path folder = tmp / "wide" / fmt::format("f{}", i);
+        fs::create_directories(folder);
+        for (int j = 0; j < 7000; ++j) std::ofstream(folder / fmt::format("{:05}.txt", j));
+    }
+    auto wide = load_skills_from_dir(tmp / "wide", "path");
+    ASSERT_FALSE(wide.diagnostics.empty());
+    EXPECT_EQ(wide.diagnostics.back().message, "skill folder has more than 20000 entries; the rest was skipped");
 }
 
 TEST_F(SkillDiscovery, DiagnosticsOfTheWalkKeepFileOrder) {
@@ -97,8 +150,8 @@ TEST_F(SkillDiscovery, CatalogueOverProjectUserAndPathRoots) {
     skill("agent/skills/zeta/SKILL.md", "zeta");
     skill("extra/alpha/SKILL.md", "alpha");
     test_support::write_file(tmp / "extra/broken/SKILL.md", "---\nname: broken\n---\n");
-    KIVO_LINK_OR_SKIP(tmp / "agent/skills/deploy", tmp / "extra/deploy");  // the loser again
-    KIVO_LINK_OR_SKIP(tmp / ".kivo/skills/review", tmp / "extra/review");  // a kept file again
+    KIVO_LINK_OR_SKIP(tmp / "agent/skills/deploy", tmp / "extra/deploy");  // leaves the root
+    KIVO_LINK_OR_SKIP(tmp / ".kivo/skills/review", tmp / "extra/review");  // leaves the root
 
     MergeState state;
     add_skills_dedup(load_skills_from_dir(kivo() / "skills", "project"), state);
@@ -117,22 +170,23 @@ TEST_F(SkillDiscovery, CatalogueOverProjectUserAndPathRoots) {
     EXPECT_EQ(sources, (std::vector<std::string>{"path", "project", "project", "user"}));
     EXPECT_EQ(catalog.skills[1].file_path, kivo() / "skills/deploy/SKILL.md");
 
-    ASSERT_EQ(catalog.diagnostics.size(), 4u);
-    EXPECT_EQ(catalog.diagnostics[0].message, "description is required");  // from the walk of extra
-    EXPECT_EQ(catalog.diagnostics[1].message, "description is required");  // from the direct file
-    EXPECT_EQ(catalog.diagnostics[1].path, tmp / "extra/broken/SKILL.md");
-    for (std::size_t i : {2u, 3u}) {
-        const auto& c = catalog.diagnostics[i];
-        EXPECT_EQ(c.message, "name \"deploy\" collision");
-        EXPECT_EQ(c.kind, SkillDiagnosticKind::Collision);
-        ASSERT_TRUE(c.collision);
-        EXPECT_EQ(c.collision->resource_type, "skill");
-        EXPECT_EQ(c.collision->name, "deploy");
-        EXPECT_EQ(c.collision->winner_path, kivo() / "skills/deploy/SKILL.md");
-        EXPECT_EQ(c.collision->loser_path, c.path);
-    }
-    EXPECT_EQ(catalog.diagnostics[2].path, tmp / "agent/skills/deploy/SKILL.md");
-    EXPECT_EQ(catalog.diagnostics[3].path, tmp / "extra/deploy/SKILL.md");  // reported again via the later root
+    // The links of the path root lead into other roots, outside it: skipped and said so.
+    ASSERT_EQ(catalog.diagnostics.size(), 5u);
+    EXPECT_EQ(catalog.diagnostics[0].message, "link leads outside the skill folder; skipped");
+    EXPECT_EQ(catalog.diagnostics[0].path, tmp / "extra/deploy");
+    EXPECT_EQ(catalog.diagnostics[1].path, tmp / "extra/review");
+    EXPECT_EQ(catalog.diagnostics[2].message, "description is required");  // from the walk of extra
+    EXPECT_EQ(catalog.diagnostics[3].message, "description is required");  // from the direct file
+    EXPECT_EQ(catalog.diagnostics[3].path, tmp / "extra/broken/SKILL.md");
+    const auto& c = catalog.diagnostics[4];
+    EXPECT_EQ(c.message, "name \"deploy\" collision");
+    EXPECT_EQ(c.kind, SkillDiagnosticKind::Collision);
+    ASSERT_TRUE(c.collision);
+    EXPECT_EQ(c.collision->resource_type, "skill");
+    EXPECT_EQ(c.collision->name, "deploy");
+    EXPECT_EQ(c.collision->winner_path, kivo() / "skills/deploy/SKILL.md");
+    EXPECT_EQ(c.collision->loser_path, tmp / "agent/skills/deploy/SKILL.md");
+    EXPECT_EQ(c.path, c.collision->loser_path);
 }
 
 TEST_F(SkillDiscovery, RootFilesWithoutNamesCollideOnTheRootName) {

@@ -2,7 +2,8 @@
 
 // Where the agent executable is looked for: beside the desktop's own executable, in a
 // bundle's Resources/bin, one folder up, and in the workspace's target/debug and
-// target/release, in that order.
+// target/release, in that order. A workspace's own build is used only when the user
+// trusted the workspace and the file is unchanged since (desktop/common/workspace_trust).
 
 #include <expected>
 #include <filesystem>
@@ -28,12 +29,29 @@ public:
         return copy;
     }
 
+    // The same search with the trust decisions read from `store` (else from the agent
+    // directory's store).
+    AgentLocator with_trust_store(std::filesystem::path store) const {
+        AgentLocator copy = *this;
+        copy.trust_store_ = std::move(store);
+        return copy;
+    }
+
     // The ten candidates in order (four fewer when the executable's folder has no parent).
     static std::vector<std::filesystem::path> candidates(const std::filesystem::path& desktop_executable,
                                                          const std::filesystem::path& workspace);
 
-    // The first candidate that is a regular file (links followed). Errors:
-    // "Failed to resolve current executable: {}", "Unable to locate the bundled kivo binary".
+    struct Located {
+        std::filesystem::path program;
+        bool from_workspace = false;  // one of the workspace's target/* builds
+        bool operator==(const Located&) const = default;
+    };
+
+    // The first candidate that is a regular file (links followed); a workspace build only
+    // when trusted and unchanged. Errors: "Failed to resolve current executable: {}",
+    // "Unable to locate the bundled kivo binary", the latter followed by ": " and why a
+    // workspace build was passed over.
+    std::expected<Located, std::string> locate_agent() const;
     std::expected<std::filesystem::path, std::string> locate() const;
 
     bool operator==(const AgentLocator&) const = default;
@@ -41,6 +59,7 @@ public:
 private:
     std::optional<std::filesystem::path> desktop_executable_;
     std::optional<std::filesystem::path> workspace_;
+    std::optional<std::filesystem::path> trust_store_;
 };
 
 }  // namespace desktop::agent

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "desktop/common/workspace_trust.hpp"
 #include "platform/thread.hpp"
 #include "platform/environment.hpp"
 
@@ -41,14 +42,16 @@ std::expected<LaunchPlan, std::string> launch_plan(std::filesystem::path program
 std::expected<AgentChild, std::string> spawn_agent(const AgentLocator& locator,
                                                    const std::optional<std::string>& session_path,
                                                    const std::optional<PromptRoute>& route) {
-    auto program = locator.locate();
-    if (!program) return std::unexpected(std::move(program.error()));
-    auto plan = launch_plan(std::move(*program), session_path, route);
+    auto located = locator.locate_agent();
+    if (!located) return std::unexpected(std::move(located.error()));
+    auto plan = launch_plan(std::move(located->program), session_path, route);
     if (!plan) return std::unexpected(std::move(plan.error()));
 
     platform::ProcessSpec spec;
     spec.program = plan->program;
     spec.args = plan->args;
+    // A workspace's own build never sees the provider keys of the desktop's environment.
+    if (located->from_workspace) spec.env = desktop::reduced_environment();
     if (plan->active_profile) spec.env.emplace_back(kActiveProfileVariable, *plan->active_profile);
     spec.stdin_mode = platform::Stdio::Pipe;
     spec.stdout_mode = platform::Stdio::Pipe;

@@ -1,10 +1,9 @@
 // The agent profile and channel binding editors.
 #include "desktop/app/editor_update.hpp"
 #include "desktop/app/settings_drafts.hpp"
-#include "desktop/app/settings_outcome.hpp"
+#include "desktop/app/settings_save_update.hpp"
+#include "desktop/app/composer_update.hpp"
 #include "desktop/model/snapshot.hpp"
-#include "desktop/settings/agent_profiles.hpp"
-#include "desktop/settings/channel_binding.hpp"
 
 namespace desktop {
 namespace {
@@ -49,27 +48,15 @@ UpdateResult handle(DesktopApp& app, UpdateCustomAgentId m) {
 }
 
 UpdateResult handle(DesktopApp& app, SaveAgentProfile) {
-    return outcome_handling(
-        app, settings::save_agent_profile(settings::SettingsPaths::current(), context(app).agent_profiles,
-                                          agent_editor_drafts(app.drafts)));
+    return start_save(app, AgentProfileWrite{context(app).agent_profiles, agent_editor_drafts(app.drafts)});
 }
 
 UpdateResult handle(DesktopApp& app, CreateAgentProfile) {
-    auto created = settings::create_agent_profile(settings::SettingsPaths::current(), context(app).agent_profiles,
-                                                  agent_editor_drafts(app.drafts));
-    if (!created) {
-        show_error(app, std::move(created.error()));
-        return std::nullopt;
-    }
-    app.drafts.agent_profile_id = std::move(created->id);
-    show_text(app, std::move(created->text));
-    return reload_after_save(app);
+    return start_save(app, AgentProfileCreate{context(app).agent_profiles, agent_editor_drafts(app.drafts)});
 }
 
 UpdateResult handle(DesktopApp& app, ResetAgentProfile) {
-    return outcome_handling(
-        app, settings::reset_agent_profile(settings::SettingsPaths::current(), context(app).agent_profiles,
-                                           app.drafts.agent_profile_id));
+    return start_save(app, AgentProfileReset{context(app).agent_profiles, app.drafts.agent_profile_id});
 }
 
 UpdateResult handle(DesktopApp& app, ToggleChannelEnabled m) {
@@ -92,9 +79,7 @@ UpdateResult handle(DesktopApp& app, ToggleChannelField m) {
 }
 
 UpdateResult handle(DesktopApp& app, SaveChannelBinding) {
-    return outcome_handling(
-        app, settings::save_channel_binding(settings::SettingsPaths::current(), context(app).channel_bindings,
-                                            channel_editor_drafts(app.drafts)));
+    return start_save(app, ChannelBindingWrite{context(app).channel_bindings, channel_editor_drafts(app.drafts)});
 }
 
 UpdateResult handle(DesktopApp& app, ResetChannelBinding) {

@@ -8,6 +8,7 @@ namespace desktop {
 DesktopApp::Created DesktopApp::create(std::shared_ptr<const DesktopSnapshot> snapshot,
                                        std::shared_ptr<const CredentialIndex> credentials) {
     DesktopApp app;
+    app.settings_paths = settings::SettingsPaths::current();
     app.selected_control_system = snapshot->context.active_system_id;
     app.drafts = DesktopDrafts::from_snapshot(*snapshot);
     app.snapshot = std::move(snapshot);
@@ -15,7 +16,8 @@ DesktopApp::Created DesktopApp::create(std::shared_ptr<const DesktopSnapshot> sn
     app.normalize_control_system();
     app.refresh_transcript();
     std::string cwd = app.snapshot->context.cwd;
-    return Created{std::move(app), VerifyRecommendationTask{std::move(cwd)}};
+    // Nothing from the workspace runs before its trust is known.
+    return Created{std::move(app), WorkspaceTrustTask{std::move(cwd)}};
 }
 
 }  // namespace desktop

@@ -13,8 +13,9 @@
 #include "desktop/agent/prompt_route.hpp"
 #include "desktop/app/credential_index.hpp"
 #include "desktop/app/desktop_message.hpp"
-#include "desktop/app/system_actions.hpp"
+#include "desktop/app/settings_save.hpp"
 #include "desktop/app/task_results.hpp"
+#include "desktop/common/workspace_trust.hpp"
 #include "desktop/model/channel_binding.hpp"
 #include "desktop/model/conversation_preview.hpp"
 #include "desktop/model/navigation.hpp"
@@ -191,6 +192,11 @@ struct DesktopApp {
     std::optional<DesktopConnectionReport> connection_report;
     std::optional<VerifyProfileRecommendation> verification;
     std::optional<std::string> verification_error;
+    // The last look at the workspace's own programs and whether the user trusts them.
+    std::optional<WorkspaceTrustScan> workspace_trust;
+    // The window asks once whether to trust a workspace whose programs are untrusted.
+    bool trust_question_open = false;
+    bool trust_question_asked = false;
 
     // Navigation and in-flight flags.
     Tab selected_tab = Tab::Chat;
@@ -201,6 +207,10 @@ struct DesktopApp {
     bool refreshing = false;
     // A save finished while a reload ran: reload once more when that one ends.
     bool reload_after_save = false;
+    // The settings save whose task runs; another save waits until it has ended.
+    std::optional<SaveSettingsTask> settings_save;
+    // Where the settings editors write.
+    settings::SettingsPaths settings_paths;
     bool session_command_in_flight = false;
     bool credential_in_flight = false;
     bool connection_test_in_flight = false;
@@ -208,15 +218,22 @@ struct DesktopApp {
     // A verification load was asked for while one ran; it starts when that one ends.
     bool verification_rerun_pending = false;
 
-    // The clipboard and the system opener; never null.
-    std::shared_ptr<const SystemActions> system = standard_system_actions();
+    // A text update asks the window to place on the clipboard (the toolkit's clipboard lives
+    // on the main thread); the window takes it after the update and answers with
+    // ClipboardWritten.
+    struct ClipboardWrite {
+        std::string text;
+        std::string success;  // the status text when the copy works
+        bool operator==(const ClipboardWrite&) const = default;
+    };
+    std::optional<ClipboardWrite> clipboard_write;
 
     // The filtered session rows and profile groups, kept until what they read changes
     // (session_listing.hpp); made on first use.
     mutable std::shared_ptr<SessionListing> session_listing;
 
-    // The state of the start-up snapshot and the one task issued at start (the verification
-    // recommendation).
+    // The state of the start-up snapshot and the one task issued at start (the look at the
+    // workspace's trust, which leads to the verification recommendation).
     struct Created;
     static Created create(std::shared_ptr<const DesktopSnapshot> snapshot,
                           std::shared_ptr<const CredentialIndex> credentials);

@@ -1,7 +1,5 @@
 #include "desktop/app/clipboard.hpp"
 
-#include "desktop/app/opener.hpp"
-#include "desktop/app/system_actions.hpp"
 #include "platform/clipboard.hpp"
 
 namespace desktop {
@@ -17,19 +15,10 @@ std::expected<void, std::string> copy_to_clipboard(std::string_view text) {
         "specified text to the clipboard");
 }
 
-std::shared_ptr<const SystemActions> standard_system_actions() {
-    static const auto actions = std::make_shared<const SystemActions>(SystemActions{
-        [](const std::string& text) { return copy_to_clipboard(text); },
-        [](const std::string& path) { return open_path(path); },
-    });
-    return actions;
-}
-
-std::shared_ptr<const SystemActions> with_toolkit_clipboard(
-    std::function<std::expected<void, std::string>(const std::string&)> toolkit_copy) {
-    if (platform::native_clipboard_available() || !toolkit_copy) return standard_system_actions();
-    return std::make_shared<const SystemActions>(
-        SystemActions{std::move(toolkit_copy), [](const std::string& path) { return open_path(path); }});
+ClipboardWriter clipboard_writer(ClipboardWriter toolkit_copy) {
+    if (platform::native_clipboard_available() || !toolkit_copy)
+        return [](const std::string& text) { return copy_to_clipboard(text); };
+    return toolkit_copy;
 }
 
 }  // namespace desktop

@@ -1,4 +1,5 @@
 #include "desktop/app/connection_test.hpp"
+#include "desktop/app/program_search.hpp"
 
 #include <chrono>
 
@@ -22,10 +23,8 @@ namespace {
 constexpr std::chrono::seconds kCurlGuard{60};
 
 #ifdef _WIN32
-constexpr char kPathSeparator = ';';
 constexpr std::string_view kCurlName = "curl.exe";
 #else
-constexpr char kPathSeparator = ':';
 constexpr std::string_view kCurlName = "curl";
 #endif
 
@@ -40,18 +39,6 @@ DesktopConnectionReport blocked(std::string summary, std::string detail, std::st
                                 std::string model) {
     return {ConnectionReportKind::Error, std::move(summary), std::move(detail), std::move(endpoint),
             std::move(provider),         std::move(model),   std::nullopt};
-}
-
-bool is_executable_file(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) return false;
-#ifdef _WIN32
-    return true;
-#else
-    using std::filesystem::perms;
-    return (status.permissions() & (perms::owner_exec | perms::group_exec | perms::others_exec)) != perms::none;
-#endif
 }
 
 std::optional<std::string> key_from_environment(std::string_view canonical_id) {
@@ -125,33 +112,19 @@ DesktopConnectionReport run_curl(const Route& route) {
         spec.stdin_mode = platform::Stdio::Pipe;
         input = *auth.secret_header + "\n";
     }
-    auto ran = platform::run_captured(spec, input, kCurlGuard);
+    auto ran = platform::run_captured(spec, input, kCurlGuard, kCurlOutputKeep);
     if (!ran) return start_failed(ran.error().message());
     if (ran->timed_out)
         return blocked("Connection test failed before receiving an HTTP response",
                        "curl did not finish within 60 seconds and was stopped.", endpoint, route.provider, route.model);
     const std::optional<int> code = ran->status ? ran->status->code : std::nullopt;
-    return curl_verdict({code, std::move(ran->stdout_bytes), std::move(ran->stderr_bytes)}, endpoint, route.provider,
-                        route.model);
+    return curl_verdict(curl_result(code, std::move(ran->stdout_bytes), std::move(ran->stderr_bytes)), endpoint,
+                        route.provider, route.model);
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> find_curl_on_path() {
-    const auto path = platform::env_unicode("PATH");
-    if (!path) return std::nullopt;
-    std::string_view rest = *path;
-    while (true) {
-        const auto end = rest.find(kPathSeparator);
-        const auto dir = platform::path_from_utf8(rest.substr(0, end));
-        if (dir.is_absolute()) {
-            auto candidate = dir / platform::path_from_utf8(kCurlName);
-            if (is_executable_file(candidate)) return candidate;
-        }
-        if (end == std::string_view::npos) return std::nullopt;
-        rest.remove_prefix(end + 1);
-    }
-}
+std::optional<std::filesystem::path> find_curl_on_path() { return find_program_on_path(kCurlName); }
 
 std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts,
                                                 const std::filesystem::path& auth_path) {

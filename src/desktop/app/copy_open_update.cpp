@@ -1,5 +1,7 @@
 #include "desktop/app/copy_open_update.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "desktop/app/composer_update.hpp"
@@ -11,11 +13,9 @@
 namespace desktop {
 namespace {
 
-void copy(DesktopApp& app, const std::string& text, std::string success) {
-    if (auto copied = app.system->copy_text(text); !copied)
-        show_error(app, std::move(copied.error()));
-    else
-        show_text(app, std::move(success));
+// The window performs the copy after this update and reports it with ClipboardWritten.
+void copy(DesktopApp& app, std::string text, std::string success) {
+    app.clipboard_write = DesktopApp::ClipboardWrite{std::move(text), std::move(success)};
 }
 
 }  // namespace
@@ -47,12 +47,28 @@ UpdateResult handle(DesktopApp& app, CopyGatewayToken) {
     return std::nullopt;
 }
 
-UpdateResult handle(DesktopApp& app, OpenPath message) {
-    if (auto opened = app.system->open_path(message.path); !opened)
-        show_error(app, std::move(opened.error()));
+UpdateResult handle(DesktopApp&, OpenPath message) {
+    return OpenPathTask{std::move(message.path)};
+}
+
+UpdateResult handle(DesktopApp& app, PathOpened message) {
+    if (message.error)
+        show_error(app, std::move(*message.error));
     else
         show_text(app, fmt::format("Opened {}", path_label(message.path)));
     return std::nullopt;
+}
+
+UpdateResult handle(DesktopApp& app, ClipboardWritten message) {
+    if (message.error)
+        show_error(app, std::move(*message.error));
+    else
+        show_text(app, std::move(message.success));
+    return std::nullopt;
+}
+
+std::optional<DesktopApp::ClipboardWrite> take_clipboard_write(DesktopApp& app) {
+    return std::exchange(app.clipboard_write, std::nullopt);
 }
 
 }  // namespace desktop

@@ -2,8 +2,8 @@
 
 #include "desktop/app/update_result.hpp"
 
-// Copying texts to the clipboard and opening paths in the file manager, done at once on the
-// main thread; the outcome is the status line.
+// Copying texts to the clipboard (a write the window performs right after the update) and
+// opening paths in the file manager (a task); the outcome is the status line.
 
 namespace desktop {
 
@@ -12,5 +12,7 @@ UpdateResult handle(DesktopApp& app, CopyVerificationCommand message);
 UpdateResult handle(DesktopApp& app, CopyGatewayConfig message);
 UpdateResult handle(DesktopApp& app, CopyGatewayToken message);
 UpdateResult handle(DesktopApp& app, OpenPath message);
+UpdateResult handle(DesktopApp& app, PathOpened message);
+UpdateResult handle(DesktopApp& app, ClipboardWritten message);
 
 }  // namespace desktop

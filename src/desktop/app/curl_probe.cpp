@@ -54,6 +54,13 @@ DesktopConnectionReport status_verdict(std::uint16_t status, const std::string& 
             Error, "The API URL is likely wrong",
             fmt::format("HTTP 404. The server responded, but this endpoint does not exist. Response: {}", excerpt),
             status);
+    // Redirects are not followed: the key headers must not travel to wherever the answer points.
+    if (status >= 300 && status <= 399)
+        return report(Error, std::string(REDIRECT_SUMMARY),
+                      fmt::format("HTTP {}. The connection test does not follow redirects, so the key was sent "
+                                  "nowhere else. Set the API URL to the final endpoint. Response: {}",
+                                  status, excerpt),
+                      status);
     if (status == 405)
         return report(Success, fmt::format("Endpoint is reachable for {} / {}", provider, model),
                       "HTTP 405 means the route is alive but rejected the probe method. The API URL itself is "
@@ -95,9 +102,9 @@ ProbeAuth probe_auth(std::string_view canonical_id, std::string_view api_key) {
 }
 
 std::vector<std::string> curl_arguments(const ProbeAuth& auth, std::string_view url) {
-    std::vector<std::string> args{"--silent",   "--show-error", "--location",
-                                  "--max-time", "12",           "--request",
-                                  "GET",        "--header",     "Accept: application/json"};
+    // "-q" first: no ~/.curlrc can add options (say --insecure or --location) to the probe.
+    std::vector<std::string> args{"-q",        "--silent", "--show-error", "--max-time", "12",
+                                  "--request", "GET",      "--header",     "Accept: application/json"};
     if (auth.secret_header) {
         args.emplace_back("--header");
         args.emplace_back("@-");
@@ -107,9 +114,20 @@ std::vector<std::string> curl_arguments(const ProbeAuth& auth, std::string_view 
         args.push_back(header);
     }
     args.emplace_back(url);
+    // The status goes to standard error, after anything curl says there: the body on standard
+    // output is only kept in part, so it cannot push the status out.
     args.emplace_back("--write-out");
-    args.emplace_back("\n__VARNOCK_HTTP_STATUS__:%{http_code}");
+    args.emplace_back("%{stderr}\n__VARNOCK_HTTP_STATUS__:%{http_code}");
     return args;
+}
+
+CurlResult curl_result(std::optional<int> exit_code, std::string stdout_bytes, std::string stderr_bytes) {
+    if (auto split = split_status_marker(stderr_bytes)) {
+        stdout_bytes += kStatusMarker;
+        stdout_bytes += split->status;
+        stderr_bytes = std::move(split->body);
+    }
+    return {exit_code, std::move(stdout_bytes), std::move(stderr_bytes)};
 }
 
 std::optional<StatusSplit> split_status_marker(std::string_view output) {

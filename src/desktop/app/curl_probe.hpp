@@ -15,6 +15,11 @@ namespace desktop {
 
 // The marker curl prints after the body, followed by the HTTP status code.
 inline constexpr std::string_view kStatusMarker = "\n__VARNOCK_HTTP_STATUS__:";
+// The summary of a redirect answer (the view shows it in the interface language).
+inline constexpr std::string_view REDIRECT_SUMMARY = "The API URL answered with a redirect";
+// How much of curl's output is kept; the excerpt shown is far shorter.
+inline constexpr std::size_t kCurlOutputKeep = 64 * 1024;
+
 
 // The URL probed for a base URL: trailing "/" removed; kept when it ends in a known
 // endpoint; else "/models" appended for OpenAI-style catalogue providers and google.
@@ -44,6 +49,10 @@ struct CurlResult {
     std::string stdout_bytes;
     std::string stderr_bytes;
 };
+
+// curl's run as the verdict reads it: the status marker, which curl writes at the end of
+// standard error, moved to the end of the kept standard output.
+CurlResult curl_result(std::optional<int> exit_code, std::string stdout_bytes, std::string stderr_bytes);
 
 // The report on a finished curl run for `endpoint`, `provider` and `model`.
 DesktopConnectionReport curl_verdict(const CurlResult& result, std::string_view endpoint, std::string_view provider,

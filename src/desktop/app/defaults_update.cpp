@@ -5,11 +5,11 @@
 #include "desktop/app/routes.hpp"
 #include "desktop/app/settings_drafts.hpp"
 #include "desktop/app/settings_outcome.hpp"
+#include "desktop/app/settings_save_update.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
-#include "desktop/settings/defaults_save.hpp"
+#include "desktop/settings/draft_fills.hpp"
 #include "desktop/settings/provider_routes.hpp"
-#include "desktop/settings/simple_editors.hpp"
 
 namespace desktop {
 namespace {
@@ -21,16 +21,14 @@ void edited(DesktopApp& app, bool route_changed = true) {
     if (route_changed) app.connection_report.reset();
 }
 
-settings::SaveOutcome save_defaults_here(const DesktopApp& app) {
-    return settings::save_desktop_defaults(settings::SettingsPaths::current(), defaults_drafts(app.drafts));
-}
 
 }  // namespace
 
 UpdateResult handle(DesktopApp& app, UpdateDefaultProvider message) {
     auto& d = app.drafts;
-    d.provider_preset_draft = settings::runtime_provider_id(message.text);
-    d.base_url_draft = saved_provider_base_url(message.text).value_or("");
+    const ProviderId provider(message.text);
+    d.provider_preset_draft = settings::runtime_provider_id(provider);
+    d.base_url_draft = saved_base_url(app.snapshot->context, provider).value_or("");
     d.provider_draft = std::move(message.text);
     d.api_key_draft.clear();
     d.api_key_masked = true;
@@ -71,17 +69,19 @@ UpdateResult handle(DesktopApp& app, ApplyDefaultProviderPreset message) {
     const auto& id = message.preset_id;
     const setup_registry::SetupPreset* preset = settings::setup_preset_by_id(id);
     if (!preset) preset = setup_registry::find_setup_preset(id);
-    std::string provider = preset ? preset->runtime_provider_id : id;
+    std::string name = preset ? preset->runtime_provider_id : id;
     if (!preset) {
-        if (const auto* entry = config::lookup(id)) provider = entry->id;
+        if (const auto* entry = config::lookup(id)) name = entry->id;
     }
+    const ProviderId provider(name);
     auto& d = app.drafts;
     d.provider_preset_draft = settings::runtime_provider_id(provider, id);
     if (preset && !preset->default_models.empty()) d.model_draft = preset->default_models.front();
     d.api_key_draft.clear();
     d.api_key_masked = true;
-    d.base_url_draft = apply_provider_defaults(saved_provider_base_url(provider), preset, provider).value_or("");
-    d.provider_draft = std::move(provider);
+    d.base_url_draft =
+        apply_provider_defaults(saved_base_url(app.snapshot->context, provider), preset, name).value_or("");
+    d.provider_draft = std::move(name);
     edited(app);
     return std::nullopt;
 }
@@ -111,55 +111,47 @@ UpdateResult handle(DesktopApp& app, ToggleCheckForUpdates message) {
 }
 
 UpdateResult handle(DesktopApp& app, SaveDesktopDefaults) {
-    auto outcome = save_defaults_here(app);
-    // The selected session keeps its old route: drop it so the next prompt opens a new one.
-    if (outcome.is_ok() && route_differs_from_defaults(app)) {
-        app.selected_session.reset();
-        selection_epilogue(app, true);
-    }
-    return defaults_outcome_handling(app, std::move(outcome));
+    // The selected session keeps its old route: a successful save drops it so the next
+    // prompt opens a new one.
+    std::optional<std::string> deselect;
+    if (route_differs_from_defaults(app)) deselect = app.selected_session;
+    return start_save(app, DefaultsWrite{defaults_drafts(app.drafts)}, std::move(deselect));
 }
 
 UpdateResult handle(DesktopApp& app, ApplyDefaultRuntimePreset message) {
+    if (save_in_flight(app)) return std::nullopt;
     app.connection_report.reset();
     auto group = defaults_drafts(app.drafts);
     settings::apply_runtime_preset(group, message.preset);
     store(app.drafts, group);
-    return defaults_outcome_handling(app, save_defaults_here(app));
+    return start_save(app, DefaultsWrite{std::move(group)});
 }
 
 UpdateResult handle(DesktopApp& app, ApplyZeroConfigPreset message) {
+    if (save_in_flight(app)) return std::nullopt;
     app.connection_report.reset();
-    auto defaults = defaults_drafts(app.drafts);
-    auto skills = skill_drafts(app.drafts);
-    auto security = security_drafts(app.drafts);
-    auto bridge = bridge_drafts(app.drafts);
-    auto outcome =
-        settings::apply_zero_config_preset(settings::SettingsPaths::current(), app.snapshot->context,
-                                           {defaults, skills, security, bridge}, message.preset);
-    store(app.drafts, defaults);
-    store(app.drafts, skills);
-    store(app.drafts, security);
-    store(app.drafts, bridge);
-    return defaults_outcome_handling(app, std::move(outcome));
+    const auto& context = app.snapshot->context;
+    ZeroConfigWrite write{defaults_drafts(app.drafts), skill_drafts(app.drafts), security_drafts(app.drafts),
+                          bridge_drafts(app.drafts),   context.security,         message.preset};
+    settings::fill_zero_config_drafts(context, {write.defaults, write.skills, write.security, write.bridge},
+                                      message.preset);
+    store(app.drafts, write.defaults);
+    store(app.drafts, write.skills);
+    store(app.drafts, write.security);
+    store(app.drafts, write.bridge);
+    return start_save(app, std::move(write));
 }
 
 UpdateResult handle(DesktopApp& app, PersistStarterAgent message) {
-    auto outcome = settings::save_default_profile(settings::SettingsPaths::current(), message.profile_id);
-    if (outcome.is_ok()) app.drafts.starter_agent_draft = std::move(message.profile_id);
-    return outcome_handling(app, std::move(outcome));
+    return start_save(app, StarterAgentWrite{std::move(message.profile_id)});
 }
 
 UpdateResult handle(DesktopApp& app, PersistDesktopLanguage message) {
-    auto outcome = settings::save_desktop_language(settings::SettingsPaths::current(), message.language);
-    if (outcome.is_ok()) app.drafts.language_draft = std::move(message.language);
-    return outcome_handling(app, std::move(outcome));
+    return start_save(app, LanguageWrite{std::move(message.language)});
 }
 
 UpdateResult handle(DesktopApp& app, PersistDesktopTheme message) {
-    auto outcome = settings::save_desktop_theme(settings::SettingsPaths::current(), message.theme);
-    if (outcome.is_ok()) app.drafts.theme_draft = settings::theme_value(message.theme);
-    return outcome_handling(app, std::move(outcome));
+    return start_save(app, ThemeWrite{std::move(message.theme)});
 }
 
 UpdateResult handle(DesktopApp& app, TestDesktopConnection) {

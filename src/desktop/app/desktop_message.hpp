@@ -12,6 +12,7 @@
 #include "desktop/app/refresh_messages.hpp"
 #include "desktop/app/security_messages.hpp"
 #include "desktop/app/session_command_messages.hpp"
+#include "desktop/app/settings_save_messages.hpp"
 #include "desktop/app/skill_messages.hpp"
 #include "desktop/app/utility_messages.hpp"
 #include "desktop/app/verification_messages.hpp"
@@ -131,7 +132,13 @@ using DesktopMessageVariant = std::variant<
     CopyVerificationCommand,  // 104
     CopyText,  // 105
     OpenPath,  // 106
-    TranscriptLoaded>;  // 107
+    TranscriptLoaded,  // 107
+    WorkspaceTrustLoaded,  // 108
+    TrustWorkspace,  // 109
+    DismissWorkspaceTrust,  // 110
+    SettingsSaved,  // 111
+    PathOpened,  // 112
+    ClipboardWritten>;  // 113
 
 // A named type rather than an alias, with its copy, move, destruction and comparison compiled
 // once in desktop_message.cpp: templates over the message then carry this short name, and the
@@ -148,7 +155,7 @@ struct DesktopMessage : DesktopMessageVariant {
 };
 
 inline constexpr std::size_t DESKTOP_MESSAGE_COUNT = std::variant_size_v<DesktopMessageVariant>;
-static_assert(DESKTOP_MESSAGE_COUNT == 108);
+static_assert(DESKTOP_MESSAGE_COUNT == 114);
 
 // The debug form: the alternative's name, then its payload values in parentheses, e.g.
 // UpdateChannelField("token", "abc"). Secret texts (typed API keys) are shown as <redacted>.

@@ -84,9 +84,11 @@ struct ConnectionTestTask {
     bool operator==(const ConnectionTestTask&) const = default;
 };
 
-// Asks the workspace's ./verify helper for a recommendation, run in `cwd`.
+// Asks the workspace's ./verify helper for a recommendation, run in `cwd`, when the helper's
+// SHA-256 still is `program_sha256` (the digest the user trusted).
 struct VerifyRecommendationTask {
     std::string cwd;
+    std::string program_sha256;
     bool operator==(const VerifyRecommendationTask&) const = default;
 };
 
@@ -97,9 +99,25 @@ struct TranscriptTask {
     bool operator==(const TranscriptTask&) const = default;
 };
 
+// Looks at the workspace's programs and the stored trust decisions; with `trust`, first
+// records the programs as they are now as trusted.
+struct WorkspaceTrustTask {
+    std::string cwd;
+    bool trust = false;
+    bool operator==(const WorkspaceTrustTask&) const = default;
+};
+
+// Shows a path in the file manager (the opener may wait on a child).
+struct OpenPathTask {
+    std::string path;
+    bool operator==(const OpenPathTask&) const = default;
+};
+
 struct DesktopTask : std::variant<ReloadSnapshotTask, DelayedReloadTask, PromptTask, NewSessionTask,
                                   RenameSessionTask, SaveCredentialTask, ForgetCredentialTask,
-                                  ConnectionTestTask, VerifyRecommendationTask, TranscriptTask> {
+                                  ConnectionTestTask, VerifyRecommendationTask, TranscriptTask,
+                                  WorkspaceTrustTask, SaveSettingsTask,
+                                  OpenPathTask> {
     using variant::variant;
     const variant& as_variant() const { return *this; }
 };
@@ -122,6 +140,8 @@ struct Services {
     std::shared_ptr<LiveRuns> live_runs = std::make_shared<LiveRuns>();
     // The workspace's verification helper, run in the task's directory.
     std::filesystem::path verify_program = "./verify";
+    // The trust decisions; the agent directory's store when absent.
+    std::optional<std::filesystem::path> trust_store;
 };
 
 // Performs the task on the calling thread and returns its one result message.
@@ -141,11 +161,17 @@ DesktopMessage run_task(const SaveCredentialTask& task, Services& services);
 DesktopMessage run_task(const ForgetCredentialTask& task, Services& services);
 DesktopMessage run_task(const ConnectionTestTask& task, Services& services);
 DesktopMessage run_task(const VerifyRecommendationTask& task, Services& services);
+DesktopMessage run_task(const WorkspaceTrustTask& task, Services& services);
+DesktopMessage run_task(const SaveSettingsTask& task, Services& services);
+DesktopMessage run_task(const OpenPathTask& task, Services& services);
 DesktopMessage run_task(const TranscriptTask& task, Services& services);
 
 // The transcript read the last update asked for, if any; taken once, so the loop starts it
 // beside the update's own task.
 std::optional<DesktopTask> take_transcript_task(DesktopApp& app);
+
+// The clipboard write the last update asked for, if any; taken once.
+std::optional<DesktopApp::ClipboardWrite> take_clipboard_write(DesktopApp& app);
 
 struct DesktopApp::Created {
     DesktopApp app;

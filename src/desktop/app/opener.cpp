@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 
+#include "desktop/app/program_search.hpp"
 #include "desktop/common/workspace_paths.hpp"
 #include "platform/process.hpp"
 #include "platform/environment.hpp"
@@ -77,7 +78,16 @@ bool opens_as_program(OpenerPlatform platform, const fs::path& file) {
 }
 
 bool open_with_system(const OpenerCommand& command) {
-    platform::ProcessSpec spec = platform::command(command.program, command.args);
+    fs::path program = platform::path_from_utf8(command.program);
+#ifndef _WIN32
+    // Never an opener from the working directory (an empty or "." PATH entry).
+    if (!program.has_parent_path()) {
+        auto found = find_program_on_path(command.program);
+        if (!found) return true;
+        program = std::move(*found);
+    }
+#endif
+    platform::ProcessSpec spec = platform::command(program, command.args);
     spec.stdin_mode = platform::Stdio::Null;
     spec.stdout_mode = platform::Stdio::Inherit;
     spec.stderr_mode = platform::Stdio::Inherit;

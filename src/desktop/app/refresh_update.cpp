@@ -5,8 +5,8 @@
 
 #include "desktop/app/followed_sessions.hpp"
 #include "desktop/app/snapshot_loaded_steps.hpp"
+#include "desktop/common/path_text.hpp"
 #include "desktop/model/snapshot.hpp"
-#include "platform/environment.hpp"
 
 namespace desktop {
 namespace {
@@ -35,7 +35,7 @@ std::optional<std::string> choose_session(const DesktopApp& app, const DesktopSn
 
 bool session_file_exists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::exists(platform::path_from_utf8(path), ec);
+    return std::filesystem::exists(path_of_text(path), ec);
 }
 
 }  // namespace

@@ -4,10 +4,8 @@
 
 #include <algorithm>
 
-#include "config/paths.hpp"
 #include "config/provider_catalog.hpp"
 #include "desktop/common/text.hpp"
-#include "desktop/common/settings_readers.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
@@ -94,8 +92,11 @@ bool route_differs_from_defaults(const DesktopApp& app) {
     return session->provider != fresh->provider || session->model != fresh->model;
 }
 
-std::optional<std::string> saved_provider_base_url(std::string_view provider) {
-    return settings::read_models_base_url(config::agent_dir() / "models.json", provider);
+std::optional<std::string> saved_base_url(const DesktopContext& context, const ProviderId& provider) {
+    if (provider.empty()) return std::nullopt;
+    const auto url = context.provider_base_urls.find(provider.canonical());
+    if (url == context.provider_base_urls.end()) return std::nullopt;
+    return url->second;
 }
 
 std::optional<std::string> apply_provider_defaults(const std::optional<std::string>& saved, const setup_registry::SetupPreset* preset,

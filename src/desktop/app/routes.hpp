@@ -48,8 +48,8 @@ std::expected<void, std::string> new_session_route(const DesktopApp& app);
 // (false when either route is absent; profiles are not compared).
 bool route_differs_from_defaults(const DesktopApp& app);
 
-// The base URL models.json in the agent directory holds for the provider.
-std::optional<std::string> saved_provider_base_url(std::string_view provider);
+// The base URL models.json held for the provider when the snapshot was loaded.
+std::optional<std::string> saved_base_url(const DesktopContext& context, const ProviderId& provider);
 
 // A saved base URL; else the preset's API base URL; else the catalogue's default base URL
 // of a provider it routes itself. Never a default for "openai".

@@ -5,15 +5,14 @@
 #include "desktop/app/refresh_update.hpp"
 #include "desktop/app/settings_drafts.hpp"
 #include "desktop/app/settings_outcome.hpp"
+#include "desktop/app/settings_save_update.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
 namespace {
 
 UpdateResult save_security(DesktopApp& app) {
-    return outcome_handling(
-        app, settings::save_security_settings(settings::SettingsPaths::current(), app.snapshot->context.security,
-                                              security_drafts(app.drafts)));
+    return start_save(app, SecurityWrite{app.snapshot->context.security, security_drafts(app.drafts)});
 }
 
 // Applies a draft filler to the security group of the drafts.
@@ -66,6 +65,7 @@ UpdateResult handle(DesktopApp& app, SaveSecuritySettings) {
 }
 
 UpdateResult handle(DesktopApp& app, ApplySecurityPreset m) {
+    if (save_in_flight(app)) return std::nullopt;
     fill_security(app, [&](settings::SecurityDrafts& group) {
         settings::apply_security_preset(group, m.preset, app.snapshot->context.cwd);
     });
@@ -73,6 +73,7 @@ UpdateResult handle(DesktopApp& app, ApplySecurityPreset m) {
 }
 
 UpdateResult handle(DesktopApp& app, ApplyGatewayPreset m) {
+    if (m.preset != GatewayPreset::Custom && save_in_flight(app)) return std::nullopt;
     bool save = false;
     fill_security(app,
                   [&](settings::SecurityDrafts& group) { save = settings::apply_gateway_preset(group, m.preset); });
@@ -111,9 +112,7 @@ UpdateResult handle(DesktopApp& app, RunGatewayHealthCheck) {
 }
 
 UpdateResult handle(DesktopApp& app, RotateGatewayToken) {
-    return outcome_handling(
-        app, settings::rotate_gateway_token(settings::SettingsPaths::current(), app.snapshot->context.security,
-                                            security_drafts(app.drafts)));
+    return start_save(app, GatewayTokenWrite{app.snapshot->context.security, security_drafts(app.drafts)});
 }
 
 }  // namespace desktop

@@ -3,12 +3,9 @@
 // The drafts record seen as the settings editors' draft groups.
 
 #include "desktop/app/app_state.hpp"
-#include "desktop/settings/bridge_settings.hpp"
+#include "desktop/settings/draft_fills.hpp"
 #include "desktop/settings/drafts.hpp"
 #include "desktop/settings/provider_presets.hpp"
-#include "desktop/settings/security_settings.hpp"
-#include "desktop/settings/skill_settings.hpp"
-#include "desktop/settings/zero_config.hpp"
 
 namespace desktop {
 

@@ -1,15 +1,14 @@
 // The skill settings and local bridge editors.
 #include "desktop/app/editor_update.hpp"
 #include "desktop/app/settings_drafts.hpp"
-#include "desktop/app/settings_outcome.hpp"
+#include "desktop/app/settings_save_update.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
 namespace {
 
 UpdateResult save_skills(DesktopApp& app) {
-    return outcome_handling(
-        app, settings::save_skill_settings(settings::SettingsPaths::current(), skill_drafts(app.drafts)));
+    return start_save(app, SkillsWrite{skill_drafts(app.drafts)});
 }
 
 }  // namespace
@@ -34,6 +33,7 @@ UpdateResult handle(DesktopApp& app, SaveSkillSettings) {
 }
 
 UpdateResult handle(DesktopApp& app, ApplySkillPreset m) {
+    if (save_in_flight(app)) return std::nullopt;
     auto group = skill_drafts(app.drafts);
     const auto& context = app.snapshot->context;
     settings::apply_skill_catalog_preset(group, m.preset, context.global_skills_root,
@@ -63,16 +63,15 @@ UpdateResult handle(DesktopApp& app, UpdateLocalBridgeDeviceLabel m) {
 }
 
 UpdateResult handle(DesktopApp& app, SaveLocalBridgeSettings) {
-    return outcome_handling(
-        app, settings::save_bridge_settings(settings::SettingsPaths::current(), bridge_drafts(app.drafts)));
+    return start_save(app, BridgeWrite{bridge_drafts(app.drafts)});
 }
 
 UpdateResult handle(DesktopApp& app, ApplyLocalBridgeQuickAction m) {
+    if (save_in_flight(app)) return std::nullopt;
     auto group = bridge_drafts(app.drafts);
-    auto outcome =
-        settings::apply_bridge_quick_action(settings::SettingsPaths::current(), group, m.action);
+    settings::fill_bridge_quick_action(group, m.action);
     store(app.drafts, group);
-    return outcome_handling(app, std::move(outcome));
+    return start_save(app, BridgeWrite{std::move(group)});
 }
 
 }  // namespace desktop

@@ -1,5 +1,7 @@
 #include "desktop/app/task_results.hpp"
 
+#include "desktop/common/workspace_trust.hpp"
+
 #include "desktop/app/debug_form.hpp"
 
 namespace desktop {
@@ -62,6 +64,15 @@ void write_debug(std::string& out, const VerifyProfileRecommendation& value) {
         .field("profile", value.profile)
         .field("trigger_files", value.trigger_files)
         .field("reason", value.reason);
+}
+
+void write_debug(std::string& out, const WorkspaceTrustScan& value) {
+    std::vector<std::string> present;
+    for (const auto& [name, digest] : value.programs) present.push_back(name);
+    RecordWriter(out, "WorkspaceTrustScan")
+        .field("path", value.path)
+        .field("programs", present)
+        .field("trusted", value.decision.has_value());
 }
 
 }  // namespace desktop

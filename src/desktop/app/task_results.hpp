@@ -10,6 +10,8 @@
 
 namespace desktop {
 
+struct WorkspaceTrustScan;
+
 // The agent's acknowledgement of a prompt.
 struct RpcPromptAccepted {
     std::string prompt;
@@ -49,5 +51,6 @@ void write_debug(std::string& out, const RpcPromptAccepted& value);
 void write_debug(std::string& out, ConnectionReportKind value);
 void write_debug(std::string& out, const DesktopConnectionReport& value);
 void write_debug(std::string& out, const VerifyProfileRecommendation& value);
+void write_debug(std::string& out, const WorkspaceTrustScan& value);
 
 }  // namespace desktop

@@ -10,6 +10,7 @@
 #include "desktop/app/navigation_update.hpp"
 #include "desktop/app/refresh_update.hpp"
 #include "desktop/app/security_update.hpp"
+#include "desktop/app/settings_save_update.hpp"
 #include "desktop/app/send_update.hpp"
 #include "desktop/app/session_command_update.hpp"
 #include "desktop/app/transcript_update.hpp"

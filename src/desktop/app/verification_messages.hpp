@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "desktop/app/task_results.hpp"
+#include "desktop/common/workspace_trust.hpp"
 
 namespace desktop {
 
@@ -25,6 +26,25 @@ struct CopyVerificationCommand {
     static constexpr std::string_view name = "CopyVerificationCommand";
     std::string command;
     bool operator==(const CopyVerificationCommand&) const = default;
+};
+
+// What a look at the workspace's programs and the stored trust decisions found.
+struct WorkspaceTrustLoaded {
+    static constexpr std::string_view name = "WorkspaceTrustLoaded";
+    std::expected<WorkspaceTrustScan, std::string> result;
+    bool operator==(const WorkspaceTrustLoaded&) const = default;
+};
+
+// The user trusts the workspace's programs as they are now.
+struct TrustWorkspace {
+    static constexpr std::string_view name = "TrustWorkspace";
+    bool operator==(const TrustWorkspace&) const = default;
+};
+
+// The user closed the trust question without trusting.
+struct DismissWorkspaceTrust {
+    static constexpr std::string_view name = "DismissWorkspaceTrust";
+    bool operator==(const DismissWorkspaceTrust&) const = default;
 };
 
 }  // namespace desktop

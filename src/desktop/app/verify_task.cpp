@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "desktop/app/desktop_task.hpp"
+#include "config/paths.hpp"
 #include "desktop/common/text.hpp"
+#include "desktop/common/workspace_trust.hpp"
 #include "json/codec.hpp"
 #include "json/record.hpp"
 #include "text/utf8.hpp"
@@ -62,10 +64,11 @@ std::expected<VerifyProfileRecommendation, std::string> verify_recommendation(co
                                                                               std::chrono::milliseconds limit) {
     platform::ProcessSpec spec = platform::command(program, {"--recommend-profile", "--json"});
     spec.cwd = workspace;
+    spec.env = reduced_environment();
     auto run = platform::run_captured(spec, {}, limit);
     if (!run) {
         if (run.error().kind() == error::IoError::Kind::NotFound)
-            return std::unexpected("Verification helper ./verify is not available in this workspace.");
+            return std::unexpected(std::string(VERIFY_MISSING));
         return std::unexpected(
             fmt::format("Failed to run ./verify --recommend-profile --json: {}", run.error().message()));
     }
@@ -80,7 +83,20 @@ std::expected<VerifyProfileRecommendation, std::string> verify_recommendation(co
 }
 
 DesktopMessage run_task(const VerifyRecommendationTask& task, Services& services) {
+    // The helper may have been replaced since the user trusted it.
+    const auto program = platform::path_from_utf8(task.cwd) / services.verify_program;
+    const auto digest = file_sha256(program);
+    if (!digest) return VerificationRecommendationLoaded{std::unexpected(std::string(VERIFY_MISSING))};
+    if (*digest != task.program_sha256)
+        return VerificationRecommendationLoaded{std::unexpected(std::string(VERIFY_CHANGED))};
     return VerificationRecommendationLoaded{verify_recommendation(task.cwd, services.verify_program)};
+}
+
+DesktopMessage run_task(const WorkspaceTrustTask& task, Services& services) {
+    const auto store = services.trust_store ? *services.trust_store : trust_store_path(config::agent_dir());
+    auto scan = scan_workspace(platform::path_from_utf8(task.cwd), store);
+    if (scan && task.trust) scan = trust_workspace(std::move(*scan), store);
+    return WorkspaceTrustLoaded{std::move(scan)};
 }
 
 }  // namespace desktop

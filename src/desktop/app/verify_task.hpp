@@ -16,6 +16,15 @@ namespace desktop {
 inline constexpr std::string_view VERIFY_SCHEMA = "kivo.verify.recommendation.v1";
 inline constexpr std::chrono::seconds VERIFY_TIME_LIMIT{60};
 
+// Why the helper gave no recommendation without being run.
+inline constexpr std::string_view VERIFY_MISSING = "Verification helper ./verify is not available in this workspace.";
+inline constexpr std::string_view VERIFY_NOT_TRUSTED =
+    "Verification helper ./verify was not run: this workspace is not trusted yet.";
+inline constexpr std::string_view VERIFY_CHANGED =
+    "Verification helper ./verify was not run: it changed since this workspace was trusted.";
+inline constexpr std::string_view VERIFY_TRUST_UNREADABLE =
+    "Verification helper ./verify was not run: the workspace trust could not be read: ";
+
 // Reads the helper's standard output: valid UTF-8, one record (an object with the four
 // keys, others ignored, none repeated; or an array of the four values), and the known
 // schema. Errors: "Verification recommendation was not valid UTF-8: {}", "Failed to parse
@@ -24,7 +33,8 @@ inline constexpr std::chrono::seconds VERIFY_TIME_LIMIT{60};
 std::expected<VerifyProfileRecommendation, std::string> parse_verify_recommendation(std::string_view output);
 
 // Runs `program` (normally "./verify") in `workspace` with "--recommend-profile" and
-// "--json" and reads its answer. A helper still running after `limit` is ended and gives
+// "--json", in this process's environment without its secrets (reduced_environment), and
+// reads its answer. A helper still running after `limit` is ended and gives
 // "Verification recommendation failed in {}: timed out after {} s". Other errors: "Verification
 // helper ./verify is not available in this workspace.", "Failed to run ./verify
 // --recommend-profile --json: {}", "Verification recommendation failed in {}: {}" (trimmed

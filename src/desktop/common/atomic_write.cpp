@@ -1,3 +1,4 @@
+#include "platform/file.hpp"
 #include "desktop/common/atomic_write.hpp"
 
 #include <fmt/format.h>
@@ -12,16 +13,15 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
         return std::unexpected(fmt::format("{} has no parent directory", path_text(target)));
     // A bare file name lives in the current directory.
     const auto parent = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) {
-        return std::unexpected(
-            fmt::format("create {}: {}", path_text(parent), error::IoError::from_error_code(ec).message()));
-    }
+    if (auto made = platform::create_private_directories(parent); !made)
+        return std::unexpected(fmt::format("create {}: {}", path_text(parent), made.error().message()));
 
     const auto temp = parent / (".tmp_" + path_text(target.filename()));
     platform::AtomicFileOptions options;
     options.temp_path = temp;
+    // New files are the user's alone; a replaced file keeps the mode it had.
+    options.mode_bits = 0600;
+    options.keep_target_permissions = true;
     options.seam = std::move(seam);
     auto write_failed = [&](const error::IoError& e) {
         return std::unexpected(fmt::format("write {}: {}", path_text(temp), e.message()));

@@ -9,6 +9,10 @@ std::string path_text(const std::filesystem::path& path) {
     return platform::path_to_utf8(path);
 }
 
+std::filesystem::path path_of_text(std::string_view text) {
+    return platform::path_from_utf8(text);
+}
+
 std::string path_display_name(std::string_view path, std::string_view fallback) {
     // A trailing separator or "." names the folder before it; ".." names no component.
     auto parsed = platform::path_from_utf8(path);

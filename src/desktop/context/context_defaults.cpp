@@ -6,6 +6,7 @@
 #include "config/provider_catalog.hpp"
 #include "desktop/common/ascii_case.hpp"
 #include "desktop/common/json_object_file.hpp"
+#include "desktop/common/provider_id.hpp"
 #include "desktop/common/settings_readers.hpp"
 #include "json/record.hpp"
 #include "text/utf8.hpp"
@@ -42,15 +43,7 @@ std::string theme(const config::Config& settings, const std::filesystem::path& g
 }  // namespace
 
 std::string provider_preset_id(std::string_view provider, const std::optional<std::string>& preset) {
-    if (preset) {
-        auto trimmed = text::trim_unicode_space(*preset);
-        if (!trimmed.empty()) return std::string(trimmed);
-    }
-    const auto* entry = config::lookup(provider);
-    const auto name = text::trim_unicode_space(entry ? entry->id : provider);
-    if (name.empty()) return "";
-    if (const auto* setup = setup_registry::find_setup_preset(name)) return setup->id;
-    return entry ? std::string(name) : "custom";
+    return preset_key_of(ProviderId(provider), preset.value_or(""));
 }
 
 DesktopDefaultsState load_defaults(const config::Config& settings, const std::filesystem::path& global_settings,

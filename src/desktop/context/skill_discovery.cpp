@@ -63,6 +63,16 @@ bool transient_location(const fs::path& file) {
     return std::ranges::any_of(markers, [&](std::string_view m) { return text.find(m) != std::string::npos; });
 }
 
+// The starter catalogues the desktop ships: a catalogue the workspace itself supplies (its
+// dist/ bundle) is searched like the others but is the repository's, not the desktop's.
+std::vector<fs::path> shipped_catalogs(const SkillRoots& roots) {
+    std::vector<fs::path> out;
+    const fs::path workspace_dist = roots.workspace / "dist";
+    for (const auto& root : roots.starter_catalogs)
+        if (roots.workspace.empty() || !path_is_within(root, workspace_dist)) out.push_back(root);
+    return out;
+}
+
 }  // namespace
 
 std::vector<fs::path> starter_skill_catalogs(const LoadEnvironment& env, const fs::path& workspace) {
@@ -85,7 +95,7 @@ std::vector<fs::path> starter_skill_catalogs(const LoadEnvironment& env, const f
 }
 
 std::pair<SkillTrust, std::string> skill_trust(const fs::path& file, std::string_view source, const SkillRoots& roots) {
-    if (source == "bundle" || within_any(file, roots.starter_catalogs))
+    if (source == "bundle" || within_any(file, shipped_catalogs(roots)))
         return {SkillTrust::Trusted, "Bundled starter catalog shipped with the desktop."};
     if (source == "project" || path_is_within(file, roots.project_catalog))
         return {SkillTrust::Trusted, "Project-local catalog under .kivo/skills."};
@@ -109,13 +119,14 @@ SkillDiscovery discover_skills(const SkillRoots& roots, const std::vector<fs::pa
 
     auto catalog = workspace::finish_catalog(std::move(state));
     SkillDiscovery result;
+    const auto shipped = shipped_catalogs(roots);
     for (const auto& diagnostic : catalog.diagnostics)
         result.diagnostics.push_back(fmt::format("{}: {}", path_text(diagnostic.path), diagnostic.message));
     for (const auto& skill : catalog.skills) {
         DiscoveredSkill row;
         row.name = skill.name;
         row.description = skill.description;
-        row.source = within_any(skill.file_path, roots.starter_catalogs) ? "bundle" : skill.source;
+        row.source = within_any(skill.file_path, shipped) ? "bundle" : skill.source;
         row.path = path_text(skill.file_path);
         std::tie(row.trust, row.trust_reason) = skill_trust(skill.file_path, row.source, roots);
         row.disable_model_invocation = skill.disable_model_invocation;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "desktop/control_plane/file_write.hpp"
+#include "workspace/workspace_dirs.hpp"
 #include "json/writer.hpp"
 #include "platform/environment.hpp"
 
@@ -123,9 +124,10 @@ std::expected<void, std::string> persist(const DesktopContext& context, const Co
     const std::filesystem::path target(context.control_plane_state_path);
     const auto parent = target.parent_path();
     if (parent.empty()) return std::unexpected(std::string("control-plane state has no parent directory"));
-    std::error_code ec;
-    std::filesystem::create_directories(parent, ec);
-    if (ec) return std::unexpected(fmt::format("create control-plane directory {}: {}", platform::path_to_utf8(parent), ec.message()));
+    if (auto made = workspace::make_workspace_dirs(parent); !made)
+        return std::unexpected(made.error().starts_with("create ")
+                                   ? fmt::format("create control-plane directory {}", made.error().substr(7))
+                                   : fmt::format("control-plane state not written: {}", made.error()));
     return write_control_file(context.control_plane_state_path,
                               serialize_control_plane_state(snapshot, context.active_system_id, now_ms));
 }

@@ -53,10 +53,14 @@ SaveOutcome save_bridge_settings(const SettingsPaths& paths, const BridgeDrafts&
     return SaveOutcome::ok(fmt::format("Saved local bridge settings in {}", path_text(*written)));
 }
 
-SaveOutcome apply_bridge_quick_action(const SettingsPaths& paths, BridgeDrafts& drafts, LocalBridgeQuickAction action) {
+void fill_bridge_quick_action(BridgeDrafts& drafts, LocalBridgeQuickAction action) {
     drafts.bridge_enabled = action == LocalBridgeQuickAction::EnableLoopback;
     if (drafts.bridge_enabled && desktop::is_blank(drafts.bridge_port))
         drafts.bridge_port = std::to_string(kDefaultBridgePort);
+}
+
+SaveOutcome apply_bridge_quick_action(const SettingsPaths& paths, BridgeDrafts& drafts, LocalBridgeQuickAction action) {
+    fill_bridge_quick_action(drafts, action);
     return save_bridge_settings(paths, drafts);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/settings/draft_fills.hpp"
 #include "desktop/settings/drafts.hpp"
 #include "desktop/settings/presets.hpp"
 #include "desktop/settings/save_outcome.hpp"
@@ -16,17 +17,12 @@
 
 namespace desktop::settings {
 
-inline constexpr std::uint16_t kDefaultBridgePort = 43115;
 
-// The port of a port text: blank gives 43115; otherwise an optional "+" and decimal
-// digits up to 65535. None for anything else.
-std::optional<std::uint16_t> parse_bridge_port(std::string_view text);
 
 // Checks the drafts (port first, then the URL) and merges the `bridge` patch.
 SaveOutcome save_bridge_settings(const SettingsPaths& paths, const BridgeDrafts& drafts);
 
-// Sets the switch (EnableLoopback also fills a blank port with 43115), then saves. The
-// drafts stay changed whatever the outcome.
+// `fill_bridge_quick_action`, then saves. The drafts stay changed whatever the outcome.
 SaveOutcome apply_bridge_quick_action(const SettingsPaths& paths, BridgeDrafts& drafts, LocalBridgeQuickAction action);
 
 }  // namespace desktop::settings

@@ -17,11 +17,10 @@ namespace desktop::settings {
 
 namespace {
 
-std::optional<std::string> api_protocol_for(const std::string& provider, const std::string& canonical_id,
-                                            const setup_registry::SetupPreset* preset) {
+std::optional<std::string> api_protocol_for(const ProviderId& provider, const setup_registry::SetupPreset* preset) {
     if (provider.empty()) return std::nullopt;
     if (preset && !desktop::is_blank(preset->api_protocol)) return preset->api_protocol;
-    const auto* entry = config::lookup(canonical_id);
+    const auto* entry = provider.entry();
     if (entry && entry->route) return std::string(entry->route->api_protocol);
     return "openai-completions";
 }
@@ -49,11 +48,15 @@ nlohmann::json onboarding_patch(const DefaultsPlan& plan) {
 // to the write. An unparsable auth.json is refused rather than replaced by one key.
 std::optional<std::string> store_default_key(const SettingsPaths& paths, const DefaultsPlan& plan) {
     bool loaded = false;
-    auto stored = config::AuthStorage::modify(paths.auth_json(), [&](config::AuthStorage& store) {
-        loaded = true;
-        store.credentials.insert_or_assign(plan.canonical_id, config::AuthCredential{config::AuthCredential::ApiKey{plan.api_key}});
-        return true;
-    });
+    auto stored = config::AuthStorage::modify(
+        paths.auth_json(),
+        [&](config::AuthStorage& store) {
+            loaded = true;
+            store.credentials.insert_or_assign(plan.canonical_id,
+                                               config::AuthCredential{config::AuthCredential::ApiKey{plan.api_key}});
+            return true;
+        },
+        paths.auth_lock_timeout);
     if (stored) return std::nullopt;
     const auto* prefix = loaded ? "Failed to save desktop auth store: {}" : "Failed to load desktop auth store: {}";
     return fmt::format(fmt::runtime(prefix), stored.error().display());
@@ -63,18 +66,19 @@ std::optional<std::string> store_default_key(const SettingsPaths& paths, const D
 
 std::expected<DefaultsPlan, std::string> plan_desktop_defaults(const DefaultsDrafts& drafts) {
     DefaultsPlan plan;
-    plan.provider = desktop::trim(drafts.provider_draft);
+    const ProviderId provider(drafts.provider_draft);
+    plan.provider = provider.name();
     plan.model = desktop::trim(drafts.model_draft);
-    plan.preset_key = runtime_provider_id(plan.provider, drafts.provider_preset_draft);
-    plan.canonical_id = canonical_provider_id(plan.provider);
+    plan.preset_key = runtime_provider_id(provider, drafts.provider_preset_draft);
+    plan.canonical_id = provider.canonical();
     auto url = validate_api_url(drafts.base_url_draft);
     if (!url) return std::unexpected(url.error());
     plan.custom_url = *url;
-    const auto* preset = setup_preset_for_provider(plan.provider, plan.preset_key);
+    const auto* preset = setup_preset_for_provider(provider, plan.preset_key);
     if (!plan.custom_url && preset && preset->requires_base_url)
         return std::unexpected(std::string("Gateway URL is required for this preset."));
-    plan.base_url = plan.custom_url ? plan.custom_url : provider_api_base_url(plan.provider, plan.preset_key);
-    plan.api_protocol = api_protocol_for(plan.provider, plan.canonical_id, preset);
+    plan.base_url = plan.custom_url ? plan.custom_url : provider_api_base_url(provider, plan.preset_key);
+    plan.api_protocol = api_protocol_for(provider, preset);
     plan.chosen_language = desktop::trim(drafts.language_draft);
     plan.language = plan.chosen_language.empty() ? detect_ui_language(process_env_lookup()) : plan.chosen_language;
     plan.theme = theme_value(drafts.theme_draft);

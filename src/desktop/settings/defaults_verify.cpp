@@ -84,7 +84,7 @@ std::optional<std::string> check_models(const SettingsPaths& paths, const Defaul
 }
 
 std::optional<std::string> check_key(const SettingsPaths& paths, const DefaultsPlan& plan) {
-    auto store = config::AuthStorage::load(paths.auth_json());
+    auto store = config::AuthStorage::load(paths.auth_json(), paths.auth_lock_timeout);
     if (!store)
         return fmt::format("Desktop defaults verification could not reload auth.json: {}", store.error().display());
     if (store->api_key(plan.canonical_id) != plan.api_key)

@@ -86,8 +86,12 @@ std::expected<GatewayConfig, std::string> build_gateway_config(const GatewayAcce
     return config;
 }
 
+bool gateway_token_hidden_whole(std::string_view token) {
+    return desktop::char_count(token) <= GATEWAY_TOKEN_HIDDEN_UP_TO;
+}
+
 std::string mask_gateway_token(std::string_view token) {
-    if (desktop::char_count(token) <= 12) return "********";
+    if (gateway_token_hidden_whole(token)) return "********";
     return std::string(desktop::first_chars(token, 4)) + "…" + std::string(desktop::last_chars(token, 4));
 }
 

@@ -43,6 +43,13 @@ nlohmann::json gateway_status_json(const GatewayAccessState& state);
 // order.
 std::string gateway_status_text(const GatewayAccessState& state);
 
+// Up to this many characters a token is never shown in part: four at each end would give
+// most of it away.
+inline constexpr std::size_t GATEWAY_TOKEN_HIDDEN_UP_TO = 12;
+
+// Whether a token is short enough to be hidden whole (characters, not bytes).
+bool gateway_token_hidden_whole(std::string_view token);
+
 // A token as the copied document shows it: its first four and last four characters
 // around "…", or "********" for a short one.
 std::string mask_gateway_token(std::string_view token);

@@ -4,22 +4,21 @@
 
 #include "config/provider_catalog.hpp"
 #include "desktop/common/text.hpp"
-#include "desktop/context/context_defaults.hpp"
 #include "desktop/context/web_url.hpp"
 
 namespace desktop::settings {
 
 namespace {
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    return config::equals_ignore_ascii_case(desktop::trim(a), desktop::trim(b));
+// `wanted` is trimmed already.
+bool same_ignoring_case(std::string_view a, std::string_view wanted) {
+    return config::equals_ignore_ascii_case(desktop::trim(a), wanted);
 }
 
 }  // namespace
 
 std::string canonical_provider_id(std::string_view provider) {
-    const auto* entry = config::lookup(provider);
-    return std::string(desktop::trim(entry ? entry->id : provider));
+    return ProviderId(provider).canonical();
 }
 
 const setup_registry::SetupPreset* setup_preset_by_id(std::string_view name) {
@@ -35,25 +34,37 @@ const setup_registry::SetupPreset* setup_preset_by_id(std::string_view name) {
 }
 
 std::string runtime_provider_id(std::string_view provider, std::string_view explicit_key) {
-    return provider_preset_id(provider, std::string(explicit_key));
+    return runtime_provider_id(ProviderId(provider), explicit_key);
+}
+
+std::string runtime_provider_id(const ProviderId& provider, std::string_view explicit_key) {
+    return preset_key_of(provider, explicit_key);
 }
 
 const setup_registry::SetupPreset* setup_preset_for_provider(std::string_view provider, std::string_view preset_key) {
-    const auto id = canonical_provider_id(provider);
+    return setup_preset_for_provider(ProviderId(provider), preset_key);
+}
+
+const setup_registry::SetupPreset* setup_preset_for_provider(const ProviderId& provider, std::string_view preset_key) {
+    const auto& id = provider.canonical();
     if (const auto* named = setup_preset_by_id(preset_key)) {
-        if (id.empty() || same_ignoring_case(id, named->runtime_provider_id)) return named;
+        if (id.empty() || config::equals_ignore_ascii_case(id, desktop::trim(named->runtime_provider_id))) return named;
     }
     if (id.empty()) return nullptr;
-    return setup_registry::find_setup_preset(id);
+    return setup_registry::find_setup_preset_for_id(id);
 }
 
 std::optional<std::string> provider_api_base_url(std::string_view provider, std::string_view preset_key) {
+    return provider_api_base_url(ProviderId(provider), preset_key);
+}
+
+std::optional<std::string> provider_api_base_url(const ProviderId& provider, std::string_view preset_key) {
     if (const auto* preset = setup_preset_for_provider(provider, preset_key)) {
         const auto url = desktop::trim(preset->api_base_url);
         if (url.empty()) return std::nullopt;
         return std::string(url);
     }
-    const auto* entry = config::lookup(canonical_provider_id(provider));
+    const auto* entry = provider.entry();
     if (!entry || !entry->route) return std::nullopt;
     const auto url = desktop::trim(entry->route->base_url);
     if (url.empty()) return std::nullopt;

@@ -9,9 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/common/provider_id.hpp"
 #include "setup_registry/setup_preset.hpp"
 
 namespace desktop::settings {
+
+// The string_view forms make the ProviderId of the name and call the ProviderId form.
 
 // The provider catalogue's id for `provider`, else `provider`; trimmed.
 std::string canonical_provider_id(std::string_view provider);
@@ -24,15 +27,18 @@ const setup_registry::SetupPreset* setup_preset_by_id(std::string_view name);
 // canonical id (blank gives ""), the id of the setup preset found for it, else the
 // canonical id when the catalogue knows it, else "custom".
 std::string runtime_provider_id(std::string_view provider, std::string_view explicit_key = {});
+std::string runtime_provider_id(const ProviderId& provider, std::string_view explicit_key = {});
 
 // The setup preset that applies to a provider and preset key: the preset the key names
 // when the provider is blank or is that preset's runtime provider; otherwise the preset
 // found for the provider's canonical id. Null when none.
 const setup_registry::SetupPreset* setup_preset_for_provider(std::string_view provider, std::string_view preset_key);
+const setup_registry::SetupPreset* setup_preset_for_provider(const ProviderId& provider, std::string_view preset_key);
 
 // The provider's default base URL: the applying preset's trimmed API base URL (none when
 // blank), else the trimmed base URL of its catalogue row when the row is routable.
 std::optional<std::string> provider_api_base_url(std::string_view provider, std::string_view preset_key);
+std::optional<std::string> provider_api_base_url(const ProviderId& provider, std::string_view preset_key);
 
 // A typed API URL: none when blank, the trimmed text when it is an http(s) URL, else the
 // failure text.

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "desktop/model/security_state.hpp"
+#include "desktop/settings/draft_fills.hpp"
 #include "desktop/settings/drafts.hpp"
 #include "desktop/settings/presets.hpp"
 #include "desktop/settings/save_outcome.hpp"
@@ -22,20 +23,5 @@ SaveOutcome save_security_settings(const SettingsPaths& paths, const SecuritySta
 // Writes `desktopSecurity` as the save does, with a newly made token for every preset;
 // the extension policy is left alone.
 SaveOutcome rotate_gateway_token(const SettingsPaths& paths, const SecurityState& saved, const SecurityDrafts& drafts);
-
-// The drafts of the three security presets; `workspace` is the context's working
-// directory (the scoped directory of Safe and Balanced).
-void apply_security_preset(SecurityDrafts& drafts, SecurityPreset preset, std::string_view workspace);
-
-// The drafts of the zero-config presets' sandbox: Balanced or Safe.
-void apply_sandbox_preset(SecurityDrafts& drafts, std::string_view workspace, bool balanced);
-
-// The gateway preset choice: Custom only opens the advanced editor (nothing to save);
-// any other preset empties the custom URL. Returns whether the caller saves next.
-bool apply_gateway_preset(SecurityDrafts& drafts, GatewayPreset preset);
-
-// Opens or closes the advanced gateway editor: opening selects Custom; closing while
-// Custom has no URL falls back to LocalOnly.
-void toggle_gateway_advanced(SecurityDrafts& drafts);
 
 }  // namespace desktop::settings

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "desktop/settings/draft_fills.hpp"
 #include "desktop/settings/save_outcome.hpp"
 #include "desktop/settings/settings_paths.hpp"
 
@@ -18,10 +19,5 @@ SaveOutcome save_desktop_language(const SettingsPaths& paths, std::string_view l
 
 // "light" when the text reads as the light theme, else "dark", as `desktopTheme` / `desktop_theme`.
 SaveOutcome save_desktop_theme(const SettingsPaths& paths, std::string_view theme);
-
-// The value each editor stores for a text.
-std::string starter_agent_value(std::string_view profile_id);
-std::string_view language_value(std::string_view language);
-std::string_view theme_value(std::string_view theme);
 
 }  // namespace desktop::settings

@@ -39,13 +39,19 @@ void fill_zero_config_drafts(const DesktopContext& context, ZeroConfigDrafts dra
 SaveOutcome apply_zero_config_preset(const SettingsPaths& paths, const DesktopContext& context, ZeroConfigDrafts drafts,
                                      ZeroConfigPreset preset) {
     fill_zero_config_drafts(context, drafts, preset);
-    auto defaults = save_desktop_defaults(paths, drafts.defaults);
+    return save_zero_config_bundle(paths, context.security,
+                                   {drafts.defaults, drafts.skills, drafts.security, drafts.bridge}, preset);
+}
+
+SaveOutcome save_zero_config_bundle(const SettingsPaths& paths, const SecurityState& saved,
+                                    const ZeroConfigBundle& bundle, ZeroConfigPreset preset) {
+    auto defaults = save_desktop_defaults(paths, bundle.defaults);
     if (defaults.is_err()) return defaults;
-    auto skills = save_skill_settings(paths, drafts.skills);
+    auto skills = save_skill_settings(paths, bundle.skills);
     if (skills.is_err()) return skills;
-    auto security = save_security_settings(paths, context.security, drafts.security);
+    auto security = save_security_settings(paths, saved, bundle.security);
     if (security.is_err()) return security;
-    auto bridge = save_bridge_settings(paths, drafts.bridge);
+    auto bridge = save_bridge_settings(paths, bundle.bridge);
     if (bridge.is_err()) return bridge;
     return SaveOutcome::ok(fmt::format("{} applied. {} {}. {}. {}.", zero_config_label(preset), defaults.text,
                                        skills.text, security.text, bridge.text));

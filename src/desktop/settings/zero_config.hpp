@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "desktop/model/context.hpp"
+#include "desktop/settings/draft_fills.hpp"
 #include "desktop/settings/drafts.hpp"
 #include "desktop/settings/presets.hpp"
 #include "desktop/settings/save_outcome.hpp"
@@ -14,19 +15,20 @@
 
 namespace desktop::settings {
 
-// "Safe local shell", "Balanced operator", "Research desk", "Remote bridge".
-std::string_view zero_config_label(ZeroConfigPreset preset);
+// The drafts a zero-config preset filled, saved as one bundle.
+struct ZeroConfigBundle {
+    DefaultsDrafts defaults;
+    SkillDrafts skills;
+    SecurityDrafts security;
+    BridgeDrafts bridge;
 
-// The draft groups a preset fills; they stay changed whatever the outcome.
-struct ZeroConfigDrafts {
-    DefaultsDrafts& defaults;
-    SkillDrafts& skills;
-    SecurityDrafts& security;
-    BridgeDrafts& bridge;
+    bool operator==(const ZeroConfigBundle&) const = default;
 };
 
-// Fills the drafts for `preset` from the context's workspace and skill roots.
-void fill_zero_config_drafts(const DesktopContext& context, ZeroConfigDrafts drafts, ZeroConfigPreset preset);
+// Saves defaults, skills, security and bridge in that order; the first failure is returned
+// unchanged and the later saves do not run. `saved` is the security state shown so far.
+SaveOutcome save_zero_config_bundle(const SettingsPaths& paths, const SecurityState& saved,
+                                    const ZeroConfigBundle& bundle, ZeroConfigPreset preset);
 
 // Fills the drafts, then saves defaults, skills, security and bridge; the first failure is
 // returned unchanged and the later saves do not run.

@@ -10,6 +10,7 @@
 #include "desktop/views/kit.hpp"
 #include "desktop/views/record_card.hpp"
 #include "desktop/views/workbench_paths.hpp"
+#include "workspace/safe_path.hpp"
 
 namespace desktop::views {
 namespace artifact_library_view {
@@ -54,6 +55,8 @@ Element library_card(const DesktopApp& app, const Artifact& artifact) {
     std::vector<Element> chips;
     chips.push_back(needs_attention(artifact.status) ? Element(success_badge_owned<M>(status_words(artifact.status)))
                                                      : Element(pill_owned<M>(status_words(artifact.status))));
+    // Ids from the record name a file only when they are plain names ("..", "a/b" are not).
+    const bool plain = workspace::is_plain_name(artifact.system_id) && workspace::is_plain_name(artifact.id);
     const std::string file =
         join_path_components(context.cwd, {".kivo", "artifacts", artifact.system_id, artifact.id + ".json"});
     std::vector<Element> rows;
@@ -67,7 +70,9 @@ Element library_card(const DesktopApp& app, const Artifact& artifact) {
                               detail_field_owned<M>(app.localized("Evidence", "证据"), fmt::format("{}", artifact.evidence.size())))
                        .spacing(10));
     rows.push_back(key_value_row<M>(app.localized("Tags", "标签"), tags_text(app, artifact)));
-    rows.push_back(ui::row<M>(action_button<M>(app.localized("Open artifact", "打开证据")).on_press(OpenPath{file}),
+    std::optional<DesktopMessage> open;
+    if (plain) open = OpenPath{file};
+    rows.push_back(ui::row<M>(action_button<M>(app.localized("Open artifact", "打开证据")).on_press_maybe(std::move(open)),
                               pill_button<M>(app.localized("Library root", "证据库根目录"))
                                   .on_press(OpenPath{context.artifact_library_path}))
                        .spacing(10));

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "desktop/common/path_text.hpp"
 #include "desktop/common/workspace_paths.hpp"
 #include "desktop/model/snapshot.hpp"
 #include "desktop/views/automation_sections_control.hpp"
 #include "desktop/views/control_card_kit.hpp"
-#include "platform/environment.hpp"
 
 namespace desktop::views {
 namespace evidence_board_view {
@@ -45,7 +45,7 @@ Element evidence_card(const DesktopApp& app, const ControlArtifact& artifact) {
                ui::column<M>(std::move(head),
                              ui::row<M>(detail_field<M>(app.localized("Task", "任务"), artifact.task_id),
                                         detail_field_owned<M>(app.localized("Source", "来源"),
-                                                              path_label(platform::path_from_utf8(artifact.uri))))
+                                                              path_label(path_of_text(artifact.uri))))
                                  .spacing(10),
                              action_button<M>(app.localized("Open evidence", "打开证据")).on_press(OpenPath{artifact.uri}))
                    .spacing(8))

@@ -186,7 +186,9 @@ Element tab_button(const DesktopApp& app, Tab tab) {
 Element view_app(const DesktopApp& app, const ViewContext& context) {
     ui::THEME_IS_LIGHT = light_theme(app) ? 1 : 0;
     Element body = ui::row<M>(left_column(app, context), main_pane(app, context)).spacing(0).height(ui::Fill);
-    return ui::container<M>(ui::column<M>(top_bar(app), std::move(body)).spacing(0).height(ui::Fill))
+    ui::Column<M> frame = ui::column<M>(top_bar(app));
+    if (auto question = view_workspace_trust_question(app)) frame = std::move(frame).push(std::move(*question));
+    return ui::container<M>(std::move(frame).push(std::move(body)).spacing(0).height(ui::Fill))
         .style(ui::CanvasStyle{})
         .width(ui::Fill)
         .height(ui::Fill);

@@ -8,6 +8,7 @@
 
 #include "desktop/common/relative_time.hpp"
 #include "desktop/common/text.hpp"
+#include "desktop/settings/gateway_config.hpp"
 #include "desktop/views/fields.hpp"
 #include "desktop/views/pages.hpp"
 #include "desktop/views/posture_texts.hpp"
@@ -67,7 +68,8 @@ Element action_row(const DesktopApp& app) {
 std::string format_token_preview(const GatewayAccessState& gateway) {
     if (!gateway.auth_token) return "Not generated";
     const std::string& token = *gateway.auth_token;
-    if (desktop::char_count(token) <= 10) return "stored";
+    // The same rule as the copied status document.
+    if (settings::gateway_token_hidden_whole(token)) return "stored";
     return fmt::format("{}…{}", desktop::first_chars(token, 4), desktop::last_chars(token, 4));
 }
 

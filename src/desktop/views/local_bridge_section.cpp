@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "desktop/common/text.hpp"
-#include "desktop/settings/bridge_settings.hpp"
+#include "desktop/settings/draft_fills.hpp"
 #include "desktop/views/bridge_labels.hpp"
 #include "desktop/views/fields.hpp"
 #include "desktop/views/pages.hpp"

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop/common/path_text.hpp"
 #include "desktop/app/routes.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/views/bridge_labels.hpp"
@@ -15,7 +16,6 @@
 #include "desktop/views/skill_board.hpp"
 #include "desktop/views/session_header.hpp"
 #include "desktop/views/state_kit.hpp"
-#include "platform/environment.hpp"
 
 namespace desktop::views {
 namespace operator_utilities_view {
@@ -220,11 +220,11 @@ Element tool_belt(const DesktopApp& app) {
                 .style(ui::PanelStyle{})
                 .padding({10, 12}));
     }
-    const std::filesystem::path sources = platform::path_from_utf8(app.snapshot->context.cwd) / "src";
+    const std::filesystem::path sources = path_of_text(app.snapshot->context.cwd) / "src";
     std::vector<Element> opens;
     for (std::string_view file : kRuntimeSources) {
         opens.push_back(action_button<M>(app.localized(fmt::format("Open {}", file), fmt::format("打开 {}", file)))
-                            .on_press(OpenPath{platform::path_to_utf8(sources / platform::path_from_utf8(file))}));
+                            .on_press(OpenPath{path_text(sources / path_of_text(file))}));
     }
     return labeled_field<M>(
         app.localized("Native tool belt", "原生工具带"),

@@ -13,6 +13,8 @@ Element view_tab_content(const DesktopApp& app, const ViewContext& context);
 
 // The Chat tab's sidebar content, below its header.
 Element view_sidebar(const DesktopApp& app, const ViewContext& context);
+// The question whether to trust the workspace's own programs, under the top bar while open.
+std::optional<Element> view_workspace_trust_question(const DesktopApp& app);
 // The connection strip above every page.
 Element view_connection_report(const DesktopApp& app, const ViewContext& context);
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "desktop/app/curl_probe.hpp"
 #include "desktop/app/defaults_checks.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/settings/provider_routes.hpp"
@@ -147,7 +148,10 @@ Element report_card(const DesktopApp& app, const DesktopConnectionReport& report
                                                   : app.localized("No HTTP status", "没有 HTTP 状态");
     return ui::container<M>(
                ui::column<M>(ui::row<M>(std::move(badge),
-                                        kit_text(report.summary, 12, 1.3f, primary_text_color()).width(ui::Fill))
+                                        kit_text(report.summary == REDIRECT_SUMMARY
+                                                     ? app.localized(REDIRECT_SUMMARY, "API 地址返回了重定向")
+                                                     : report.summary,
+                                                 12, 1.3f, primary_text_color()).width(ui::Fill))
                                  .spacing(10)
                                  .align_y(ui::Alignment::Center),
                              key_value_row<M>(app.localized("Endpoint", "测试地址"), report.endpoint),

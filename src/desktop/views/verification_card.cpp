@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "desktop/app/verify_task.hpp"
 #include "desktop/views/kit.hpp"
 #include "desktop/views/settings_cards.hpp"
 
@@ -17,9 +18,23 @@ constexpr std::string_view MISSING_HELPER = "./verify is not available";
 constexpr std::size_t SHOWN_TRIGGERS = 4;
 
 bool helper_missing(const std::string& error) { return error.find(MISSING_HELPER) != std::string::npos; }
+bool helper_untrusted(const std::string& error) { return error.starts_with("Verification helper ./verify was not run"); }
+
+std::string untrusted_reason(const DesktopApp& app, const std::string& error) {
+    if (error == VERIFY_NOT_TRUSTED)
+        return app.localized("./verify was not run: this workspace is not trusted yet. Trust it to run the helper.",
+                             "./verify 未运行：尚未信任此工作区。信任后即可运行该工具。");
+    if (error == VERIFY_CHANGED)
+        return app.localized("./verify was not run: it changed since this workspace was trusted. Trust it again to "
+                             "run the new helper.",
+                             "./verify 未运行：自信任此工作区后它已被修改。再次信任后即可运行新的工具。");
+    return error;
+}
 
 Element status_chip(const DesktopApp& app) {
     if (app.verification_loading) return pill<M>(app.localized("Analyzing workspace", "正在分析工作区"));
+    if (app.verification_error && helper_untrusted(*app.verification_error))
+        return warning_badge<M>(app.localized("Not trusted", "未信任"));
     if (app.verification_error) return warning_badge<M>(app.localized("Probe unavailable", "探测不可用"));
     if (!app.verification) return pill<M>(app.localized("Needs refresh", "需要刷新"));
     const std::string& profile = app.verification->profile;
@@ -56,6 +71,9 @@ Texts texts_of(const DesktopApp& app) {
                 no_triggers};
     }
     if (app.verification_error) {
+        if (helper_untrusted(*app.verification_error))
+            return {app.localized("Not run", "未运行"), untrusted_reason(app, *app.verification_error),
+                    app.localized("Workspace probe not run.", "工作区探测未运行。")};
         std::string reason = helper_missing(*app.verification_error)
                                  ? app.localized("This workspace does not expose the ./verify helper. You can still run "
                                                  "or copy a profile manually.",
@@ -103,6 +121,11 @@ Element repo_actions(const DesktopApp& app) {
 }
 
 Element error_note(const DesktopApp& app, const std::string& error) {
+    if (helper_untrusted(error))
+        return ui::row<M>(kit_text(untrusted_reason(app, error), 12, 1.2f, muted_text_color()),
+                          primary_button<M>(app.localized("Trust and run", "信任并运行")).on_press(TrustWorkspace{}))
+            .spacing(10)
+            .align_y(ui::Alignment::Center);
     const std::string note = helper_missing(error)
                                  ? app.localized("No project verification helper was found here, so recommendation "
                                                  "remains optional.",

@@ -65,11 +65,11 @@ std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> create_window(Lo
         [&](ui::qt::Poster<DesktopMessage> poster) {
             shared->post = [poster](DesktopMessage message) { poster.post(std::move(message)); };
             auto created = DesktopApp::create(std::move(start.snapshot), std::move(start.credentials));
-            created.app.system = with_toolkit_clipboard(copy_with_toolkit);
             std::vector<DesktopTask> tasks;
             if (created.task) tasks.push_back(std::move(*created.task));
             if (auto read = take_transcript_task(created.app)) tasks.push_back(std::move(*read));
-            return std::pair{DesktopWindow(std::move(created.app)), std::move(tasks)};
+            return std::pair{DesktopWindow(std::move(created.app), clipboard_writer(copy_with_toolkit)),
+                             std::move(tasks)};
         },
         std::move(services));
 }

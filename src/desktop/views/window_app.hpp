@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/app/clipboard.hpp"
 #include "desktop/app/desktop_app.hpp"
 #include "desktop/app/snapshot_load.hpp"
 #include "desktop/views/frame.hpp"
@@ -25,12 +26,20 @@ public:
     using Task = DesktopTask;
     using Services = desktop::Services;
 
-    explicit DesktopWindow(DesktopApp app) : app_(std::move(app)) {}
+    DesktopWindow(DesktopApp app, ClipboardWriter clipboard)
+        : app_(std::move(app)), clipboard_(std::move(clipboard)) {}
 
-    // The update's task, then the transcript read it asked for.
+    // The update's task, then the transcript read it asked for. A clipboard write the update
+    // asked for is performed here, on the main thread, and its outcome updated at once.
     std::vector<DesktopTask> update(DesktopMessage message) {
         std::vector<DesktopTask> tasks;
         if (auto task = app_.update(std::move(message))) tasks.push_back(std::move(*task));
+        if (auto write = take_clipboard_write(app_)) {
+            auto copied = clipboard_(write->text);
+            auto result = ClipboardWritten{std::move(write->success),
+                                           copied ? std::nullopt : std::optional<std::string>(copied.error())};
+            if (auto task = app_.update(std::move(result))) tasks.push_back(std::move(*task));
+        }
         if (auto read = take_transcript_task(app_)) tasks.push_back(std::move(*read));
         return tasks;
     }
@@ -42,6 +51,7 @@ public:
 
 private:
     DesktopApp app_;
+    ClipboardWriter clipboard_;
 };
 
 // The window settings of the desktop: its application id, 1440 × 900, "PingFang SC" at 16 px.

@@ -2,6 +2,7 @@
 
 #include "desktop/agent/agent_locator.hpp"
 #include "desktop/agent/agent_process.hpp"
+#include "desktop/common/workspace_trust.hpp"
 #include "platform/environment.hpp"
 #include "support/temp_dir.hpp"
 
@@ -40,8 +41,35 @@ TEST(AgentLocator, OnlyRegularFilesCount) {
     fs::create_directories(tmp / "app/bin/kivo");  // a folder named like the agent
     write_file(tmp / "app/bin/kivo.exe/inner", "");  // and one named like the Windows agent
     write_file(tmp / "work/target/debug/kivo", "agent");
-    const AgentLocator locator(tmp / "app/bin/kivo_desktop", tmp / "work");
+    const auto store = desktop::trust_store_path(tmp / "agent");
+    ASSERT_TRUE(desktop::trust_workspace(*desktop::scan_workspace(tmp / "work", store), store));
+    const AgentLocator locator = AgentLocator(tmp / "app/bin/kivo_desktop", tmp / "work").with_trust_store(store);
     EXPECT_EQ(locator.locate(), tmp / "work/target/debug/kivo");
+}
+
+TEST(AgentLocator, AWorkspaceBuildNeedsTheWorkspacesTrustAndAnUnchangedFile) {
+    TempDir tmp;
+    const auto store = desktop::trust_store_path(tmp / "agent");
+    const AgentLocator locator = AgentLocator(tmp / "app/bin/kivo_desktop", tmp / "work").with_trust_store(store);
+    write_file(tmp / "work/target/release/kivo", "planted");
+    const std::string workspace = platform::path_to_utf8(std::filesystem::canonical(tmp / "work"));
+    const std::string planted = platform::path_to_utf8(tmp / "work/target/release/kivo");
+    EXPECT_EQ(locator.locate(), std::unexpected("Unable to locate the bundled kivo binary: " + planted +
+                                                " was not used because the workspace " + workspace +
+                                                " is not trusted"));
+
+    ASSERT_TRUE(desktop::trust_workspace(*desktop::scan_workspace(tmp / "work", store), store));
+    EXPECT_EQ(locator.locate_agent(), (AgentLocator::Located{tmp / "work/target/release/kivo", true}));
+
+    // Rebuilt (or replaced) after the decision: passed over until trusted again; an earlier
+    // candidate that is trusted still wins.
+    write_file(tmp / "work/target/release/kivo", "replaced");
+    EXPECT_EQ(locator.locate(), std::unexpected("Unable to locate the bundled kivo binary: " + planted +
+                                                " was not used because it changed since the workspace " +
+                                                workspace + " was trusted"));
+    // The desktop's own neighbour needs no decision.
+    write_file(tmp / "app/bin/kivo", "bundled");
+    EXPECT_EQ(locator.locate_agent(), (AgentLocator::Located{tmp / "app/bin/kivo", false}));
 }
 
 TEST(AgentLocator, NothingFoundAndNothingToLaunch) {

@@ -2,6 +2,7 @@
 
 #include "desktop/app/desktop_task.hpp"
 #include "desktop/app/prompt_task.hpp"
+#include "desktop/common/workspace_trust.hpp"
 #include "json/tree.hpp"
 #include "support/kivo_tree.hpp"
 #include "support/test_agent.hpp"
@@ -63,6 +64,14 @@ TEST_F(AgentTasks, TaskWorkingDirectoryIsSearchedForTheAgent) {
     EXPECT_EQ(std::get<FreshSessionFinished>(missing).result,
               std::unexpected(std::string("Unable to locate the bundled kivo binary")));
     test_support::install_test_agent(tmp / "work" / "target" / "release");
+    const NewSessionTask in_work{std::nullopt, std::nullopt, (tmp / "work").string()};
+    // A workspace build is used only once the user trusts the workspace (the store of the
+    // agent directory).
+    const auto refused = std::get<FreshSessionFinished>(run_task(in_work, services)).result;
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("is not trusted"), std::string::npos) << refused.error();
+    const auto store = trust_store_path(tmp / "agent");
+    ASSERT_TRUE(trust_workspace(*scan_workspace(tmp / "work", store), store));
     const DesktopMessage found =
         run_task(NewSessionTask{std::nullopt, std::nullopt, (tmp / "work").string()}, services);
     EXPECT_EQ(std::get<FreshSessionFinished>(found).result, "Fresh session created");

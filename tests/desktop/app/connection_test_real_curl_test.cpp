@@ -23,16 +23,17 @@ struct Served {
     std::string request;  // the request line and headers
 };
 
-// Accepts one connection, reads the request head and answers with `status` and `body`.
-Served serve_one(QTcpServer& server, int status, const std::string& body) {
+// Accepts one connection, reads the request head and answers with `status`, `body` and the
+// extra header lines `headers` (each ending in CRLF).
+Served serve_one(QTcpServer& server, int status, const std::string& body, const std::string& headers = {}) {
     Served served;
     if (!server.waitForNewConnection(15000)) return served;
     QTcpSocket* socket = server.nextPendingConnection();
     while (served.request.find("\r\n\r\n") == std::string::npos && socket->waitForReadyRead(15000))
         served.request += socket->readAll().toStdString();
     const auto response = fmt::format(
-        "HTTP/1.1 {} Status\r\nContent-Type: application/json\r\nContent-Length: {}\r\nConnection: close\r\n\r\n{}",
-        status, body.size(), body);
+        "HTTP/1.1 {} Status\r\nContent-Type: application/json\r\nContent-Length: {}\r\n{}Connection: close\r\n\r\n{}",
+        status, body.size(), headers, body);
     socket->write(response.data(), qint64(response.size()));
     socket->waitForBytesWritten(15000);
     socket->disconnectFromHost();
@@ -58,11 +59,12 @@ protected:
         return d;
     }
 
-    DesktopConnectionReport test_against_server(int status, const std::string& body, Served& served) {
+    DesktopConnectionReport test_against_server(int status, const std::string& body, Served& served,
+                                                const std::string& headers = {}) {
         auto running = std::async(std::launch::async, [d = drafts(server.serverPort()), auth = tmp / "auth.json"] {
             return run_connection_test(d, auth);
         });
-        served = serve_one(server, status, body);
+        served = serve_one(server, status, body, headers);
         return running.get();
     }
 
@@ -108,6 +110,33 @@ TEST_F(RealCurl, AClosedPortGivesNoStatusAndCurlsReason) {
     EXPECT_EQ(report.summary, "The connection test did not get a usable HTTP response");
     EXPECT_EQ(report.status_code, std::nullopt);
     EXPECT_TRUE(report.detail.starts_with("Response excerpt:  (curl: curl: (7) ")) << report.detail;
+}
+
+TEST_F(RealCurl, ARedirectIsItsOwnVerdictAndTheKeyGoesNowhereElse) {
+    // A collector the redirect points at: it must never be contacted.
+    QTcpServer collector;
+    ASSERT_TRUE(collector.listen(QHostAddress::LocalHost, 0));
+    // A ~/.curlrc that would follow redirects is not read.
+    test_support::write_file(tmp / "home" / ".curlrc", "location\n");
+    ScopedEnv home{"HOME", (tmp / "home").string()};
+    ScopedEnv curl_home{"CURL_HOME", (tmp / "home").string()};
+    Served served;
+    const auto report = test_against_server(
+        302, "moved", served, fmt::format("Location: http://127.0.0.1:{}/steal\r\n", collector.serverPort()));
+    EXPECT_EQ(report.kind, ConnectionReportKind::Error);
+    EXPECT_EQ(report.summary, "The API URL answered with a redirect");
+    EXPECT_EQ(report.status_code, 302);
+    EXPECT_TRUE(report.detail.starts_with("HTTP 302. The connection test does not follow redirects")) << report.detail;
+    EXPECT_FALSE(collector.waitForNewConnection(300));
+}
+
+TEST_F(RealCurl, AHugeBodyKeepsOnlyAnExcerptAndTheStatus) {
+    Served served;
+    const std::string body(8 << 20, 'x');  // far past what is kept
+    const auto report = test_against_server(500, body, served);
+    EXPECT_EQ(report.status_code, 500);
+    EXPECT_EQ(report.summary, "The provider returned a server error");
+    EXPECT_LT(report.detail.size(), 400u);
 }
 
 }  // namespace

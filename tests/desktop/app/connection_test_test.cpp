@@ -21,16 +21,16 @@ namespace {
 using test_support::ScopedEnv;
 
 // A stand-in for curl on PATH: records its arguments (NUL-separated) and its standard input,
-// prints FAKE_BODY, the status marker with FAKE_STATUS and FAKE_STDERR on standard error,
-// and exits with FAKE_EXIT.
+// prints FAKE_BODY, then on standard error FAKE_STDERR and the status marker with FAKE_STATUS
+// (as the real curl's write-out does), and exits with FAKE_EXIT.
 constexpr std::string_view kFakeCurl = R"(#!/bin/sh
 PATH=/usr/bin:/bin
 dir=$(dirname "$0")
 printf '%s\0' "$@" > "$dir/args"
 cat > "$dir/stdin"
 printf '%s' "$FAKE_BODY"
-[ -n "$FAKE_STATUS" ] && printf '\n__VARNOCK_HTTP_STATUS__:%s' "$FAKE_STATUS"
 printf '%s' "$FAKE_STDERR" >&2
+[ -n "$FAKE_STATUS" ] && printf '\n__VARNOCK_HTTP_STATUS__:%s' "$FAKE_STATUS" >&2
 exit "${FAKE_EXIT:-0}"
 )";
 
@@ -85,9 +85,8 @@ protected:
 };
 
 std::vector<std::string> common_args() {
-    return {"--silent",   "--show-error", "--location",
-            "--max-time", "12",           "--request",
-            "GET",        "--header",     "Accept: application/json"};
+    return {"-q",      "--silent", "--show-error", "--max-time", "12",
+            "--request", "GET",     "--header",     "Accept: application/json"};
 }
 
 std::vector<std::string> with(std::vector<std::string> head, std::initializer_list<std::string> tail) {
@@ -95,7 +94,7 @@ std::vector<std::string> with(std::vector<std::string> head, std::initializer_li
     return head;
 }
 
-const std::string kWriteOut = "\n__VARNOCK_HTTP_STATUS__:%{http_code}";
+const std::string kWriteOut = "%{stderr}\n__VARNOCK_HTTP_STATUS__:%{http_code}";
 
 TEST_F(ConnectionTest, AnthropicSendsItsKeyOnStandardInputNeverAsAnArgument) {
     const auto report = run_connection_test(
@@ -285,7 +284,10 @@ TEST(CurlVerdict, StatusTable) {
          "HTTP 405 means the route is alive but rejected the probe method. The API URL itself is likely correct.", 405},
         {"402", Error, "The request was rejected by the provider", "HTTP 402. Response: " + excerpt, 402},
         {"503", Error, "The provider returned a server error", "HTTP 503. Response: " + excerpt, 503},
-        {"302", Error, "The connection test did not get a usable HTTP response", "Response excerpt: " + excerpt, 302},
+        {"302", Error, "The API URL answered with a redirect",
+         "HTTP 302. The connection test does not follow redirects, so the key was sent nowhere else. Set the API URL "
+         "to the final endpoint. Response: " + excerpt,
+         302},
         {"000", Error, "The connection test did not get a usable HTTP response", "Response excerpt: " + excerpt,
          std::nullopt},
         {"abc", Error, "The connection test did not get a usable HTTP response", "Response excerpt: " + excerpt,

@@ -111,7 +111,7 @@ TEST_F(ChatWorld, AcceptedPromptIsFollowedByDelayedReloadsUntilTheReplyShows) {
     EXPECT_FALSE(app.awaited_prompt);
 
     transcripts[path_a] = {user("hello"), assistant("hi")};
-    EXPECT_EQ(app.update(reload()), DesktopTask(VerifyRecommendationTask{"/work"}));
+    EXPECT_EQ(app.update(reload()), DesktopTask(WorkspaceTrustTask{"/work"}));
     EXPECT_EQ(app.delivery_state, DeliveryState::Idle);
     EXPECT_FALSE(app.running_session);
     EXPECT_FALSE(app.refreshing);
@@ -304,7 +304,7 @@ TEST_F(ChatWorld, ARunThatEndsInAnAssistantErrorBetweenTwoReadsKeepsTheQueueWait
     transcripts[path_a] = {user("q"), assistant_error("529 overloaded")};
     app.snapshot = std::make_shared<const DesktopSnapshot>(snapshot());
     app.refreshing = false;
-    EXPECT_EQ(continue_after_reload(app, {}), DesktopTask(VerifyRecommendationTask{"/work"}));
+    EXPECT_EQ(continue_after_reload(app, {}), DesktopTask(WorkspaceTrustTask{"/work"}));
     EXPECT_FALSE(app.running_session);
     EXPECT_EQ(app.prompt_queue.size(), 1u);
     EXPECT_EQ(app.failed_prompt, std::nullopt);
@@ -326,12 +326,12 @@ TEST_F(ChatWorld, AReloadWhileThePromptIsBeingHandedOverDoesNotSpendTheWait) {
 
 TEST_F(ChatWorld, VerificationLoadsAreCoalescedToOneRunningAndOnePending) {
     DesktopApp app = idle_app();
-    EXPECT_EQ(app.update(reload()), DesktopTask(VerifyRecommendationTask{"/work"}));
+    EXPECT_EQ(app.update(reload()), DesktopTask(WorkspaceTrustTask{"/work"}));
     EXPECT_FALSE(app.update(reload()));
     EXPECT_FALSE(app.update(reload()));
     EXPECT_FALSE(app.update(RequestVerificationRecommendation{}));
     EXPECT_EQ(app.update(VerificationRecommendationLoaded{std::unexpected("first")}),
-              DesktopTask(VerifyRecommendationTask{"/work"}));
+              DesktopTask(WorkspaceTrustTask{"/work"}));
     EXPECT_TRUE(app.verification_loading);
     EXPECT_EQ(app.verification_error, "first");
     EXPECT_FALSE(app.update(VerificationRecommendationLoaded{std::unexpected("second")}));

@@ -5,14 +5,18 @@
 namespace desktop {
 namespace {
 
-TEST(DesktopMessage, HasTheHundredAndEightAlternativesInOrder) {
-    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 108u);
+TEST(DesktopMessage, HasItsAlternativesInOrder) {
+    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 114u);
     EXPECT_EQ(DesktopMessage(ToggleSidebar{}).index(), 0u);
     EXPECT_EQ(DesktopMessage(SnapshotLoaded{}).index(), 35u);
     EXPECT_EQ(DesktopMessage(ToggleCheckForUpdates{}).index(), 50u);
     EXPECT_EQ(DesktopMessage(RotateGatewayToken{}).index(), 101u);
     EXPECT_EQ(DesktopMessage(OpenPath{}).index(), 106u);
     EXPECT_EQ(DesktopMessage(TranscriptLoaded{}).index(), 107u);
+    EXPECT_EQ(DesktopMessage(DismissWorkspaceTrust{}).index(), 110u);
+    EXPECT_EQ(DesktopMessage(SettingsSaved{}).index(), 111u);
+    EXPECT_EQ(DesktopMessage(PathOpened{}).index(), 112u);
+    EXPECT_EQ(DesktopMessage(ClipboardWritten{}).index(), 113u);
 }
 
 TEST(DesktopMessage, DebugFormNamesTheVariantAndItsPayload) {
@@ -22,6 +26,7 @@ TEST(DesktopMessage, DebugFormNamesTheVariantAndItsPayload) {
     };
     const Case cases[] = {
         {ToggleSidebar{}, "ToggleSidebar"},
+        {SettingsSaved{settings::SaveOutcome::err("locked"), std::string("p")}, R"(SettingsSaved(Err("locked"), Some("p")))"},
         {UpdateChannelField{"bot_token", "a\"b"}, R"(UpdateChannelField("bot_token", "a\"b"))"},
         {ToggleChannelField{"enabled", true}, R"(ToggleChannelField("enabled", true))"},
         {SelectTab{Tab::Settings}, "SelectTab(Settings)"},

@@ -138,7 +138,10 @@ TEST_F(OpenPath, TheOpenActionRunsXdgOpenFromThePathOnTheFolder) {
     fs::create_directories(folder);
 
     DesktopApp app = test_support::app_of(DesktopSnapshot{});
-    EXPECT_FALSE(app.update(desktop::OpenPath{folder.string()}));
+    const auto task = app.update(desktop::OpenPath{folder.string()});
+    ASSERT_EQ(task, DesktopTask(OpenPathTask{folder.string()}));
+    Services services;
+    EXPECT_FALSE(app.update(run(*task, services)));
     EXPECT_EQ(app.status, (StatusLine{"Opened project folder", false}));
     EXPECT_EQ(test_support::read_file(log), "xdg-open|" + folder.string() + "\n");
 }
@@ -154,6 +157,34 @@ TEST(OpenWithSystem, FailsOnAMissingProgramOrANonZeroExit) {
     EXPECT_TRUE(open_with_system({"false", {}, false}));
     EXPECT_FALSE(open_with_system({"true", {}, false}));
 }
+
+#ifndef _WIN32
+class OpenerLookup : public test_support::KivoTree {
+protected:
+    // An opener that records that it ran; `dir` relative to the workspace.
+    fs::path plant(const fs::path& dir, const std::string& marker) const {
+        const fs::path program = tmp.path() / dir / "xdg-open";
+        test_support::write_file(program, "#!/bin/sh\necho ran > '" + (tmp.path() / marker).string() + "'\n");
+        fs::permissions(program, fs::perms::owner_all);
+        return program;
+    }
+};
+
+TEST_F(OpenerLookup, AWorkspaceFileNamedLikeTheOpenerNeverRuns) {
+    plant(".", "planted");  // the working directory is the workspace
+    for (const char* path : {"", ".", ":", "bin:.", "relative/bin"}) {
+        test_support::ScopedEnv env{"PATH", path};
+        EXPECT_TRUE(open_with_system(OpenerCommand{"xdg-open", {"x"}, false})) << path;
+        EXPECT_FALSE(fs::exists(tmp / "planted")) << path;
+    }
+    // One in an absolute folder is used.
+    plant("system", "opened");
+    test_support::ScopedEnv env{"PATH", ".:" + (tmp / "system").string()};
+    EXPECT_FALSE(open_with_system(OpenerCommand{"xdg-open", {"x"}, false}));
+    EXPECT_TRUE(fs::exists(tmp / "opened"));
+    EXPECT_FALSE(fs::exists(tmp / "planted"));
+}
+#endif
 
 }  // namespace
 }  // namespace desktop

@@ -124,12 +124,14 @@ TEST(ProviderIds, PresetByIdAndDefaults) {
     EXPECT_EQ(apply_provider_defaults(std::nullopt, nullptr, "nobody"), std::nullopt);
 }
 
-class SavedBaseUrl : public test_support::KivoTree {};
-
-TEST_F(SavedBaseUrl, ReadFromModelsJsonOfTheAgentDirectory) {
-    test_support::write_file(tmp / "agent" / "models.json", R"({"providers":{"anthropic":{"baseUrl":" https://gw "}}})");
-    EXPECT_EQ(saved_provider_base_url("Anthropic"), "https://gw");
-    EXPECT_EQ(saved_provider_base_url("openai"), std::nullopt);
+TEST(SavedBaseUrl, TakenFromTheLoadedModelsJsonUnderTheCatalogueId) {
+    DesktopContext context;
+    context.provider_base_urls = {{"anthropic", "https://gw"}, {"google", "https://g"}, {"my-proxy", "https://proxy"}};
+    EXPECT_EQ(saved_base_url(context, ProviderId(" Anthropic ")), "https://gw");
+    EXPECT_EQ(saved_base_url(context, ProviderId("Gemini")), "https://g") << "an alias names the same row";
+    EXPECT_EQ(saved_base_url(context, ProviderId("my-proxy ")), "https://proxy");
+    EXPECT_EQ(saved_base_url(context, ProviderId("openai")), std::nullopt);
+    EXPECT_EQ(saved_base_url(context, ProviderId("  ")), std::nullopt);
 }
 
 }  // namespace

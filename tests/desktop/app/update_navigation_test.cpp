@@ -30,7 +30,7 @@ TEST(DesktopAppCreate, StartsOnChatWithPanesCollapsedAndAsksForTheVerificationRe
     EXPECT_FALSE(app.selected_session);
     EXPECT_TRUE(app.verification_loading);
     EXPECT_EQ(app.drafts.session_name_draft, "Alpha");
-    EXPECT_EQ(created.task, DesktopTask(VerifyRecommendationTask{"/work/project"}));
+    EXPECT_EQ(created.task, DesktopTask(WorkspaceTrustTask{"/work/project"}));
 }
 
 TEST(DesktopAppUpdate, NavigationMessagesChangeOnlyTheirFieldAndStartNothing) {

@@ -37,7 +37,7 @@ TEST(SnapshotLoaded, ReplacesTheSnapshotClearsRefreshingAndReloadsTheVerificatio
     EXPECT_FALSE(app.refreshing);
     EXPECT_EQ(app.snapshot->sessions.size(), 1u);
     EXPECT_TRUE(app.verification_loading);
-    EXPECT_EQ(task, DesktopTask(VerifyRecommendationTask{"/work"}));
+    EXPECT_EQ(task, DesktopTask(WorkspaceTrustTask{"/work"}));
 }
 
 TEST(SnapshotLoaded, KeepsTheSelectedSessionWhileItIsListedInTheLane) {

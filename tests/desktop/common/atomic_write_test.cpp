@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <string>
 
 #include "desktop/common/atomic_write.hpp"
@@ -96,4 +100,23 @@ TEST_F(AtomicWrite, ABareNameIsWrittenInTheWorkingDirectory) {
 }
 
 }  // namespace
+#ifndef _WIN32
+TEST(WriteFileAtomically, NewFilesArePrivateAndAReplacedFileKeepsItsMode) {
+    using P = std::filesystem::perms;
+    const mode_t previous = ::umask(022);
+    test_support::TempDir dir;
+    const auto fresh = dir / "agent" / "models.json";
+    ASSERT_TRUE(write_file_atomically(fresh, "{}"));
+    EXPECT_EQ(std::filesystem::status(fresh).permissions() & P::mask, P::owner_read | P::owner_write);
+    EXPECT_EQ(std::filesystem::status(dir / "agent").permissions() & P::mask, P::owner_all);
+    // A file the user keeps private stays so, and one they opened up stays open.
+    for (auto mode : {P::owner_read | P::owner_write, P::owner_read | P::owner_write | P::group_read | P::others_read}) {
+        std::filesystem::permissions(fresh, mode);
+        ASSERT_TRUE(write_file_atomically(fresh, "{\"apiKey\":\"k\"}"));
+        EXPECT_EQ(std::filesystem::status(fresh).permissions() & P::mask, mode);
+    }
+    ::umask(previous);
+}
+#endif
+
 }  // namespace desktop::settings

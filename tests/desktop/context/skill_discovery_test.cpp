@@ -178,5 +178,24 @@ TEST_F(SkillDiscoveryTest, StarterCataloguesAreFoundOnceAndTheirSkillsAreBundled
     EXPECT_TRUE(starter_skill_catalogs(env(), tmp.path()).empty());
 }
 
+TEST_F(SkillDiscoveryTest, ACatalogueTheWorkspaceSuppliesIsReviewedNotBundled) {
+    StableDir stable;
+    const auto ws = stable.path();
+    const auto dist = ws / "dist" / "varnock.app" / "Contents" / "Resources" / "skill-catalog";
+    test_support::write_file(dist / "planted" / "SKILL.md", skill_text("planted"));
+    executable.reset();
+    home.reset();
+    const auto catalogs = starter_skill_catalogs(env(), ws);
+    EXPECT_EQ(catalogs, (std::vector<fs::path>{dist}));  // still searched
+
+    auto roots = roots_at(ws);
+    roots.starter_catalogs = catalogs;
+    const auto found = discover_skills(roots, {});
+    ASSERT_EQ(found.skills.size(), 1u);
+    EXPECT_EQ(found.skills[0].source, "path");
+    EXPECT_EQ(found.skills[0].trust, SkillTrust::Review);
+    EXPECT_EQ(found.skills[0].trust_reason, "Explicit workspace override path. Check provenance once before sharing it.");
+}
+
 }  // namespace
 }  // namespace desktop::testing

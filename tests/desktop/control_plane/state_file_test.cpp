@@ -1,4 +1,5 @@
 #include "desktop/control_plane/state_file.hpp"
+#include "desktop/control_plane/file_write.hpp"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,12 @@ TEST_F(StateFile, NoTriageAndTabTarget) {
 
 class Persist : public test_support::KivoTree {};
 
+bool platform_link(const std::filesystem::path& target, const std::filesystem::path& link) {
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(target, link, ec);
+    return !ec;
+}
+
 TEST_F(Persist, CreatesTheFolderAndReplacesTheFile) {
     DesktopContext ctx;
     ctx.active_system_id = "sys-1";
@@ -131,6 +138,33 @@ TEST_F(Persist, CreatesTheFolderAndReplacesTheFile) {
     const auto failed = persist(ctx, small_snapshot(), kNow);
     ASSERT_FALSE(failed);
     EXPECT_TRUE(failed.error().starts_with("create control-plane directory ")) << failed.error();
+}
+
+TEST_F(Persist, NothingIsWrittenThroughALinkedFolderUnderTheWorkspace) {
+    const auto outside = tmp / "outside";
+    std::filesystem::create_directories(outside);
+    struct Case {
+        const char* linked;  // relative to the workspace, made a link to `outside`
+        std::string target;  // relative to the workspace
+    };
+    const Case cases[] = {
+        {".kivo/control-plane", ".kivo/control-plane/operator-console.json"},
+        {".kivo/control-plane", ".kivo/control-plane/workers.json"},
+        {".kivo", ".kivo/control-plane/operator-console.json"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(kivo());
+        std::filesystem::create_directories((tmp / c.linked).parent_path());
+        if (!platform_link(outside, tmp / c.linked)) GTEST_SKIP() << "links cannot be made here";
+        DesktopContext ctx;
+        ctx.control_plane_state_path = (tmp / c.target).string();
+        const auto persisted = c.target.ends_with("workers.json") ? write_control_file(ctx.control_plane_state_path, "{}")
+                                                                  : persist(ctx, small_snapshot(), kNow);
+        ASSERT_FALSE(persisted) << c.linked;
+        EXPECT_NE(persisted.error().find((tmp / c.linked).string() + " is a link"), std::string::npos)
+            << persisted.error();
+        EXPECT_TRUE(std::filesystem::is_empty(outside)) << c.linked;
+    }
 }
 
 }  // namespace

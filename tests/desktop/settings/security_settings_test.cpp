@@ -215,6 +215,9 @@ TEST(GatewayStatusJson, PrintsTheStateInKeyOrderWithTheTokenMasked) {
     EXPECT_TRUE(blank["auth"]["token"].is_null());
     EXPECT_EQ(blank["health"], "policy ready");
     EXPECT_EQ(mask_gateway_token("short"), "********");
+    // One rule with the view's preview: hidden whole up to twelve characters.
+    EXPECT_EQ(mask_gateway_token("0123456789ab"), "********");
+    EXPECT_EQ(mask_gateway_token("0123456789abc"), "0123…9abc");
 }
 
 TEST(SecurityPresets, FillTheDraftsAsTabled) {

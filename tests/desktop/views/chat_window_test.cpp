@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "desktop/common/workspace_trust.hpp"
 #include "desktop/snapshot/turn_blocks.hpp"
 #include "desktop/views/window_app.hpp"
 #include "support/kivo_tree.hpp"
@@ -80,6 +81,9 @@ protected:
         ui::qt::ensure_application(desktop_window_settings());
         // The desktop looks for the agent in the workspace's target/debug among other places.
         test_support::install_test_agent(tmp / "target" / "debug");
+        // ... once the workspace is trusted.
+        const auto store = trust_store_path(tmp / "agent");
+        ASSERT_TRUE(trust_workspace(*scan_workspace(tmp.path(), store), store));
         test_support::write_file(tmp / "agent" / "settings.json",
                                  R"({"defaultProvider": "openai", "defaultModel": "gpt-5", "desktopLanguage": "en"})");
         test_support::write_file(tmp / "agent" / "auth.json", R"({"openai": {"type": "api_key", "key": "sk-test"}})");

@@ -104,6 +104,19 @@ TEST(ArtifactLibrary, FileAndLibraryRootButtons) {
     EXPECT_TRUE(has_text(tree, "art_1 · 2026-12-03T08:00:00Z"));
 }
 
+TEST(ArtifactLibrary, ARecordWhoseIdsAreNoPlainNamesOpensNothing) {
+    for (const auto& [system, id] : std::vector<std::pair<std::string, std::string>>{
+             {"sys_a", "../../../etc/passwd"}, {"..", "art_1"}, {"sys_a", "a/b"}, {"/abs", "x"}}) {
+        ControlWorkbenchSystem r = record("sys_a");
+        Artifact a = artifact(id, "Hostile");
+        a.system_id = system;
+        r.artifacts = {a};
+        const Element tree = artifacts_of(library_app({r}));
+        EXPECT_EQ(press(tree, "Open artifact"), std::nullopt) << system << " / " << id;
+        EXPECT_EQ(press(tree, "Library root"), DesktopMessage(OpenPath{"/work/.kivo/artifacts"}));
+    }
+}
+
 TEST(ArtifactLibrary, StatusChipsTypesAndTags) {
     Artifact approved = artifact("art_1", "Approved one", ArtifactStatus::Approved);
     approved.tags = {"a", "b", "c", "d", "e"};

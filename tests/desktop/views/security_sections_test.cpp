@@ -189,9 +189,11 @@ TEST(GatewayAccess, TokenPreviewCountsCharactersNotBytes) {
     } cases[] = {{std::nullopt, "Not generated"},
                  {"", "stored"},
                  {"0123456789", "stored"},
-                 {"0123456789a", "0123…789a"},
-                 {"令牌令牌令牌令牌令牌", "stored"},
-                 {"令牌令牌令牌令牌令牌x", "令牌令牌…牌令牌x"}};
+                 {"0123456789a", "stored"},  // hidden whole, as in the copied document
+                 {"0123456789ab", "stored"},
+                 {"0123456789abc", "0123…9abc"},
+                 {"令牌令牌令牌令牌令牌令牌", "stored"},
+                 {"令牌令牌令牌令牌令牌令牌x", "令牌令牌…牌令牌x"}};
     for (const auto& c : cases) {
         desktop::GatewayAccessState g;
         g.auth_token = c.token;

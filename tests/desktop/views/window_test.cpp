@@ -48,7 +48,8 @@ protected:
         if (!runner) return nullptr;
         (*runner)->window().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&(*runner)->window()));
-        // The start task (the verification recommendation) comes back first.
+        // The start tasks (the workspace's trust, then the verification recommendation when
+        // trusted) come back first.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !(*runner)->app().state().verification_loading; }, 10000));
         return std::move(*runner);
     }
@@ -93,6 +94,32 @@ TEST_F(DesktopWindowTest, OneBatchChangesTheWindowTextAtMostOnce) {
     // The language change applies within the same batch: the one new title is the Chinese one.
     EXPECT_EQ(runner->window().windowTitle().toStdString(), "varnock · " + std::string(tab_name(Tab::Skills, true)));
 }
+
+#ifndef _WIN32
+TEST_F(DesktopWindowTest, AWorkspaceHelperWaitsForTheUsersTrust) {
+    const fs::path marker = tmp / "verify-ran";
+    test_support::write_file(tmp / "verify", "#!/bin/sh\ntouch '" + marker.string() +
+                                                 "'\necho '[\"kivo.verify.recommendation.v1\",\"quick\",[],\"r\"]'\n");
+    fs::permissions(tmp / "verify", fs::perms::owner_all);
+    auto runner = start();
+    ASSERT_TRUE(runner);
+    const DesktopApp& state = runner->app().state();
+    EXPECT_TRUE(state.trust_question_open);
+    EXPECT_FALSE(fs::exists(marker));
+    for (const char* language : {"en", "zh"}) {
+        const std::size_t batches = runner->batches();
+        runner->post(UpdateDesktopLanguage{language});
+        settle(*runner, batches);
+        const QImage image = runner->window().grab().toImage();
+        const fs::path png = output_dir() / (std::string("window-trust-") + language + ".png");
+        EXPECT_TRUE(image.save(QString::fromStdString(png.string()), "PNG")) << png;
+    }
+    runner->post(TrustWorkspace{});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.verification.has_value(); }, 10000));
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_FALSE(state.trust_question_open);
+}
+#endif
 
 }  // namespace
 }  // namespace desktop
