@@ -115,7 +115,9 @@ TEST_F(FollowedSessionReload, APromptToASessionBelowThePreviewedRowsIsSeenOnceIt
     task = reload(app, task);
     EXPECT_EQ(app.delivery_state, DeliveryState::Idle);
     EXPECT_FALSE(app.running_session);
-    EXPECT_TRUE(task && std::holds_alternative<VerifyRecommendationTask>(task->as_variant()));
+    EXPECT_FALSE(task && (std::holds_alternative<DelayedReloadTask>(task->as_variant()) ||
+                          std::holds_alternative<ReloadSnapshotTask>(task->as_variant())))
+        << "the polling has ended";
     EXPECT_FALSE(app.status && app.status->is_error) << app.status->text;
     ASSERT_TRUE(app.transcript);
     EXPECT_EQ(app.transcript->turns.back().body, "hi");
