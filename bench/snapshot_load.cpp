@@ -86,8 +86,8 @@ desktop::SnapshotSources bench_sources(const Setup& s) {
     const auto env = bench_environment(s);
     return {[env] { return desktop::load_desktop_context(env); },
             [env](std::vector<session_index::SessionIndexRow> rows, desktop::DesktopContext context,
-                  const std::shared_ptr<desktop::CredentialLookup>& credentials) {
-                return desktop::collect_snapshot_sections(rows, std::move(context), env, credentials);
+                  const std::shared_ptr<desktop::CredentialLookup>& credentials, std::span<const std::string> also) {
+                return desktop::collect_snapshot_sections(rows, std::move(context), env, credentials, also);
             },
             [env] { return std::make_shared<desktop::CredentialLookup>(env); }};
 }

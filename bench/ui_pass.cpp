@@ -5,7 +5,8 @@
 // rows measured in the same run (per row; 1.0 is linear). Runs offscreen unless
 // QT_QPA_PLATFORM says otherwise. Last, the real Chat page after one keystroke in the composer
 // (ui_pass_chat.cpp). `--subtract-opaque-siblings` keeps Qt's repaint subtraction
-// of opaque siblings on, to show what turning it off saves; `--chat-page` runs the Chat page only.
+// of opaque siblings on, to show what turning it off saves; `--chat-page` runs the Chat page only,
+// `--long-list` the long lists only (a column and a virtual list of the same rows).
 // Sizes: `--turns=N` and `--sessions=N` (Chat page, default 2,000 and 500), `--rows=N` (the long
 // list, default 20,000), `--filter=TEXT` (a library filter standing during the composer keystrokes);
 // `--filters` runs only the filter-typing passes; `--shots=DIR` writes images of the Chat page
@@ -96,6 +97,19 @@ El transcript(int edit, int rows = ROWS, bool every_row = false) {
         .height(ui::Fill);
 }
 
+// The same rows in a virtual list: widgets only for the rows near the view.
+El virtual_transcript(int edit, int rows) {
+    auto key = [edit](std::size_t row) { return std::to_string(row) + ":" + std::to_string(edit); };
+    auto build = [edit](std::size_t row) -> El {
+        return ui::container<Msg>(bubble(int(row), edit, true)).width(ui::Fill).max_width(1080).center_x();
+    };
+    return ui::container<Msg>(ui::virtual_list<Msg>(std::size_t(rows), key, build).spacing(18).anchor_end())
+        .style(ui::CanvasStyle{})
+        .padding({4, 32, 0, 32})
+        .width(ui::Fill)
+        .height(ui::Fill);
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -106,24 +120,31 @@ struct LongPass {
     double every_text_ms = 0.0;   // tree built again with every text changed, reconciled, events
 };
 
-LongPass long_list_passes(int rows) {
+LongPass long_list_passes(int rows, bool virtual_list = false) {
     ui::qt::Renderer<Msg> renderer([](Msg) {});
     renderer.widget()->resize(1440, 900);
     renderer.widget()->show();
     QCoreApplication::processEvents();
     LongPass result;
     auto start = Clock::now();
-    renderer.render(transcript(0, rows, true));
+    renderer.render(virtual_list ? virtual_transcript(0, rows) : transcript(0, rows, true));
     QCoreApplication::processEvents();
     result.first_ms = ms_since(start);
     start = Clock::now();
-    renderer.render(transcript(1, rows, true));
+    renderer.render(virtual_list ? virtual_transcript(1, rows) : transcript(1, rows, true));
     QCoreApplication::processEvents();
     result.every_text_ms = ms_since(start);
     return result;
 }
 
 void report_long_list(int long_rows) {
+    {
+        const LongPass small = long_list_passes(ROWS, true);
+        const LongPass large = long_list_passes(long_rows, true);
+        std::printf("virtual list: %d rows in a visible 1440x900 window (baseline: %d rows, same run)\n", long_rows, ROWS);
+        std::printf("  first pass: %.1f ms (baseline %.1f ms); pass changing every text: %.1f ms (baseline %.1f ms)\n",
+                    large.first_ms, small.first_ms, large.every_text_ms, small.every_text_ms);
+    }
     const LongPass small = long_list_passes(ROWS);
     const LongPass large = long_list_passes(long_rows);
     const double scale = double(long_rows) / ROWS;
@@ -143,6 +164,7 @@ int main(int argc, char** argv) {
     bool keep_subtraction = false;
     bool chat_only = false;
     bool filters_only = false;
+    bool long_only = false;
     std::string shots;
     int long_rows = 20000;
     bench_ui::ChatSizes sizes;
@@ -155,6 +177,7 @@ int main(int argc, char** argv) {
         if (arg == "--subtract-opaque-siblings") keep_subtraction = true;
         else if (arg == "--chat-page") chat_only = true;
         else if (arg == "--filters") filters_only = true;
+        else if (arg == "--long-list") long_only = true;
         else if (auto v = value("--turns")) sizes.turns = std::stoi(*v);
         else if (auto v = value("--sessions")) sizes.sessions = std::stoi(*v);
         else if (auto v = value("--rows")) long_rows = std::stoi(*v);
@@ -176,6 +199,10 @@ int main(int argc, char** argv) {
     }
     if (chat_only) {
         bench_ui::report_chat_page(sizes);
+        return 0;
+    }
+    if (long_only) {
+        report_long_list(long_rows);
         return 0;
     }
     if (filters_only) {

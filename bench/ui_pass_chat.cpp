@@ -119,10 +119,25 @@ struct Window {
 
 }  // namespace
 
+// The resident memory of this process, in MiB (0 where unknown).
+double resident_mib() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return 0.0;
+    char line[256];
+    double kib = 0.0;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::sscanf(line, "VmRSS: %lf kB", &kib) == 1) break;
+    }
+    std::fclose(f);
+    return kib / 1024.0;
+}
+
 void report_chat_page(const ChatSizes& sizes) {
+    const double rss_before = resident_mib();
     auto start_state = Clock::now();
     desktop::DesktopApp app = chat_state(sizes);
     const double state_ms = ms_since(start_state);
+    const double rss_state = resident_mib();
     if (!app.transcript || app.transcript->turns.size() != std::size_t(sizes.turns)) {
         std::printf("chat page: the selected transcript did not load\n");
         return;
@@ -171,6 +186,9 @@ void report_chat_page(const ChatSizes& sizes) {
     std::printf("chat page: %d transcript turns, %d sessions in the library%s%s, %zu widgets (state built in %.0f ms)\n",
                 sizes.turns, sizes.sessions, sizes.filter.empty() ? "" : ", library filter ", sizes.filter.c_str(),
                 widgets, state_ms);
+    std::printf("  first show of the page (view, reconcile, layout, events) median of 3: %.1f ms; resident memory: %.0f MiB "
+                "before the state, %.0f with it, %.0f with the page shown\n",
+                cold_ms, rss_before, rss_state, resident_mib());
     std::printf("  pass after one keystroke in the composer: %.2f ms (update %.2f + view %.2f + reconcile, layout and "
                 "posted events with the paint of what changed %.2f)\n",
                 pass, median(update_ms), median(view_ms), median(render_ms));
@@ -225,28 +243,25 @@ void save_chat_shots(const ChatSizes& sizes, const std::string& folder) {
     window.renderer.render(view(app));
     QCoreApplication::processEvents();
     std::printf("chat page with %d turns shown in %.0f ms\n", sizes.turns, ms_since(start));
-    // The transcript is the scrollable area with the tallest content.
-    ui::qt::ScrollNode* transcript = nullptr;
-    int tallest = -1;
+    // The transcript is the virtual list of bubbles.
+    ui::qt::VirtualListNode* transcript = nullptr;
     for (QWidget* w : window.renderer.widget()->findChildren<QWidget*>()) {
-        auto* area = dynamic_cast<ui::qt::ScrollNode*>(w);
-        if (area == nullptr || area->content() == nullptr) continue;
-        const int height = area->content()->widget()->height();
-        if (height > tallest) {
-            tallest = height;
-            transcript = area;
-        }
+        if (auto* list = dynamic_cast<ui::qt::VirtualListNode*>(w)) transcript = list;
     }
     if (transcript == nullptr) {
-        std::printf("no scrollable transcript\n");
+        std::printf("no transcript list\n");
         return;
     }
+    transcript->scroll_to(1e12);
+    const double end = transcript->offset().y();
     const std::pair<const char*, double> places[] = {{"chat-top.png", 0.0}, {"chat-middle.png", 0.5}, {"chat-end.png", 1.0}};
     for (const auto& [name, fraction] : places) {
-        transcript->scroll_to(QPointF(0.0, fraction * double(tallest)));
+        transcript->scroll_to(fraction < 1.0 ? fraction * end : 1e12);
         QCoreApplication::processEvents();
         auto saved = ui::qt::save_window_png(*window.renderer.widget(), std::filesystem::path(folder) / name);
-        std::printf("%s: offset %.0f of %d: %s\n", name, transcript->offset().y(), tallest,
+        const auto rows = transcript->shown_rows();
+        std::printf("%s: offset %.0f of %.0f, rows %zu-%zu of %zu have widgets: %s\n", name, transcript->offset().y(), end,
+                    rows.empty() ? 0 : rows.front().first, rows.empty() ? 0 : rows.back().first, transcript->row_count(),
                     saved ? "written" : saved.error().c_str());
     }
 }

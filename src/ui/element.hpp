@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -41,7 +42,9 @@ inline constexpr float DEFAULT_TEXT_SIZE = 16.0f;
 inline constexpr float DEFAULT_LINE_HEIGHT = 1.3f;
 inline constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 
-enum class Kind : std::uint8_t { Text, TextInput, Button, Checkbox, Container, Row, Column, Scrollable, Space, Lazy };
+enum class Kind : std::uint8_t {
+    Text, TextInput, Button, Checkbox, Container, Row, Column, Scrollable, Space, Lazy, VirtualList
+};
 
 struct TextProps {
     std::string content;
@@ -301,11 +304,30 @@ public:
         return lazy;
     }
 
+    // As `of_ref`, with a builder that is handed the kept copy of the key, so what it returns
+    // may read the key later (a virtual list building its rows as they come into view).
+    template <class K, class F>
+    static Lazy of_ref_kept(const K& key, F build) {
+        Lazy lazy(std::function<Element<M>()>{});
+        lazy.state_->build_kept = [build = std::move(build)](const std::shared_ptr<const void>& kept) {
+            return build(std::static_pointer_cast<const K>(kept));
+        };
+        lazy.state_->borrowed = &key;
+        lazy.set_type<K>();
+        return lazy;
+    }
+
     // The subtree, built now when it was not yet built or taken over.
     const Element<M>& content() const {
         State& s = *state_;
         if (!s.built) {
-            s.built = std::make_shared<const Element<M>>(s.build());
+            if (s.build_kept) {
+                if (!s.owned) s.owned = s.copy(s.borrowed);
+                s.built = std::make_shared<const Element<M>>(s.build_kept(s.owned));
+                s.build_kept = nullptr;
+            } else {
+                s.built = std::make_shared<const Element<M>>(s.build());
+            }
             if (!s.owned) s.owned = s.copy(s.borrowed);
             s.borrowed = nullptr;
             s.build = nullptr;
@@ -330,6 +352,7 @@ public:
         s.owned = previous.state_->owned;
         s.borrowed = nullptr;
         s.build = nullptr;
+        s.build_kept = nullptr;
     }
 
     friend bool operator==(const Lazy& a, const Lazy& b) { return a.state_ == b.state_ || a.content() == b.content(); }
@@ -337,6 +360,7 @@ public:
 private:
     struct State {
         std::function<Element<M>()> build;
+        std::function<Element<M>(const std::shared_ptr<const void>&)> build_kept;
         const void* borrowed = nullptr;
         std::shared_ptr<const void> owned;
         const std::type_info* type = nullptr;
@@ -366,6 +390,72 @@ private:
     std::shared_ptr<State> state_;
 };
 
+struct VirtualListProps {
+    float spacing = 0.0f;
+    float estimate = 80.0f;   // the height assumed for a row not yet built
+    float overscan = 600.0f;  // rows this far beyond either edge of the view are built too
+    float scrollbar_width = 10.0f;
+    float scroller_width = 10.0f;
+    float scrollbar_margin = 0.0f;
+    bool anchor_end = false;  // stays at the end while it was scrolled to the end
+    friend bool operator==(const VirtualListProps&, const VirtualListProps&) = default;
+};
+
+// A long scrolling column of `count` rows that fills its place. Only the rows in and near the
+// view get widgets; each is built by `build(i)` when it comes near and measured then. A row's
+// key (`key_of(i)`) names its content: a row with the same key is taken to look the same, so
+// its measured height is kept for it and its widgets are kept while it stays near the view.
+// Rows are built once per element and kept by it.
+template <class M>
+class VirtualList {
+public:
+    VirtualListProps props;
+
+    VirtualList(std::size_t count, std::function<std::string(std::size_t)> key_of,
+                std::function<Element<M>(std::size_t)> build)
+        : state_(std::make_shared<State>()) {
+        state_->count = count;
+        state_->key_of = std::move(key_of);
+        state_->build = std::move(build);
+    }
+
+    std::size_t count() const { return state_->count; }
+    std::string key(std::size_t i) const { return state_->key_of(i); }
+    // Row `i`, built afresh (the renderer keeps what it shows).
+    Element<M> make_row(std::size_t i) const { return state_->build(i); }
+    // Row `i`, built on first use and then kept as long as this element.
+    std::shared_ptr<const Element<M>> row(std::size_t i) const {
+        auto& slot = state_->rows[i];
+        if (!slot) slot = std::make_shared<const Element<M>>(state_->build(i));
+        return slot;
+    }
+
+    VirtualList spacing(float px) && { props.spacing = px; return std::move(*this); }
+    VirtualList estimate(float px) && { props.estimate = px; return std::move(*this); }
+    VirtualList overscan(float px) && { props.overscan = px; return std::move(*this); }
+    VirtualList scrollbar(float bar_width, float scroller_width, float margin) && {
+        props.scrollbar_width = bar_width;
+        props.scroller_width = scroller_width;
+        props.scrollbar_margin = margin;
+        return std::move(*this);
+    }
+    VirtualList anchor_end(bool on = true) && { props.anchor_end = on; return std::move(*this); }
+
+    // Equal when made by the same builders (rows are not compared).
+    friend bool operator==(const VirtualList& a, const VirtualList& b) {
+        return a.props == b.props && a.state_ == b.state_;
+    }
+
+private:
+    struct State {
+        std::size_t count = 0;
+        std::function<std::string(std::size_t)> key_of;
+        std::function<Element<M>(std::size_t)> build;
+        std::unordered_map<std::size_t, std::shared_ptr<const Element<M>>> rows;
+    };
+    std::shared_ptr<State> state_;
+};
+
 // One node of the tree: exactly one of the kinds above, and an optional key. Among its siblings
 // a keyed element is matched to the widget that showed the same key before, wherever it moved;
 // unkeyed ones are matched by their place among the unkeyed siblings. Give a key to an element
@@ -374,7 +464,7 @@ template <class M>
 class Element {
 public:
     using Node = std::variant<Text, TextInput<M>, Button<M>, Checkbox<M>, Container<M>, Row<M>, Column<M>,
-                              Scrollable<M>, Space, Lazy<M>>;
+                              Scrollable<M>, Space, Lazy<M>, VirtualList<M>>;
 
     Element() : node_(Space{}) {}  // an empty element of shrink size
 
@@ -423,6 +513,19 @@ Element<M> lazy(K key, F build) {
 template <class M, class K, class F>
 Element<M> lazy_ref(const K& key, F build) {
     return Lazy<M>::of_ref(key, std::move(build));
+}
+
+// A virtualised list of `count` rows: ui::virtual_list<M>(n, [](auto i) { return key; }, [](auto i) { return row; }).
+template <class M, class K, class F>
+VirtualList<M> virtual_list(std::size_t count, K key_of, F build) {
+    return VirtualList<M>(count, std::move(key_of), std::move(build));
+}
+
+// A lazy subtree keyed by a part of the state compared in place, whose builder is handed the
+// kept copy of that part: build(std::shared_ptr<const K>).
+template <class M, class K, class F>
+Element<M> lazy_ref_kept(const K& key, F build) {
+    return Lazy<M>::of_ref_kept(key, std::move(build));
 }
 
 inline Text text(std::string content) { return Text{TextProps{.content = std::move(content)}}; }

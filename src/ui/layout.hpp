@@ -141,6 +141,8 @@ Length width_of(const Element<M>& element) {
             using N = std::remove_cvref_t<decltype(node)>;
             if constexpr (std::is_same_v<N, Lazy<M>>) {
                 return width_of(node.content());
+            } else if constexpr (std::is_same_v<N, VirtualList<M>>) {
+                return Fill;
             } else if constexpr (requires { node.children; }) {
                 Length l = Shrink;
                 for (const Element<M>& child : node.children) {
@@ -163,6 +165,8 @@ Length height_of(const Element<M>& element) {
             using N = std::remove_cvref_t<decltype(node)>;
             if constexpr (std::is_same_v<N, Lazy<M>>) {
                 return height_of(node.content());
+            } else if constexpr (std::is_same_v<N, VirtualList<M>>) {
+                return Fill;
             } else if constexpr (requires { node.children; }) {
                 Length l = Shrink;
                 for (const Element<M>& child : node.children) {

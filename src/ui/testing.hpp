@@ -26,6 +26,10 @@ void for_each_element(const Element<M>& element, F&& visit) {
                 }
             } else if constexpr (std::is_same_v<N, Lazy<M>>) {
                 for_each_element(node.content(), visit);
+            } else if constexpr (std::is_same_v<N, VirtualList<M>>) {
+                for (std::size_t i = 0; i < node.count(); ++i) {
+                    for_each_element(*node.row(i), visit);
+                }
             } else if constexpr (requires { node.content; } && !std::is_same_v<N, Text>) {
                 for_each_element(*node.content, visit);
             }

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 #include <variant>
+#include <vector>
 
 #include "desktop/agent/agent_locator.hpp"
 #include "desktop/app/app_state.hpp"
@@ -24,15 +25,18 @@
 namespace desktop {
 
 // Loads the snapshot now. `explicit_refresh` is set for the user's Refresh: only then does
-// the reload re-derive every draft from the new snapshot.
+// the reload re-derive every draft from the new snapshot. `also_preview`: the sessions the
+// window follows that the previewed rows left out (followed_sessions).
 struct ReloadSnapshotTask {
     bool explicit_refresh = false;
+    std::vector<std::string> also_preview;
     bool operator==(const ReloadSnapshotTask&) const = default;
 };
 
 // Waits `delay` on its worker, then loads the snapshot (delivery tracking).
 struct DelayedReloadTask {
     std::chrono::milliseconds delay{450};
+    std::vector<std::string> also_preview;
     bool operator==(const DelayedReloadTask&) const = default;
 };
 

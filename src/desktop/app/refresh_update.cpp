@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "desktop/app/followed_sessions.hpp"
 #include "desktop/app/snapshot_loaded_steps.hpp"
 #include "desktop/common/path_text.hpp"
 #include "desktop/model/snapshot.hpp"
@@ -41,13 +42,13 @@ bool session_file_exists(const std::string& path) {
 
 UpdateResult start_reload(DesktopApp& app) {
     app.refreshing = true;
-    return ReloadSnapshotTask{};
+    return ReloadSnapshotTask{.also_preview = followed_sessions(app)};
 }
 
 UpdateResult handle(DesktopApp& app, RequestRefresh) {
     if (app.refreshing) return std::nullopt;
     app.refreshing = true;
-    return ReloadSnapshotTask{.explicit_refresh = true};
+    return ReloadSnapshotTask{.explicit_refresh = true, .also_preview = followed_sessions(app)};
 }
 
 UpdateResult handle(DesktopApp& app, SnapshotLoaded message) {

@@ -5,8 +5,8 @@
 namespace desktop {
 namespace {
 
-SnapshotLoaded reload(Services& services, bool explicit_refresh) {
-    LoadedSnapshot loaded = load_snapshot_and_credentials(services.snapshot_sources);
+SnapshotLoaded reload(Services& services, bool explicit_refresh, const std::vector<std::string>& also_preview) {
+    LoadedSnapshot loaded = load_snapshot_and_credentials(services.snapshot_sources, also_preview);
     return SnapshotLoaded{std::move(loaded.snapshot), std::move(loaded.credentials), explicit_refresh,
                           services.live_runs->sessions()};
 }
@@ -14,12 +14,12 @@ SnapshotLoaded reload(Services& services, bool explicit_refresh) {
 }  // namespace
 
 DesktopMessage run_task(const ReloadSnapshotTask& task, Services& services) {
-    return reload(services, task.explicit_refresh);
+    return reload(services, task.explicit_refresh, task.also_preview);
 }
 
 DesktopMessage run_task(const DelayedReloadTask& task, Services& services) {
     services.sleep(task.delay);
-    return reload(services, false);
+    return reload(services, false, task.also_preview);
 }
 
 }  // namespace desktop

@@ -29,7 +29,8 @@ DesktopSnapshot default_snapshot(std::int64_t now_ms) {
 
 DesktopSnapshot load_snapshot(const SnapshotSources& sources) { return load_snapshot(sources, sources.credentials()); }
 
-DesktopSnapshot load_snapshot(const SnapshotSources& sources, const std::shared_ptr<CredentialLookup>& credentials) {
+DesktopSnapshot load_snapshot(const SnapshotSources& sources, const std::shared_ptr<CredentialLookup>& credentials,
+                              std::span<const std::string> also_preview) {
     // The control-plane files are written without file locks: loads in this process never overlap.
     const control_plane::SnapshotLoadGuard guard;
     DesktopContext context = sources.load_context();
@@ -47,14 +48,14 @@ DesktopSnapshot load_snapshot(const SnapshotSources& sources, const std::shared_
         (void)session_index::reindex_changed(index);
         if (auto again = session_index::list_sessions(index)) rows = std::move(again);
     }
-    return sources.collect_sections(std::move(*rows), std::move(context), credentials);
+    return sources.collect_sections(std::move(*rows), std::move(context), credentials, also_preview);
 }
 
 DesktopSnapshot load_snapshot() { return load_snapshot(standard_snapshot_sources()); }
 
-LoadedSnapshot load_snapshot_and_credentials(const SnapshotSources& sources) {
+LoadedSnapshot load_snapshot_and_credentials(const SnapshotSources& sources, std::span<const std::string> also_preview) {
     const auto lookup = sources.credentials();
-    auto snapshot = std::make_shared<const DesktopSnapshot>(load_snapshot(sources, lookup));
+    auto snapshot = std::make_shared<const DesktopSnapshot>(load_snapshot(sources, lookup, also_preview));
     auto credentials = std::make_shared<const CredentialIndex>(lookup->facts());
     return {std::move(snapshot), std::move(credentials)};
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "desktop/app/credential_index.hpp"
@@ -18,12 +20,13 @@ namespace desktop {
 inline constexpr std::int64_t SESSION_INDEX_FRESH_MS = 30000;
 
 // The steps that other layers provide: the context of this run, the sections collected
-// from the listed rows, and the credential lookup of one load, which the sections ask and
-// the credential index is then built from (auth.json is read once per load).
+// from the listed rows (also previewing the given sessions the first rows leave out), and
+// the credential lookup of one load, which the sections ask and the credential index is
+// then built from (auth.json is read once per load).
 struct SnapshotSources {
     std::function<DesktopContext()> load_context;
     std::function<DesktopSnapshot(std::vector<session_index::SessionIndexRow>, DesktopContext,
-                                  const std::shared_ptr<CredentialLookup>&)>
+                                  const std::shared_ptr<CredentialLookup>&, std::span<const std::string>)>
         collect_sections;
     std::function<std::shared_ptr<CredentialLookup>()> credentials;
 };
@@ -35,14 +38,17 @@ SnapshotSources standard_snapshot_sources();
 // concurrent loads).
 DesktopSnapshot load_snapshot(const SnapshotSources& sources);
 DesktopSnapshot load_snapshot();
-DesktopSnapshot load_snapshot(const SnapshotSources& sources, const std::shared_ptr<CredentialLookup>& credentials);
+DesktopSnapshot load_snapshot(const SnapshotSources& sources, const std::shared_ptr<CredentialLookup>& credentials,
+                              std::span<const std::string> also_preview = {});
 
 // The snapshot and the credential index, as the window takes them.
 struct LoadedSnapshot {
     std::shared_ptr<const DesktopSnapshot> snapshot;
     std::shared_ptr<const CredentialIndex> credentials;
 };
-LoadedSnapshot load_snapshot_and_credentials(const SnapshotSources& sources);
+// `also_preview`: sessions to preview besides the first rows.
+LoadedSnapshot load_snapshot_and_credentials(const SnapshotSources& sources,
+                                             std::span<const std::string> also_preview = {});
 
 // The empty snapshot around nothing: zero counts, empty lists, the loopback bridge port, the
 // disabled gateway with its diagnostics, both times `now_ms`.

@@ -10,6 +10,7 @@
 
 #include "desktop/app/delivery_reading.hpp"
 #include "desktop/app/delivery_texts.hpp"
+#include "desktop/app/followed_sessions.hpp"
 #include "desktop/app/prompt_dispatch.hpp"
 #include "desktop/app/session_file_stamp.hpp"
 #include "desktop/app/verification_update.hpp"
@@ -132,7 +133,7 @@ UpdateResult continue_after_reload(DesktopApp& app, const std::vector<std::strin
                 app.refreshing = true;
                 app.fresh_session_pending = false;
                 app.sync_session_name();
-                return DelayedReloadTask{};
+                return DelayedReloadTask{.also_preview = followed_sessions(app)};
             }
             give_up_awaited(app);
         } else {
@@ -146,7 +147,7 @@ UpdateResult continue_after_reload(DesktopApp& app, const std::vector<std::strin
     const PollOutcome poll = app.running_session ? poll_running(app, live_sessions) : PollOutcome::Ended;
     if (poll == PollOutcome::Again) {
         app.refreshing = true;
-        return DelayedReloadTask{};
+        return DelayedReloadTask{.also_preview = followed_sessions(app)};
     }
     if (poll == PollOutcome::Ended && !app.prompt_queue.empty()) return prompt_command(app);
     return start_verification(app);

@@ -10,8 +10,9 @@ namespace desktop {
 SnapshotSources standard_snapshot_sources() {
     return {[] { return load_desktop_context(); },
             [](std::vector<session_index::SessionIndexRow> rows, DesktopContext context,
-               const std::shared_ptr<CredentialLookup>& credentials) {
-                return collect_snapshot_sections(rows, std::move(context), LoadEnvironment::real(), credentials);
+               const std::shared_ptr<CredentialLookup>& credentials, std::span<const std::string> also_preview) {
+                return collect_snapshot_sections(rows, std::move(context), LoadEnvironment::real(), credentials,
+                                                 also_preview);
             },
             [] { return std::make_shared<CredentialLookup>(LoadEnvironment::real()); }};
 }

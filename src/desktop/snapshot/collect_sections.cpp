@@ -37,6 +37,12 @@ DesktopSnapshot collect_snapshot_sections(std::span<const session_index::Session
 DesktopSnapshot collect_snapshot_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
                                           const LoadEnvironment& env, const std::shared_ptr<CredentialLookup>& credentials,
                                           SectionTimings* timings) {
+    return collect_snapshot_sections(rows, std::move(context), env, credentials, std::span<const std::string>{}, timings);
+}
+
+DesktopSnapshot collect_snapshot_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
+                                          const LoadEnvironment& env, const std::shared_ptr<CredentialLookup>& credentials,
+                                          std::span<const std::string> also_preview, SectionTimings* timings) {
     // The process list and the network probes take time of their own: they run while the
     // session files are read, and the runtime step waits for them.
     PendingObservation observation(env);
@@ -46,7 +52,9 @@ DesktopSnapshot collect_snapshot_sections(std::span<const session_index::Session
     snapshot.workspaces = timed(timings, SectionStep::Workspaces, [&] { return workspace_aggregates(rows); });
     const auto now = now_of(env);
     snapshot.sessions = timed(timings, SectionStep::SessionRows, [&] { return build_session_rows(rows, now, env.format_local_time); });
-    snapshot.previews = timed(timings, SectionStep::Previews, [&] { return collect_previews(snapshot.sessions, now, env.format_local_time); });
+    snapshot.previews = timed(timings, SectionStep::Previews, [&] {
+        return collect_previews(snapshot.sessions, now, env.format_local_time, also_preview);
+    });
     snapshot.runtime = timed(timings, SectionStep::Runtime, [&] {
         const auto observed = observation.take();
         return runtime_status_from(snapshot.sessions, context, observed, *credentials, now_of(env));

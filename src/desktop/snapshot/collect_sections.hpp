@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "desktop/context/credential_source.hpp"
@@ -47,5 +48,11 @@ DesktopSnapshot collect_snapshot_sections(std::span<const session_index::Session
 DesktopSnapshot collect_snapshot_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
                                           const LoadEnvironment& env, const std::shared_ptr<CredentialLookup>& credentials,
                                           SectionTimings* timings = nullptr);
+
+// The same, also previewing the sessions in `also_preview` that the first rows leave out
+// (the ones the window follows: the selected, the awaited and the running session).
+DesktopSnapshot collect_snapshot_sections(std::span<const session_index::SessionIndexRow> rows, DesktopContext context,
+                                          const LoadEnvironment& env, const std::shared_ptr<CredentialLookup>& credentials,
+                                          std::span<const std::string> also_preview, SectionTimings* timings = nullptr);
 
 }  // namespace desktop

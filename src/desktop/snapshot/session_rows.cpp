@@ -80,18 +80,25 @@ std::vector<SessionRow> build_session_rows(std::span<const session_index::Sessio
 
 std::unordered_map<std::string, SessionConversationPreview> collect_previews(std::span<const SessionRow> rows,
                                                                              std::int64_t now_ms,
-                                                                             const LocalTimeFormat& local_time) {
-    const auto tried = rows.first(std::min(rows.size(), kPreviewSessions));
+                                                                             const LocalTimeFormat& local_time,
+                                                                             std::span<const std::string> also) {
+    const auto first = rows.first(std::min(rows.size(), kPreviewSessions));
+    std::vector<std::string> tried;
+    tried.reserve(first.size() + also.size());
+    for (const SessionRow& row : first) tried.push_back(row.path);
+    for (const std::string& path : also) {
+        if (!path.empty() && std::ranges::find(tried, path) == tried.end()) tried.push_back(path);
+    }
     std::vector<std::optional<SessionConversationPreview>> loaded(tried.size());
     parallel_for(tried.size(), load_workers(), [&](std::size_t i) {
-        if (auto p = load_conversation_preview(platform::path_from_utf8(tried[i].path), true, now_ms, local_time)) {
+        if (auto p = load_conversation_preview(platform::path_from_utf8(tried[i]), true, now_ms, local_time)) {
             loaded[i] = std::move(*p);
         }
     });
     // Stored in row order, so a path listed twice keeps its later preview.
     std::unordered_map<std::string, SessionConversationPreview> out;
     for (std::size_t i = 0; i < tried.size(); ++i) {
-        if (loaded[i]) out.insert_or_assign(tried[i].path, std::move(*loaded[i]));
+        if (loaded[i]) out.insert_or_assign(tried[i], std::move(*loaded[i]));
     }
     return out;
 }

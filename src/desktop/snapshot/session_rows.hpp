@@ -42,10 +42,12 @@ SessionRow session_row(const session_index::SessionIndexRow& row, std::int64_t n
 std::vector<SessionRow> build_session_rows(std::span<const session_index::SessionIndexRow> rows, std::int64_t now_ms,
                                            const LocalTimeFormat& local_time = {});
 
-// The compact previews of the first kPreviewSessions rows, by path; a row whose session
+// The compact previews of the first kPreviewSessions rows, by path, and of each session in
+// `also` that is not among those rows (listed further down or not at all); a session that
 // cannot be previewed has none.
 std::unordered_map<std::string, SessionConversationPreview> collect_previews(std::span<const SessionRow> rows,
                                                                              std::int64_t now_ms,
-                                                                             const LocalTimeFormat& local_time = {});
+                                                                             const LocalTimeFormat& local_time = {},
+                                                                             std::span<const std::string> also = {});
 
 }  // namespace desktop

@@ -114,25 +114,51 @@ void push_pending(std::vector<Element>& items, const DesktopApp& app, std::strin
     if (app.prompt_in_flight) items.push_back(pending_reply_bubble(app, responding));
 }
 
+// The turns the transcript shows as bubbles, oldest first: a virtual list that builds bubbles
+// only near the view. Kept as it is while the turns are equal.
+Element bubble_list(const std::vector<ConversationTurnPreview>& turns) {
+    return ui::lazy_ref_kept<M>(turns, [](std::shared_ptr<const std::vector<ConversationTurnPreview>> kept) {
+        auto shown = std::make_shared<std::vector<std::size_t>>();
+        for (std::size_t i = 0; i < kept->size(); ++i) {
+            if ((*kept)[i].chat_visible) shown->push_back(i);
+        }
+        const std::size_t count = shown->size();
+        auto key = [kept, shown](std::size_t row) {
+            const ConversationTurnPreview& turn = (*kept)[(*shown)[row]];
+            return fmt::format("{}:{}:{}", (*shown)[row], turn.timestamp_label, turn.body.size());
+        };
+        auto build = [kept, shown](std::size_t row) -> Element {
+            Element column = ui::container<M>(turn_bubble((*kept)[(*shown)[row]])).width(ui::Fill).max_width(1080);
+            return ui::container<M>(std::move(column)).width(ui::Fill).center_x();
+        };
+        return ui::virtual_list<M>(count, std::move(key), std::move(build))
+            .spacing(18)
+            .estimate(120)
+            .scrollbar(10, 10, 0)
+            .anchor_end();
+    });
+}
+
+// The bubbles of the selected row's turns (a virtual list) and, below them, what is pending.
+Element dialogue_of_row(const DesktopApp& app, const std::vector<ConversationTurnPreview>& turns) {
+    std::vector<Element> pending;
+    push_pending(pending, app, app.localized("varnock is responding in the selected session...", "varnock 正在当前会话中回复..."));
+    std::vector<Element> items;
+    items.push_back(bubble_list(turns));
+    if (!pending.empty()) {
+        Element column = ui::container<M>(ui::column<M>(std::move(pending)).spacing(18)).width(ui::Fill).max_width(1080);
+        items.push_back(ui::container<M>(std::move(column)).width(ui::Fill).center_x().padding({0, 10, 0, 0}));
+    }
+    return ui::container<M>(ui::column<M>(std::move(items)).spacing(18).height(ui::Fill).width(ui::Fill))
+        .height(ui::Fill)
+        .padding({4, 32, 0, 32});
+}
+
 std::vector<Element> items_of_row(const DesktopApp& app, const SessionRow& row) {
     std::vector<Element> items;
     static const std::vector<ConversationTurnPreview> no_turns;
     const SessionConversationPreview* shown = app.shown_transcript();
     const auto& turns = shown ? shown->turns : no_turns;
-    const bool dialogue = std::ranges::any_of(turns, &ConversationTurnPreview::chat_visible);
-    if (dialogue) {
-        // The bubbles are a function of the turns alone: kept as they are while the turns are equal.
-        items.push_back(ui::lazy_ref<M>(turns, [&turns] {
-            std::vector<Element> bubbles;
-            bubbles.reserve(turns.size());
-            for (const ConversationTurnPreview& turn : turns) {
-                if (turn.chat_visible) bubbles.push_back(turn_bubble(turn));
-            }
-            return ui::column<M>(std::move(bubbles)).spacing(18).width(ui::Fill);
-        }));
-        push_pending(items, app, app.localized("varnock is responding in the selected session...", "varnock 正在当前会话中回复..."));
-        return items;
-    }
     items.push_back(notice_panel(app, row, !turns.empty()));
     push_pending(items, app,
                  app.localized("varnock is answering now. The timeline will refresh when the response is written.",
@@ -175,6 +201,12 @@ Element turn_bubble(const ConversationTurnPreview& turn) {
 
 Element view_transcript(const DesktopApp& app) {
     const SessionRow* row = selected_session_row(app);
+    if (row != nullptr) {
+        const SessionConversationPreview* shown = app.shown_transcript();
+        if (shown != nullptr && std::ranges::any_of(shown->turns, &ConversationTurnPreview::chat_visible)) {
+            return dialogue_of_row(app, shown->turns);
+        }
+    }
     std::vector<Element> items = row ? items_of_row(app, *row) : items_without_row(app);
     Element column = ui::container<M>(ui::column<M>(std::move(items)).spacing(18)).width(ui::Fill).max_width(1080);
     Element centred = ui::container<M>(std::move(column)).width(ui::Fill).center_x();

@@ -8,6 +8,7 @@
 #include "ui/qt/box_nodes.hpp"
 #include "ui/qt/leaf_nodes.hpp"
 #include "ui/qt/node.hpp"
+#include "ui/qt/virtual_list_node.hpp"
 
 namespace ui::qt {
 namespace {
@@ -107,6 +108,67 @@ private:
     }
 };
 
+// A virtualised list: its children are the rows that have widgets (those in and near the view);
+// as a table of one column it reports how many rows the whole list has.
+class ListInterface final : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit ListInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::List) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::TableInterface ? static_cast<QAccessibleTableInterface*>(this)
+                                                : QAccessibleWidget::interface_cast(t);
+    }
+
+    int childCount() const override { return int(rows().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const auto shown = rows();
+        if (index < 0 || index >= int(shown.size())) return nullptr;
+        return QAccessible::queryAccessibleInterface(shown[std::size_t(index)].second->widget());
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto shown = rows();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (child != nullptr && child->object() == shown[i].second->widget()) return int(i);
+        }
+        return -1;
+    }
+
+    // Table: one column, a row per list row; only the shown rows have cells.
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        if (column != 0) return nullptr;
+        for (const auto& [index, node] : rows()) {
+            if (int(index) == row) return QAccessible::queryAccessibleInterface(node->widget());
+        }
+        return nullptr;
+    }
+    int rowCount() const override { return list() != nullptr ? int(list()->row_count()) : 0; }
+    int columnCount() const override { return 1; }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedCellCount() const override { return 0; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+private:
+    VirtualListNode* list() const { return dynamic_cast<VirtualListNode*>(widget()); }
+    std::vector<std::pair<std::size_t, Node*>> rows() const {
+        VirtualListNode* l = list();
+        return l != nullptr ? l->shown_rows() : std::vector<std::pair<std::size_t, Node*>>{};
+    }
+};
+
 QAccessibleInterface* make_interface(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     Node* node = widget != nullptr ? dynamic_cast<Node*>(widget) : nullptr;
@@ -124,6 +186,7 @@ QAccessibleInterface* make_interface(const QString&, QObject* object) {
     case Kind::Column:
     case Kind::Scrollable:
     case Kind::Lazy: return new NodeInterface(widget, QAccessible::Pane);
+    case Kind::VirtualList: return new ListInterface(widget);
     }
     return nullptr;
 }

@@ -92,7 +92,7 @@ void paint_descendant_shadows(QPainter& painter, Node& from, QPoint offset, cons
             return;
         }
         paint_node_shadow(painter, child, rect, cache);
-        if (!child.paints_backdrop() && child.kind() != Kind::Scrollable) {
+        if (!child.paints_backdrop() && child.kind() != Kind::Scrollable && child.kind() != Kind::VirtualList) {
             paint_descendant_shadows(painter, child, rect.topLeft(), clip, cache);
         }
     });

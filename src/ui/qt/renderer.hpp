@@ -99,6 +99,23 @@ private:
         return result;
     }
 
+    // The list's widget builds its rows itself as they come near the view, through this renderer.
+    Node* reconcile_node(Node* existing, const VirtualList<M>& list, QWidget* parent) {
+        auto* w = core_.reuse<VirtualListNode>(existing, Kind::VirtualList, parent,
+                                               std::function<void(Node*)>([this](Node* n) { core_.dispose(n); }));
+        w->apply(list.props);
+        w->set_rows(
+            list.count(), [list](std::size_t i) { return list.key(i); },
+            [this, list](std::size_t i, Node* at, QWidget* into, std::shared_ptr<const void>& keep) {
+                auto row = std::make_shared<const Element<M>>(list.make_row(i));
+                Node* node = reconcile(at, *row, into);
+                keep = std::move(row);  // the widgets point into it from now on
+                return node;
+            });
+        w->set_lengths(Fill, Fill);
+        return w;
+    }
+
     Node* reconcile_node(Node* existing, const Text& text, QWidget* parent) {
         auto* w = core_.reuse<TextNode>(existing, Kind::Text, parent);
         w->apply(text.props);

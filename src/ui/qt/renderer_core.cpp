@@ -31,7 +31,7 @@ protected:
         QPainter painter(this);
         const QRect rect = root->widget()->geometry();
         paint_node_shadow(painter, *root, rect, core_.context().shadows);
-        if (!root->paints_backdrop() && root->kind() != Kind::Scrollable) {
+        if (!root->paints_backdrop() && root->kind() != Kind::Scrollable && root->kind() != Kind::VirtualList) {
             paint_descendant_shadows(painter, *root, rect.topLeft(), event->rect(), core_.context().shadows);
         }
     }
@@ -50,6 +50,8 @@ RendererCore::RendererCore() : root_widget_(std::make_unique<RootWidget>(*this))
         for (QWidget* w = now->parentWidget(); w != nullptr && w != root_widget_.get(); w = w->parentWidget()) {
             if (auto* scroll = dynamic_cast<ScrollNode*>(w)) {
                 scroll->ensure_visible(now);
+            } else if (auto* list = dynamic_cast<VirtualListNode*>(w)) {
+                list->ensure_visible(now);
             }
         }
     });

@@ -11,6 +11,7 @@
 #include "ui/qt/node.hpp"
 #include "ui/qt/render_context.hpp"
 #include "ui/qt/scroll_node.hpp"
+#include "ui/qt/virtual_list_node.hpp"
 
 namespace ui::qt {
 

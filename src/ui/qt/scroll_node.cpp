@@ -31,7 +31,7 @@ protected:
         QPainter painter(this);
         const QRect rect = content->widget()->geometry();
         paint_node_shadow(painter, *content, rect, context_.shadows);
-        if (!content->paints_backdrop() && content->kind() != Kind::Scrollable) {
+        if (!content->paints_backdrop() && content->kind() != Kind::Scrollable && content->kind() != Kind::VirtualList) {
             paint_descendant_shadows(painter, *content, rect.topLeft(), event->rect(), context_.shadows);
         }
     }

@@ -58,7 +58,7 @@ TEST(OpensAsProgram, KnowsProgramsOfEachPlatform) {
     EXPECT_TRUE(opens_as_program(OpenerPlatform::Linux, "/x/app.desktop"));
 }
 
-class OpenPath : public test_support::KivoTree {
+class OpeningAPath : public test_support::KivoTree {
 protected:
     std::vector<OpenerCommand> ran;
     std::size_t fail_first = 0;
@@ -70,7 +70,7 @@ protected:
     }
 };
 
-TEST_F(OpenPath, AFileFallsBackFromRevealToOpenAndNamesItWhenAllFail) {
+TEST_F(OpeningAPath, AFileFallsBackFromRevealToOpenAndNamesItWhenAllFail) {
     test_support::write_file(tmp / "notes.txt", "n");
     fail_first = 1;
     EXPECT_TRUE(open_path((tmp / "notes.txt").string(), OpenerPlatform::Windows, recorder()));
@@ -84,7 +84,7 @@ TEST_F(OpenPath, AFileFallsBackFromRevealToOpenAndNamesItWhenAllFail) {
     EXPECT_EQ(failed, std::unexpected<std::string>("Finder could not open notes.txt."));
 }
 
-TEST_F(OpenPath, AGoneFileOpensItsFolderAndAGoneFolderIsReported) {
+TEST_F(OpeningAPath, AGoneFileOpensItsFolderAndAGoneFolderIsReported) {
     EXPECT_TRUE(open_path((tmp / "deleted.txt").string(), OpenerPlatform::Linux, recorder()));
     ASSERT_EQ(ran.size(), 1u);
     EXPECT_EQ(ran[0].args, std::vector<std::string>{tmp.path().string()});
@@ -93,7 +93,7 @@ TEST_F(OpenPath, AGoneFileOpensItsFolderAndAGoneFolderIsReported) {
               std::unexpected<std::string>("deleted.txt is no longer available."));
 }
 
-TEST_F(OpenPath, APathStartingWithADashIsPassedAbsolute) {
+TEST_F(OpeningAPath, APathStartingWithADashIsPassedAbsolute) {
     test_support::write_file(tmp / "-rf", "x");
     fail_first = 1;
     EXPECT_TRUE(open_path("-rf", OpenerPlatform::Linux, recorder()));
@@ -102,7 +102,7 @@ TEST_F(OpenPath, APathStartingWithADashIsPassedAbsolute) {
     EXPECT_EQ(ran[1].args.front(), (fs::absolute("-rf")).string());
 }
 
-TEST_F(OpenPath, AnExecutableIsRevealedButNeverOpened) {
+TEST_F(OpeningAPath, AnExecutableIsRevealedButNeverOpened) {
     test_support::write_file(tmp / "tool.exe", "MZ");
     fail_first = 9;
     EXPECT_FALSE(open_path((tmp / "tool.exe").string(), OpenerPlatform::Windows, recorder()));
@@ -122,7 +122,7 @@ TEST_F(OpenPath, AnExecutableIsRevealedButNeverOpened) {
     EXPECT_EQ(ran[0].args, std::vector<std::string>{tmp.path().string()});
 }
 
-TEST_F(OpenPath, TheOpenActionRunsXdgOpenFromThePathOnTheFolder) {
+TEST_F(OpeningAPath, TheOpenActionRunsXdgOpenFromThePathOnTheFolder) {
 #ifdef _WIN32
     GTEST_SKIP() << "xdg-open is the Linux opener";
 #endif

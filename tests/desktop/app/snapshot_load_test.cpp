@@ -66,7 +66,7 @@ protected:
     static SnapshotSources fixed_sources(DesktopContext context) {
         return {[context] { return context; },
                 [](std::vector<session_index::SessionIndexRow> rows, DesktopContext ctx,
-                   const std::shared_ptr<CredentialLookup>&) {
+                   const std::shared_ptr<CredentialLookup>&, std::span<const std::string>) {
                     DesktopSnapshot snapshot;
                     for (auto& row : rows) {
                         SessionRow session;
@@ -300,12 +300,13 @@ TEST_F(SnapshotLoad, TheSectionsAndTheCredentialIndexShareOneReadOfAuthJson) {
     int questions = 0;
     sources.collect_sections = [&, collect = sources.collect_sections](std::vector<session_index::SessionIndexRow> rows,
                                                                       DesktopContext ctx,
-                                                                      const std::shared_ptr<CredentialLookup>& lookup) {
+                                                                      const std::shared_ptr<CredentialLookup>& lookup,
+                                                                      std::span<const std::string> also) {
         questions += lookup->has_credential("custom") ? 1 : 0;
         // Removed after the sections' read: the index of this load must not read it again.
         fs::remove(auth);
         questions += lookup->has_credential("CUSTOM") ? 1 : 0;
-        return collect(std::move(rows), std::move(ctx), lookup);
+        return collect(std::move(rows), std::move(ctx), lookup, also);
     };
     const LoadedSnapshot loaded = load_snapshot_and_credentials(sources);
     EXPECT_EQ(questions, 2);

@@ -21,7 +21,7 @@ DesktopSnapshot listed(std::vector<SessionRow> rows) {
 
 TEST(RequestRefresh, StartsAnExplicitReloadUnlessOneRuns) {
     DesktopApp app = app_of(listed({}));
-    EXPECT_EQ(app.update(RequestRefresh{}), DesktopTask(ReloadSnapshotTask{.explicit_refresh = true}));
+    EXPECT_EQ(app.update(RequestRefresh{}), DesktopTask(ReloadSnapshotTask{.explicit_refresh = true, .also_preview = {}}));
     EXPECT_TRUE(app.refreshing);
     const DesktopApp before = app;
     EXPECT_FALSE(app.update(RequestRefresh{}));

@@ -102,6 +102,31 @@ TEST_F(SessionRows, OnlyTheFirst12RowsAreTriedForPreviews) {
     EXPECT_EQ(previews.at(rows[11].path).user_turns, 1u);
 }
 
+TEST_F(SessionRows, FollowedSessionsOutsideTheFirstRowsArePreviewedToo) {
+    std::vector<session_index::SessionIndexRow> index;
+    for (int i = 0; i < 14; ++i) {
+        const auto path = tmp / fmt::format("s{}.jsonl", i);
+        test_support::write_file(path, header_line() + "\n" + message_line("a", "", user_text(fmt::format("q{}", i))) + "\n");
+        index.push_back(index_row(path.string(), "/w"));
+    }
+    const auto unlisted = tmp / "unlisted.jsonl";
+    test_support::write_file(unlisted, header_line() + "\n" + message_line("a", "", user_text("new")) + "\n");
+    const auto rows = desktop::build_session_rows(index, kNow);
+    const auto plain = desktop::collect_previews(rows, kNow);
+
+    const std::vector<std::string> also{rows[13].path, rows[3].path, unlisted.string(), (tmp / "gone.jsonl").string(),
+                                        "", rows[13].path};
+    const auto previews = desktop::collect_previews(rows, kNow, {}, also);
+    // The first rows keep what they had; the 13th row is still not read, the followed ones are.
+    EXPECT_EQ(previews.size(), plain.size() + 2);
+    for (const auto& [path, preview] : plain) EXPECT_EQ(previews.at(path), preview) << path;
+    EXPECT_FALSE(previews.contains(rows[12].path));
+    ASSERT_TRUE(previews.contains(rows[13].path));
+    EXPECT_EQ(previews.at(rows[13].path).turns.at(0).body, "q13");
+    ASSERT_TRUE(previews.contains(unlisted.string()));
+    EXPECT_EQ(previews.at(unlisted.string()).turns.at(0).body, "new");
+}
+
 #ifndef _WIN32
 TEST_F(SessionRows, AFifoInPlaceOfASessionFileNeverBlocksTheLoad) {
     const auto fifo = tmp / "f.jsonl";

@@ -58,7 +58,8 @@ protected:
 TEST_F(KeystrokePass, ComposerKeystrokeKeepsTheTranscriptAndTheLibraryAsTheyAre) {
     ChatWindow window;
     window.show(app);
-    QWidget* bubble_text = window.text_widget("turn 7");
+    // The transcript opens at its end: its last turns have widgets.
+    QWidget* bubble_text = window.text_widget("turn 28");
     QWidget* library_title = window.text_widget("Second thread");
     ASSERT_NE(bubble_text, nullptr);
     ASSERT_NE(library_title, nullptr);
@@ -71,7 +72,7 @@ TEST_F(KeystrokePass, ComposerKeystrokeKeepsTheTranscriptAndTheLibraryAsTheyAre)
         window.show(app);
         EXPECT_EQ(window.renderer.lazy_skips(), kept + 2) << "the bubbles and the library are kept";
     }
-    EXPECT_EQ(window.text_widget("turn 7"), bubble_text);
+    EXPECT_EQ(window.text_widget("turn 28"), bubble_text);
     EXPECT_EQ(window.text_widget("Second thread"), library_title);
 
     // Typing into the library's search rebuilds the library only.
@@ -79,13 +80,13 @@ TEST_F(KeystrokePass, ComposerKeystrokeKeepsTheTranscriptAndTheLibraryAsTheyAre)
     app.update(UpdateSessionFilter{"first"});
     window.show(app);
     EXPECT_EQ(window.renderer.lazy_skips(), kept + 1);
-    EXPECT_EQ(window.text_widget("turn 7"), bubble_text);
+    EXPECT_EQ(window.text_widget("turn 28"), bubble_text);
     EXPECT_NE(window.text_widget("1 matches"), nullptr) << "the library's summary follows the search";
 
     // Another session: other turns are shown.
     app.update(SelectSession{"/s/2.jsonl"});
     window.show(app);
-    EXPECT_EQ(window.text_widget("turn 7"), nullptr);
+    EXPECT_EQ(window.text_widget("turn 28"), nullptr);
 }
 
 }  // namespace

@@ -187,8 +187,8 @@ TEST(LabeledField, BlankHintAddsNoLineAndAGivenHintKeepsItsSpaces) {
 
 TEST(LabeledField, VariantsDifferOnlyInSurfaceAndFollowTheirControl) {
     const auto filling = [] { return El(ui::text_input<Msg>("", "").width(ui::Fill)); };
-    El input = views::labeled_input_field<Msg>("Key", {}, filling());
-    El field = views::labeled_field<Msg>("Key", {}, filling());
+    El input = views::labeled_input_field<Msg>("Key", std::string("hint"), filling());
+    El field = views::labeled_field<Msg>("Key", std::string("hint"), filling());
     EXPECT_EQ(ui::layout::width_of(input), ui::Fill);
     EXPECT_EQ(ui::layout::width_of(El(views::labeled_field<Msg>("Key", {}, ui::row<Msg>(ui::text("a"))))), ui::Shrink);
     EXPECT_EQ(input.get_if<ui::Container<Msg>>()->props.style, ui::ContainerStyle(ui::InsetTileStyle{}));
