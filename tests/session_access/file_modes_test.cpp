@@ -10,6 +10,7 @@
 
 #include "session_access/save.hpp"
 #include "session_index/session_index.hpp"
+#include "empty_session.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -29,16 +30,7 @@ private:
 
 fs::perms mode_of(const fs::path& path) { return fs::status(path).permissions() & fs::perms::mask; }
 
-session::Session new_session(const fs::path& sessions_dir, std::string id) {
-    session::Session s;
-    s.header.type = "session";
-    s.header.version = 3;
-    s.header.id = std::move(id);
-    s.header.timestamp = "2025-12-14T19:56:32.123Z";
-    s.header.cwd = "/home/dev/proj";
-    s.sessions_dir = sessions_dir;
-    return s;
-}
+using session_access_test::empty_session;
 
 TEST(AgentFileModes, NewSessionFilesTheIndexAndFoldersArePrivate) {
     constexpr auto kFile = fs::perms::owner_read | fs::perms::owner_write;
@@ -50,9 +42,9 @@ TEST(AgentFileModes, NewSessionFilesTheIndexAndFoldersArePrivate) {
         options.clock = [] { return std::int64_t(1765742192123); };
         options.working_dir = fs::path("/home/dev/proj");
 
-        auto jsonl = new_session(sessions, "3f2a9c1e");
+        auto jsonl = empty_session(sessions, "3f2a9c1e");
         ASSERT_TRUE(session_access::save_session(jsonl, options));
-        auto sqlite = new_session(sessions, "q1");
+        auto sqlite = empty_session(sessions, "q1");
         sqlite.path = sessions / "--home-dev-proj--" / "q.sqlite";
         ASSERT_TRUE(session_access::save_session(sqlite, options));
 
@@ -80,7 +72,7 @@ TEST(AgentFileModes, ExistingFoldersAndFilesKeepTheirModes) {
 
     session_access::SaveOptions options;
     options.working_dir = fs::path("/home/dev/proj");
-    auto s = new_session(sessions, "keep");
+    auto s = empty_session(sessions, "keep");
     ASSERT_TRUE(session_access::save_session(s, options));
     EXPECT_EQ(mode_of(sessions), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     EXPECT_EQ(mode_of(index.lock_path), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

@@ -13,6 +13,7 @@
 #include "session_store_v2/store_layout.hpp"
 #include "store_writer.hpp"
 #include "support/rename_over_open.hpp"
+#include "empty_session.hpp"
 #include "support/temp_dir.hpp"
 
 // Named rather than anonymous: the suite is compiled in batches with its neighbours.
@@ -33,16 +34,7 @@ session::SessionEntry label(const std::string& id, std::optional<std::string> pa
     return session::SessionEntry(std::move(e));
 }
 
-session::Session new_session(const fs::path& sessions_dir, std::string id = "3f2a9c1e-77b0-4d1e-9a55-0c1d2e3f4a5b") {
-    session::Session s;
-    s.header.type = "session";
-    s.header.version = 3;
-    s.header.id = std::move(id);
-    s.header.timestamp = "2025-12-14T19:56:32.123Z";
-    s.header.cwd = "/home/dev/proj";
-    s.sessions_dir = sessions_dir;
-    return s;
-}
+using session_access_test::empty_session;
 
 void add_entry(session::Session& s, const std::string& id) {
     s.entries.push_back(label(id, s.last_entry_id));
@@ -75,7 +67,7 @@ TEST(SessionNaming, DirectoryAndFileNames) {
 
 TEST(SaveSession, NewSessionGetsItsFileAndIndexRow) {
     TempDir dir;
-    auto s = new_session(dir.path());
+    auto s = empty_session(dir.path());
     session_access::SaveOptions options;
     options.clock = [] { return kDec14; };
     options.working_dir = fs::path("/home/dev/proj");
@@ -93,7 +85,7 @@ TEST(SaveSession, NewSessionGetsItsFileAndIndexRow) {
 // The working folder's name is UTF-8 text; the folder made from it must carry the same name.
 TEST(SaveSession, NonAsciiWorkingFoldersKeepTheirNames) {
     TempDir dir;
-    auto s = new_session(dir.path());
+    auto s = empty_session(dir.path());
     session_access::SaveOptions options;
     options.clock = [] { return kDec14; };
     options.working_dir = platform::path_from_utf8("/home/开发/项目 ü");
@@ -111,7 +103,7 @@ TEST(SaveSession, AppendsAlternateWithFullRewritesByTheCompactionInterval) {
     KIVO_SKIP_UNLESS_RENAME_OVER_OPEN_FILES();  // a full rewrite replaces the file it holds locked
     TempDir dir;
     ScopedEnv interval("KIVO_SESSION_COMPACTION_INTERVAL", "3");
-    auto s = new_session(dir.path());
+    auto s = empty_session(dir.path());
     s.path = dir / "s.jsonl";
     std::vector<std::string> kinds;
     int rewrites = 0;
@@ -154,13 +146,13 @@ TEST(SaveSession, CompactionIntervalValues) {
 
 TEST(SaveSession, UpperCaseSqliteExtensionIsWrittenAsJsonlAndSqliteRefreshesItsRow) {
     TempDir dir;
-    auto s = new_session(dir.path());
+    auto s = empty_session(dir.path());
     s.path = dir / "s.SQLITE";
     add_entry(s, "a");
     ASSERT_TRUE(session_access::save_session(s));
     EXPECT_TRUE(session::open_jsonl(*s.path));
 
-    auto q = new_session(dir.path(), "q1");
+    auto q = empty_session(dir.path(), "q1");
     q.path = dir / "q.sqlite";
     add_entry(q, "a");
     ASSERT_TRUE(session_access::save_session(q));

@@ -21,21 +21,14 @@ struct Toggled {
     bool on = false;
     friend bool operator==(const Toggled&, const Toggled&) = default;
 };
-struct Typed {
-    std::string text;
-    friend bool operator==(const Typed&, const Typed&) = default;
-};
+using ui_qt_test::Typed;
 using Msg = std::variant<Pressed, Toggled, Typed>;
 using El = ui::Element<Msg>;
 
 Msg toggled(bool on) { return Toggled{on}; }
 Msg typed(std::string text) { return Typed{std::move(text)}; }
 
-struct Harness {
-    std::vector<Msg> sent;
-    ui::qt::Renderer<Msg> renderer{[this](Msg m) { sent.push_back(std::move(m)); }};
-    QWidget* window() { return renderer.widget(); }
-};
+using Harness = ui_qt_test::RenderHarness<Msg>;
 
 El form() {
     return ui::column<Msg>(ui::text("Model settings").size(14),

@@ -13,10 +13,7 @@ namespace keys_test {
 
 using ui_qt_test::QtTest;
 
-struct Typed {
-    std::string text;
-    friend bool operator==(const Typed&, const Typed&) = default;
-};
+using ui_qt_test::Typed;
 using Msg = std::variant<Typed>;
 using El = ui::Element<Msg>;
 
@@ -34,10 +31,7 @@ public:
     }
 };
 
-struct Harness {
-    std::vector<Msg> sent;
-    ui::qt::Renderer<Msg> renderer{[this](Msg m) { sent.push_back(std::move(m)); }};
-    QWidget* window() { return renderer.widget(); }
+struct Harness : ui_qt_test::RenderHarness<Msg> {
     QLineEdit* field() {
         const auto all = window()->findChildren<QLineEdit*>();
         return all.size() == 1 ? all.front() : nullptr;

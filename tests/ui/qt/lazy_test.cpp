@@ -13,10 +13,7 @@ namespace lazy_test {
 
 using ui_qt_test::QtTest;
 
-struct Typed {
-    std::string text;
-    friend bool operator==(const Typed&, const Typed&) = default;
-};
+using ui_qt_test::Typed;
 struct Opened {
     int row = 0;
     friend bool operator==(const Opened&, const Opened&) = default;
@@ -26,11 +23,7 @@ using El = ui::Element<Msg>;
 
 Msg typed(std::string text) { return Typed{std::move(text)}; }
 
-struct Harness {
-    std::vector<Msg> sent;
-    ui::qt::Renderer<Msg> renderer{[this](Msg m) { sent.push_back(std::move(m)); }};
-    QWidget* window() { return renderer.widget(); }
-};
+using Harness = ui_qt_test::RenderHarness<Msg>;
 
 // A page of a long list of rows (lazy, keyed by the rows) above an input (not lazy).
 struct Page {

@@ -8,6 +8,7 @@
 
 #include "support/kivo_tree.hpp"
 #include "ui/qt/application.hpp"
+#include "ui/qt/renderer.hpp"
 #include "ui/style/palette.hpp"
 
 namespace ui_qt_test {
@@ -24,6 +25,20 @@ QList<T*> nodes_of(QWidget* root) {
     }
     return found;
 }
+
+// The text message the renderer tests type with.
+struct Typed {
+    std::string text;
+    friend bool operator==(const Typed&, const Typed&) = default;
+};
+
+// A renderer whose widgets' messages are kept in `sent`.
+template <class Msg>
+struct RenderHarness {
+    std::vector<Msg> sent;
+    ui::qt::Renderer<Msg> renderer{[this](Msg m) { sent.push_back(std::move(m)); }};
+    QWidget* window() { return renderer.widget(); }
+};
 
 // Every window test runs with the process's Qt application (offscreen in CTest) and the dark
 // column, in a fresh temp folder as working directory.

@@ -19,10 +19,7 @@ namespace renderer_test {
 
 using ui_qt_test::QtTest;
 
-struct Typed {
-    std::string text;
-    friend bool operator==(const Typed&, const Typed&) = default;
-};
+using ui_qt_test::Typed;
 struct Pressed {
     int id = 0;
     friend bool operator==(const Pressed&, const Pressed&) = default;
@@ -40,11 +37,7 @@ using El = ui::Element<Msg>;
 Msg typed(std::string text) { return Typed{std::move(text)}; }
 Msg toggled(bool on) { return Toggled{on}; }
 
-struct Harness {
-    std::vector<Msg> sent;
-    ui::qt::Renderer<Msg> renderer{[this](Msg m) { sent.push_back(std::move(m)); }};
-    QWidget* window() { return renderer.widget(); }
-};
+using Harness = ui_qt_test::RenderHarness<Msg>;
 
 template <class W>
 W* only(QWidget* root) {

@@ -15,20 +15,13 @@ namespace virtual_list_test {
 
 using ui_qt_test::QtTest;
 
-struct Typed {
-    std::string text;
-    friend bool operator==(const Typed&, const Typed&) = default;
-};
+using ui_qt_test::Typed;
 using Msg = std::variant<Typed>;
 using El = ui::Element<Msg>;
 
 Msg typed(std::string text) { return Typed{std::move(text)}; }
 
-struct Harness {
-    std::vector<Msg> sent;
-    ui::qt::Renderer<Msg> renderer{[this](Msg m) { sent.push_back(std::move(m)); }};
-    QWidget* window() { return renderer.widget(); }
-};
+using Harness = ui_qt_test::RenderHarness<Msg>;
 
 // Row i: its label over a gap of one of five heights; row `with_input` holds an input.
 El list_of(std::size_t count, bool anchor_end, std::size_t with_input = SIZE_MAX, std::string draft = {}) {
