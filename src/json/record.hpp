@@ -26,6 +26,8 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <tuple>
 #include <utility>
 #include <variant>
@@ -49,6 +51,25 @@ template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
+
+namespace detail {
+
+// Whether two member names are equal. Names are short: they are compared with a few
+// loads of their first and last bytes rather than a call to memcmp for each field.
+constexpr bool same_key(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (std::is_constant_evaluated() || a.size() > 16 || a.size() < 4) return a == b;
+    const auto load = [](const char* p, std::size_t n) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, n);
+        return v;
+    };
+    const std::size_t n = a.size() >= 8 ? 8 : 4;
+    const std::size_t tail = a.size() - n;
+    return load(a.data(), n) == load(b.data(), n) && load(a.data() + tail, n) == load(b.data() + tail, n);
+}
+
+}  // namespace detail
 
 template <class Owner, class M, class C = Codec<M>>
 struct FieldDef {
@@ -83,9 +104,9 @@ struct FieldDef {
         return copy;
     }
     constexpr bool matches(std::string_view key) const {
-        if (key == name) return true;
+        if (detail::same_key(key, name)) return true;
         for (std::size_t i = 0; i < alias_count; ++i)
-            if (aliases[i] == key) return true;
+            if (detail::same_key(key, aliases[i])) return true;
         return false;
     }
 };
@@ -144,12 +165,19 @@ std::string struct_name() {
     return fmt::format("struct {}", Record<T>::name);
 }
 
+// A codec may read straight into the member (`read_into(ValueRef, M&)`), sparing the
+// moves of a large value; the member is unspecified when that fails.
 template <class Field>
 std::expected<void, Error> read_field(const Field& f, typename Field::owner_type& out, ValueRef v) {
-    auto r = Field::codec::read(v);
-    if (!r) return std::unexpected(r.error());
-    out.*(f.member) = std::move(*r);
-    return {};
+    using M = typename Field::member_type;
+    if constexpr (requires(M& m) { Field::codec::read_into(v, m); }) {
+        return Field::codec::read_into(v, out.*(f.member));
+    } else {
+        auto r = Field::codec::read(v);
+        if (!r) return std::unexpected(r.error());
+        out.*(f.member) = std::move(*r);
+        return {};
+    }
 }
 
 }  // namespace detail
@@ -182,7 +210,11 @@ bool names_field(std::string_view key) {
 // the fields of `Sibling`, a record read from the same object. Any other member that
 // names no field is passed over and noted on the document (note_unknown_member).
 template <IsRecord T, class Sibling = void>
-std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view skip_key = {}) {
+std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view skip_key = {});
+
+// The same into `out` in place (a fresh record), which is unspecified on failure.
+template <IsRecord T, class Sibling = void>
+std::expected<void, Error> read_record_members_into(ValueRef v, T& out, std::string_view skip_key = {}) {
     constexpr auto& fields = Record<T>::fields;
     constexpr std::size_t n = std::tuple_size_v<std::decay_t<decltype(fields)>>;
     std::array<bool, n> seen{};
@@ -198,7 +230,8 @@ std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view 
                 return;
             }
             seen[index] = true;
-            status = detail::read_field(f, out, m.value);
+            if (auto r = detail::read_field(f, out, m.value); !r) [[unlikely]]
+                status = std::unexpected(std::move(r.error()));
         });
         if (!status) return std::unexpected(status.error());
         if (!matched && !detail::names_field<Sibling>(m.key)) v.note_unknown_member();
@@ -209,7 +242,12 @@ std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view 
         if (status && !seen[index] && !f.is_defaulted && !is_optional<M>::value)
             status = std::unexpected(v.error(msg::missing_field(f.name)));
     });
-    if (!status) return std::unexpected(status.error());
+    return status;
+}
+
+template <IsRecord T, class Sibling>
+std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view skip_key) {
+    if (auto r = read_record_members_into<T, Sibling>(v, out, skip_key); !r) return std::unexpected(std::move(r.error()));
     return out;
 }
 

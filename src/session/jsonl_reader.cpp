@@ -14,12 +14,15 @@
 namespace session {
 
 void parse_entry_line(const BatchLine& item, json::Document& scratch, WorkerResult& result) {
-    auto decoded = SessionEntry::decode(item.text, scratch);
+    // The entry is read where it stays.
+    auto decoded = SessionEntry::decode_into(item.text, scratch, result.entries.emplace_back());
     if (decoded) {
-        result.entries.push_back(std::move(decoded->entry));
         if (decoded->has_unknown_members) result.sources.emplace_back(decoded->json_text);
         else result.sources.emplace_back();
-    } else if (!text::is_valid_utf8(item.text)) {
+        return;
+    }
+    result.entries.pop_back();
+    if (!text::is_valid_utf8(item.text)) {
         // Lines are checked here rather than while reading: a line that parses is valid.
         result.corrupted.push_back(
             CorruptedEntry{fmt::format("IO error reading line: {}", invalid_utf8_error().message()), item.line});
