@@ -1,6 +1,9 @@
 // Loading a generated JSONL session file into a Session, on one thread and on the
 // parallel workers, against simdjson parsing the same lines on one core.
 // Rates are taken from wall-clock time, since the parallel load works on other threads.
+// The first load in the process pays for first-touch page faults of the whole session's
+// memory; it is timed once on its own before the repetitions, which then show the
+// steady state (each repetition may be a single load).
 // Extra flag: --transcript_mb=N (default 200).
 
 #include <chrono>
@@ -51,6 +54,14 @@ void load(benchmark::State& state, const Corpus& c, std::size_t workers) {
     state.SetBytesProcessed(state.iterations() * c.bytes);
 }
 
+// Wall-clock milliseconds of one single-thread load.
+double timed_load_ms(const Corpus& c) {
+    const auto started = std::chrono::steady_clock::now();
+    auto r = session::open_jsonl(c.path, {.workers = 1});
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;
+    return r ? took.count() : -1.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +86,8 @@ int main(int argc, char** argv) {
                corpus.padded.size(), session::jsonl_worker_count(platform::logical_processors()));
 
     const auto workers = session::jsonl_worker_count(platform::logical_processors());
+    const double first_load_ms = timed_load_ms(corpus);
+    fmt::print("first single-thread load in the process: {:.1f} ms\n", first_load_ms);
     benchmark::RegisterBenchmark("session_load/single_thread", load, std::cref(corpus), std::size_t{1})
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.5)
@@ -104,7 +117,11 @@ int main(int argc, char** argv) {
     const double parallel = reporter.rate("session_load/parallel");
     const double simd = reporter.rate("session_load/simdjson_one_core");
     if (single == 0 || parallel == 0 || simd == 0) return 0;
-    fmt::print("\nsingle thread: {:8.1f} MB/s  (takes {:.2f}x simdjson's time)\n", single / 1e6, simd / single);
+    fmt::print("\nsingle thread: {:8.1f} MB/s  (takes {:.2f}x simdjson's time; cv {:.1f}% over {} repetitions)\n",
+               single / 1e6, simd / single, 100 * reporter.cv("session_load/single_thread"), kRepetitions);
+    fmt::print("first load:    {:8.1f} MB/s  (takes {:.2f}x simdjson's time)\n",
+               static_cast<double>(corpus.bytes) / first_load_ms / 1e3,
+               first_load_ms * 1e3 * simd / static_cast<double>(corpus.bytes) / 1e6);
     fmt::print("parallel:      {:8.1f} MB/s  (takes {:.2f}x simdjson's time)\n", parallel / 1e6, simd / parallel);
     fmt::print("simdjson:      {:8.1f} MB/s  (one core, parse only)\n", simd / 1e6);
     return 0;

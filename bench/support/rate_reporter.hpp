@@ -19,6 +19,7 @@ public:
             if (run.error_occurred || it == run.counters.end()) continue;
             const auto& name = run.run_name.function_name;
             if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "cv") cvs[name] = run.real_accumulated_time;
                 if (run.aggregate_name != "median") continue;
                 medians.insert(name);
             } else if (medians.contains(name)) {
@@ -33,7 +34,14 @@ public:
         const auto it = rates.find(name);
         return it == rates.end() ? 0.0 : it->second;
     }
+    // The coefficient of variation of the named benchmark's times over its repetitions
+    // (0 when it has none).
+    double cv(const std::string& name) const {
+        const auto it = cvs.find(name);
+        return it == cvs.end() ? 0.0 : it->second;
+    }
     std::map<std::string, double, std::less<>> rates;
+    std::map<std::string, double, std::less<>> cvs;
     std::set<std::string, std::less<>> medians;
 };
 

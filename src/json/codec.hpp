@@ -6,6 +6,7 @@
 // Built in: text, bool, the integer widths, double, optional, vector, string maps,
 // untyped trees. Records, tagged unions and enums add theirs in record.hpp.
 
+#include <concepts>
 #include <cstdint>
 #include <expected>
 #include <limits>
@@ -38,6 +39,12 @@ struct Codec<std::string> {
     static std::expected<std::string, Error> read(ValueRef v) {
         if (!v.is_string()) return invalid_type(v, "a string");
         return std::string(v.as_string());
+    }
+    // The same straight into `out` (see read_field in record.hpp).
+    static std::expected<void, Error> read_into(ValueRef v, std::string& out) {
+        if (!v.is_string()) return invalid_type(v, "a string");
+        out.assign(v.as_string());
+        return {};
     }
     static void write(Writer& w, const std::string& s) { w.string(s); }
 };
@@ -120,6 +127,13 @@ struct Codec<nlohmann::json> {
     static void write(Writer& w, const nlohmann::json& j) { w.tree(j); }
 };
 
+// Whether Codec<T> can read straight into a value of T (`read_into`): a member, a
+// list element or an optional's value is then read where it stays.
+template <class T>
+concept ReadsInPlace = std::default_initializable<T> && requires(ValueRef v, T& out) {
+    { Codec<T>::read_into(v, out) } -> std::same_as<std::expected<void, Error>>;
+};
+
 // Optional: null is unset; unset is written as null where it is written at all.
 template <class T>
 struct Codec<std::optional<T>> {
@@ -128,6 +142,15 @@ struct Codec<std::optional<T>> {
         auto r = Codec<T>::read(v);
         if (!r) return std::unexpected(r.error());
         return std::optional<T>(std::move(*r));
+    }
+    static std::expected<void, Error> read_into(ValueRef v, std::optional<T>& out)
+        requires ReadsInPlace<T>
+    {
+        if (v.is_null()) {
+            out.reset();
+            return {};
+        }
+        return Codec<T>::read_into(v, out.emplace());
     }
     static void write(Writer& w, const std::optional<T>& o) {
         if (o) Codec<T>::write(w, *o);
@@ -147,6 +170,16 @@ struct Codec<std::vector<T>> {
             out.push_back(std::move(*r));
         }
         return out;
+    }
+    static std::expected<void, Error> read_into(ValueRef v, std::vector<T>& out)
+        requires ReadsInPlace<T>
+    {
+        if (!v.is_array()) return invalid_type(v, "a sequence");
+        out.clear();
+        out.reserve(v.size());
+        for (auto element : v.elements())
+            if (auto r = Codec<T>::read_into(element, out.emplace_back()); !r) return r;
+        return {};
     }
     static void write(Writer& w, const std::vector<T>& items) {
         w.begin_array();

@@ -26,6 +26,8 @@
 #include <array>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <tuple>
 #include <utility>
 #include <variant>
@@ -49,6 +51,42 @@ template <class T>
 struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
+
+namespace detail {
+
+// Callers check the length first; the compiler cannot always see that for a short
+// constant name in a branch that never runs for it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+template <class Word>
+[[gnu::always_inline]] inline Word load_word(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+#pragma GCC diagnostic pop
+
+// Whether two member names are equal. Names are short: they are compared with a few
+// loads of their first and last bytes rather than a call to memcmp for each field.
+[[gnu::always_inline]] constexpr bool same_key(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    if (std::is_constant_evaluated() || n > 16) return a == b;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8)
+        return load_word<std::uint64_t>(x) == load_word<std::uint64_t>(y) &&
+               load_word<std::uint64_t>(x + n - 8) == load_word<std::uint64_t>(y + n - 8);
+    if (n >= 4)
+        return load_word<std::uint32_t>(x) == load_word<std::uint32_t>(y) &&
+               load_word<std::uint32_t>(x + n - 4) == load_word<std::uint32_t>(y + n - 4);
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
+}  // namespace detail
 
 template <class Owner, class M, class C = Codec<M>>
 struct FieldDef {
@@ -83,9 +121,9 @@ struct FieldDef {
         return copy;
     }
     constexpr bool matches(std::string_view key) const {
-        if (key == name) return true;
+        if (detail::same_key(key, name)) return true;
         for (std::size_t i = 0; i < alias_count; ++i)
-            if (aliases[i] == key) return true;
+            if (detail::same_key(key, aliases[i])) return true;
         return false;
     }
 };
@@ -144,12 +182,19 @@ std::string struct_name() {
     return fmt::format("struct {}", Record<T>::name);
 }
 
+// A codec may read straight into the member (`read_into(ValueRef, M&)`), sparing the
+// moves of a large value; the member is unspecified when that fails.
 template <class Field>
 std::expected<void, Error> read_field(const Field& f, typename Field::owner_type& out, ValueRef v) {
-    auto r = Field::codec::read(v);
-    if (!r) return std::unexpected(r.error());
-    out.*(f.member) = std::move(*r);
-    return {};
+    using M = typename Field::member_type;
+    if constexpr (requires(M& m) { Field::codec::read_into(v, m); }) {
+        return Field::codec::read_into(v, out.*(f.member));
+    } else {
+        auto r = Field::codec::read(v);
+        if (!r) return std::unexpected(r.error());
+        out.*(f.member) = std::move(*r);
+        return {};
+    }
 }
 
 }  // namespace detail
@@ -182,7 +227,11 @@ bool names_field(std::string_view key) {
 // the fields of `Sibling`, a record read from the same object. Any other member that
 // names no field is passed over and noted on the document (note_unknown_member).
 template <IsRecord T, class Sibling = void>
-std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view skip_key = {}) {
+std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view skip_key = {});
+
+// The same into `out` in place (a fresh record), which is unspecified on failure.
+template <IsRecord T, class Sibling = void>
+std::expected<void, Error> read_record_members_into(ValueRef v, T& out, std::string_view skip_key = {}) {
     constexpr auto& fields = Record<T>::fields;
     constexpr std::size_t n = std::tuple_size_v<std::decay_t<decltype(fields)>>;
     std::array<bool, n> seen{};
@@ -198,7 +247,8 @@ std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view 
                 return;
             }
             seen[index] = true;
-            status = detail::read_field(f, out, m.value);
+            if (auto r = detail::read_field(f, out, m.value); !r) [[unlikely]]
+                status = std::unexpected(std::move(r.error()));
         });
         if (!status) return std::unexpected(status.error());
         if (!matched && !detail::names_field<Sibling>(m.key)) v.note_unknown_member();
@@ -209,7 +259,12 @@ std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view 
         if (status && !seen[index] && !f.is_defaulted && !is_optional<M>::value)
             status = std::unexpected(v.error(msg::missing_field(f.name)));
     });
-    if (!status) return std::unexpected(status.error());
+    return status;
+}
+
+template <IsRecord T, class Sibling>
+std::expected<T, Error> read_record_members(ValueRef v, T out, std::string_view skip_key) {
+    if (auto r = read_record_members_into<T, Sibling>(v, out, skip_key); !r) return std::unexpected(std::move(r.error()));
     return out;
 }
 
@@ -399,6 +454,57 @@ std::expected<V, Error> read_alternative(std::size_t which, ValueRef v, bool as_
     return readers[which](v, as_array, tag);
 }
 
+template <class V, std::size_t I>
+std::expected<void, Error> read_alternative_into_at(ValueRef v, bool as_array, std::string_view tag, V& out) {
+    using Alt = std::variant_alternative_t<I, V>;
+    auto& alt = out.template emplace<I>();
+    if (!as_array) return read_record_members_into<Alt>(v, alt, tag);
+    auto r = read_record_elements<Alt>(v, Alt{}, 1);
+    if (!r) return std::unexpected(std::move(r.error()));
+    alt = std::move(*r);
+    return {};
+}
+
+template <class V, std::size_t... I>
+std::expected<void, Error> read_alternative_into(std::size_t which, ValueRef v, bool as_array, std::string_view tag,
+                                                 V& out, std::index_sequence<I...>) {
+    using Reader = std::expected<void, Error> (*)(ValueRef, bool, std::string_view, V&);
+    static constexpr Reader readers[] = {&read_alternative_into_at<V, I>...};
+    return readers[which](v, as_array, tag, out);
+}
+
+// The alternative a union's value names, and whether it is in the array form; errors
+// are placed at the end of the value, except that of a value of another kind.
+template <class V>
+std::expected<std::pair<std::size_t, bool>, Error> tagged_alternative(ValueRef v) {
+    using U = TaggedUnion<V>;
+    auto at_end = [&](const Error& e) { return std::unexpected(e.at(v.end_position())); };
+    std::optional<std::size_t> which;
+    bool as_array = false;
+    if (v.is_object()) {
+        // The tag's value is checked where it stands, so a bad first tag is reported
+        // before a second one.
+        for (auto m : v.members()) {
+            if (m.key != U::tag) continue;
+            if (which) return at_end(Error(msg::duplicate_field(U::tag)));
+            auto id = read_variant_id<V>(m.value);
+            if (!id) return at_end(id.error());
+            which = *id;
+        }
+    } else if (v.is_array()) {
+        as_array = true;
+        if (v.size() > 0) {
+            auto id = read_variant_id<V>(*v.elements().begin());
+            if (!id) return at_end(id.error());
+            which = *id;
+        }
+    } else {
+        return invalid_type(v, fmt::format("internally tagged enum {}", U::name));
+    }
+    if (!which) return at_end(Error(msg::missing_field(U::tag)));
+    return std::pair{*which, as_array};
+}
+
 }  // namespace detail
 
 // The alternative named by a tag value (a tag text, or an index where allowed), for
@@ -410,34 +516,22 @@ std::expected<std::size_t, Error> variant_index(ValueRef id) {
 
 template <IsTaggedUnion V>
 std::expected<V, Error> read_tagged(ValueRef v) {
-    using U = TaggedUnion<V>;
-    auto at_end = [&](const Error& e) { return std::unexpected(e.at(v.end_position())); };
-    std::optional<std::size_t> which;
-    bool as_array = false;
-    if (v.is_object()) {
-        // The tag's value is checked where it stands, so a bad first tag is reported
-        // before a second one.
-        for (auto m : v.members()) {
-            if (m.key != U::tag) continue;
-            if (which) return at_end(Error(msg::duplicate_field(U::tag)));
-            auto id = detail::read_variant_id<V>(m.value);
-            if (!id) return at_end(id.error());
-            which = *id;
-        }
-    } else if (v.is_array()) {
-        as_array = true;
-        if (v.size() > 0) {
-            auto id = detail::read_variant_id<V>(*v.elements().begin());
-            if (!id) return at_end(id.error());
-            which = *id;
-        }
-    } else {
-        return invalid_type(v, fmt::format("internally tagged enum {}", U::name));
-    }
-    if (!which) return at_end(Error(msg::missing_field(U::tag)));
-    auto r = detail::read_alternative<V>(*which, v, as_array, U::tag,
+    auto which = detail::tagged_alternative<V>(v);
+    if (!which) return std::unexpected(std::move(which.error()));
+    auto r = detail::read_alternative<V>(which->first, v, which->second, TaggedUnion<V>::tag,
                                          std::make_index_sequence<std::variant_size_v<V>>{});
-    if (!r) return at_end(r.error());
+    if (!r) return std::unexpected(r.error().at(v.end_position()));
+    return r;
+}
+
+// The same into `out`, which is unspecified on failure.
+template <IsTaggedUnion V>
+std::expected<void, Error> read_tagged_into(ValueRef v, V& out) {
+    auto which = detail::tagged_alternative<V>(v);
+    if (!which) return std::unexpected(std::move(which.error()));
+    auto r = detail::read_alternative_into<V>(which->first, v, which->second, TaggedUnion<V>::tag, out,
+                                              std::make_index_sequence<std::variant_size_v<V>>{});
+    if (!r) return std::unexpected(r.error().at(v.end_position()));
     return r;
 }
 

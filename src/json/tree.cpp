@@ -1,5 +1,7 @@
 #include "json/tree.hpp"
 
+#include <iterator>
+
 #include <fmt/format.h>
 
 #include "json/number_format.hpp"
@@ -22,10 +24,16 @@ nlohmann::json to_tree(ValueRef value) {
             return out;
         }
         case Type::Object: {
-            // A repeated key keeps its last value.
+            // A repeated key keeps its last value. Keys mostly come in ascending order (as
+            // trees are written): such a key goes last without a search.
             auto out = nlohmann::json::object();
             auto& members = out.get_ref<nlohmann::json::object_t&>();
-            for (auto member : value.members()) members.insert_or_assign(std::string(member.key), to_tree(member.value));
+            for (auto member : value.members()) {
+                if (members.empty() || std::prev(members.end())->first < member.key)
+                    members.emplace_hint(members.end(), std::string(member.key), to_tree(member.value));
+                else
+                    members.insert_or_assign(std::string(member.key), to_tree(member.value));
+            }
             return out;
         }
     }

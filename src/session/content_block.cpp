@@ -39,6 +39,11 @@ std::expected<session::ContentBlock, json::Error> json::Codec<session::ContentBl
     return session::ContentBlock(std::move(*r));
 }
 
+std::expected<void, json::Error> json::Codec<session::ContentBlock>::read_into(json::ValueRef v,
+                                                                              session::ContentBlock& out) {
+    return json::read_tagged_into<session::ContentBlock::Variant>(v, out);
+}
+
 void json::Codec<session::ContentBlock>::write(json::Writer& w, const session::ContentBlock& block) {
     json::write_tagged(w, block.variant());
 }

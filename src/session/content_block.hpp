@@ -56,6 +56,7 @@ struct ToolCall {
 struct ContentBlock : std::variant<TextContent, ThinkingContent, ImageContent, ToolCall> {
     using Variant = std::variant<TextContent, ThinkingContent, ImageContent, ToolCall>;
     using Variant::Variant;
+    ContentBlock() = default;
     explicit ContentBlock(Variant v) : Variant(std::move(v)) {}
     using Text = TextContent;
     using Thinking = ThinkingContent;
@@ -136,6 +137,7 @@ struct json::TaggedUnion<session::ContentBlock::Variant> {
 template <>
 struct json::Codec<session::ContentBlock> {
     static std::expected<session::ContentBlock, json::Error> read(json::ValueRef v);
+    static std::expected<void, json::Error> read_into(json::ValueRef v, session::ContentBlock& out);
     static void write(json::Writer& w, const session::ContentBlock& block);
 };
 

@@ -153,7 +153,8 @@ bool worth_ranges(std::uint64_t bytes, std::size_t workers, std::size_t range_by
     return workers >= 2 && bytes / std::max<std::size_t>(range_bytes, 1) >= 2;
 }
 
-error::Result<RangedBody> parse_ranges(const platform::File& file, const RangePlan& plan) {
+error::Result<RangedBody> parse_ranges(const platform::File& file, const RangePlan& plan,
+                                       const std::function<void()>& meanwhile) {
     const auto ranges = cut(plan);
     std::vector<RangeResult> results(ranges.size());
     std::atomic<std::size_t> next{0};
@@ -170,6 +171,7 @@ error::Result<RangedBody> parse_ranges(const platform::File& file, const RangePl
         else threads.push_back(std::move(*t));
     }
     if (failure) next = ranges.size();  // the started workers stop after their current range
+    else if (meanwhile) meanwhile();
     // Every started thread is awaited, even after a failure.
     for (auto& t : threads) {
         auto joined = t.join();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "error/error.hpp"
 #include "platform/file.hpp"
@@ -31,6 +32,8 @@ bool worth_ranges(std::uint64_t bytes, std::size_t workers, std::size_t range_by
 
 // Reads and parses the body. A read failure fails the load ("IO error: {}"); a worker
 // that ends by an exception fails it with the session error of a panicked worker.
-error::Result<RangedBody> parse_ranges(const platform::File& file, const RangePlan& plan);
+// `meanwhile`, when given, runs on the calling thread while the workers parse.
+error::Result<RangedBody> parse_ranges(const platform::File& file, const RangePlan& plan,
+                                       const std::function<void()>& meanwhile = {});
 
 }  // namespace session

@@ -8,23 +8,23 @@ namespace {
 
 using EntryUnion = json::TaggedUnion<SessionEntry::Variant>;
 
+// Reads the kind into `out`, in place.
 template <class Kind>
-std::expected<SessionEntry, json::Error> read_kind(json::ValueRef v) {
+std::expected<void, json::Error> read_kind(json::ValueRef v, SessionEntry& out) {
+    auto& kind = out.emplace<Kind>();
     // Own members first, then the base, so a missing own field is named before a
     // missing timestamp.
-    auto kind = json::read_record_members<Kind, SessionEntryBase>(v, Kind{}, EntryUnion::tag);
-    if (!kind) return std::unexpected(std::move(kind.error()));
-    auto base = SessionEntryBase::deserialize(v);
-    if (!base) return std::unexpected(std::move(base.error()));
-    static_cast<SessionEntryBase&>(*kind) = std::move(*base);
-    return std::expected<SessionEntry, json::Error>(std::in_place, std::move(*kind));
+    if (auto r = json::read_record_members_into<Kind, SessionEntryBase>(v, kind, EntryUnion::tag); !r) return r;
+    return json::read_record_members_into<SessionEntryBase, json::OtherMembersReadElsewhere>(
+        v, static_cast<SessionEntryBase&>(kind), EntryUnion::tag);
 }
 
 template <std::size_t... I>
-std::expected<SessionEntry, json::Error> read_kind_at(std::size_t which, json::ValueRef v, std::index_sequence<I...>) {
-    using Reader = std::expected<SessionEntry, json::Error> (*)(json::ValueRef);
+std::expected<void, json::Error> read_kind_at(std::size_t which, json::ValueRef v, SessionEntry& out,
+                                              std::index_sequence<I...>) {
+    using Reader = std::expected<void, json::Error> (*)(json::ValueRef, SessionEntry&);
     static constexpr Reader readers[] = {&read_kind<std::variant_alternative_t<I, SessionEntry::Variant>>...};
-    return readers[which](v);
+    return readers[which](v, out);
 }
 
 template <std::size_t... I>
@@ -82,6 +82,12 @@ std::expected<std::size_t, json::Error> SessionEntry::deserialize_tag(json::Valu
 }
 
 std::expected<SessionEntry, json::Error> SessionEntry::deserialize(json::ValueRef v) {
+    SessionEntry out;
+    if (auto r = deserialize_into(v, out); !r) return std::unexpected(std::move(r.error()));
+    return out;
+}
+
+std::expected<void, json::Error> SessionEntry::deserialize_into(json::ValueRef v, SessionEntry& out) {
     if (v.is_array()) {
         if (v.size() == 0) return std::unexpected(v.error(json::msg::missing_field(EntryUnion::tag)));
         auto which = deserialize_tag(*v.elements().begin());
@@ -99,9 +105,8 @@ std::expected<SessionEntry, json::Error> SessionEntry::deserialize(json::ValueRe
         which = *r;
     }
     if (!which) return std::unexpected(v.error(json::msg::missing_field(EntryUnion::tag)));
-    auto entry = read_kind_at(*which, v, kKinds);
-    if (!entry) return std::unexpected(entry.error().at(v.end_position()));
-    return entry;
+    if (auto r = read_kind_at(*which, v, out, kKinds); !r) return std::unexpected(r.error().at(v.end_position()));
+    return {};
 }
 
 std::expected<SessionEntry, json::Error> SessionEntry::from_json_str(std::string_view text) {
@@ -116,17 +121,25 @@ std::expected<SessionEntry, json::Error> SessionEntry::from_json_str(std::string
 }
 
 std::expected<DecodedEntry, json::Error> SessionEntry::decode(std::string_view text, json::Document& scratch) {
+    std::expected<DecodedEntry, json::Error> out(std::in_place);
+    auto text_of = decode_into(text, scratch, out->entry);
+    if (!text_of) return std::unexpected(std::move(text_of.error()));
+    out->json_text = text_of->json_text;
+    out->has_unknown_members = text_of->has_unknown_members;
+    return out;
+}
+
+std::expected<EntryText, json::Error> SessionEntry::decode_into(std::string_view text, json::Document& scratch,
+                                                                SessionEntry& out) {
     auto root = scratch.parse_prefix(text);
     if (!root) {
         if (auto tag_error = tag_error_before_syntax_error(scratch)) return std::unexpected(std::move(*tag_error));
         return std::unexpected(std::move(root.error()));
     }
-    auto entry = deserialize(*root);
-    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (auto r = deserialize_into(*root, out); !r) return std::unexpected(std::move(r.error()));
     // Trailing characters are checked last, as a streaming reader meets them.
     if (auto trailing = scratch.trailing_error()) return std::unexpected(std::move(*trailing));
-    return std::expected<DecodedEntry, json::Error>(std::in_place, std::move(*entry), root->raw_text(),
-                                                    scratch.has_unknown_members());
+    return EntryText{root->raw_text(), scratch.has_unknown_members()};
 }
 
 void SessionEntry::write(json::Writer& w) const {

@@ -83,6 +83,7 @@ struct CustomEntry : SessionEntryBase {
 };
 
 struct DecodedEntry;
+struct EntryText;
 
 struct SessionEntry
     : std::variant<MessageEntry, ModelChangeEntry, ThinkingLevelChangeEntry, CompactionEntry, BranchSummaryEntry,
@@ -90,6 +91,7 @@ struct SessionEntry
     using Variant = std::variant<MessageEntry, ModelChangeEntry, ThinkingLevelChangeEntry, CompactionEntry,
                                  BranchSummaryEntry, LabelEntry, SessionInfoEntry, CustomEntry>;
     using Variant::Variant;
+    SessionEntry() = default;
     explicit SessionEntry(Variant v) : Variant(std::move(v)) {}
 
     const Variant& variant() const { return *this; }
@@ -109,9 +111,13 @@ struct SessionEntry
     static std::expected<SessionEntry, json::Error> from_json_str(std::string_view text, json::Document& scratch);
     // The same, also giving the entry's own JSON text.
     static std::expected<DecodedEntry, json::Error> decode(std::string_view text, json::Document& scratch);
+    // The same into `out`, where the entry is to stay (it is unspecified on failure).
+    static std::expected<EntryText, json::Error> decode_into(std::string_view text, json::Document& scratch,
+                                                             SessionEntry& out);
 
     // The entry from one parsed value; problems are placed at the value's end.
     static std::expected<SessionEntry, json::Error> deserialize(json::ValueRef v);
+    static std::expected<void, json::Error> deserialize_into(json::ValueRef v, SessionEntry& out);
     // The kind's index for a "type" value (a string; no index form).
     static std::expected<std::size_t, json::Error> deserialize_tag(json::ValueRef tag);
 
@@ -123,6 +129,13 @@ struct SessionEntry
     // The same bytes through any writer (a buffer or a sink).
     void write(json::Writer& w) const;
     std::string to_json_string() const;
+};
+
+// Where a decoded entry's JSON value stands in the decoded text, and whether it holds
+// members the entry does not keep (see DecodedEntry).
+struct EntryText {
+    std::string_view json_text;
+    bool has_unknown_members = false;
 };
 
 // A decoded entry with the exact text of its JSON value (surrounding white space

@@ -99,6 +99,7 @@ struct SessionMessage
     using Variant = std::variant<UserMessage, AssistantMessage, ToolResultMessage, CustomMessage, BashExecutionMessage,
                                  BranchSummaryMessage, CompactionSummaryMessage>;
     using Variant::Variant;
+    SessionMessage() = default;
     explicit SessionMessage(Variant v) : Variant(std::move(v)) {}
 
     using User = UserMessage;
@@ -117,6 +118,8 @@ struct SessionMessage
 
     // One message value (an object, or the array form with the tag first).
     static std::expected<SessionMessage, json::Error> deserialize(json::ValueRef v);
+    // The same into `out`, which is unspecified on failure.
+    static std::expected<void, json::Error> deserialize_into(json::ValueRef v, SessionMessage& out);
     // The form's index for a tag value: a role text, or an index below 7.
     static std::expected<std::size_t, json::Error> deserialize_role(json::ValueRef tag);
     static std::optional<std::size_t> role_from_str(std::string_view role);
@@ -176,6 +179,9 @@ struct json::TaggedUnion<session::SessionMessage::Variant> {
 template <>
 struct json::Codec<session::SessionMessage> {
     static std::expected<session::SessionMessage, json::Error> read(json::ValueRef v) { return session::SessionMessage::deserialize(v); }
+    static std::expected<void, json::Error> read_into(json::ValueRef v, session::SessionMessage& m) {
+        return session::SessionMessage::deserialize_into(v, m);
+    }
     static void write(json::Writer& w, const session::SessionMessage& m) { m.write(w); }
 };
 

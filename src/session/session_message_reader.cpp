@@ -24,10 +24,25 @@ std::expected<T, json::Error> read_form(json::ValueRef v) {
     return json::invalid_type(v, fmt::format("struct {}", json::Record<T>::name));
 }
 
+// read_form into `out`, a fresh form.
 template <class T>
-std::expected<SessionMessage, json::Error> as_message(std::expected<T, json::Error> r) {
+std::expected<void, json::Error> read_form_into(json::ValueRef v, T& out) {
+    if (v.is_object()) return json::read_record_members_into<T>(v, out, MessageUnion::tag);
+    auto r = read_form<T>(v);
     if (!r) return std::unexpected(std::move(r.error()));
-    return SessionMessage(std::move(*r));
+    out = std::move(*r);
+    return {};
+}
+
+// Every member of a shell-command message the record does not define is kept, in
+// document order.
+void gather_extra_members(json::ValueRef v, BashExecutionMessage& out) {
+    std::vector<ExtraMembers::Member> gathered;
+    for (auto m : v.members()) {
+        if (ExtraMembers::is_reserved(m.key)) continue;
+        gathered.emplace_back(std::string(m.key), json::to_tree(m.value));
+    }
+    if (!gathered.empty()) out.extra = ExtraMembers::from_document_order(std::move(gathered));
 }
 
 template <std::size_t N>
@@ -50,6 +65,12 @@ std::expected<std::size_t, json::Error> SessionMessage::deserialize_role(json::V
 }
 
 std::expected<SessionMessage, json::Error> SessionMessage::deserialize(json::ValueRef v) {
+    SessionMessage out;
+    if (auto r = deserialize_into(v, out); !r) return std::unexpected(std::move(r.error()));
+    return out;
+}
+
+std::expected<void, json::Error> SessionMessage::deserialize_into(json::ValueRef v, SessionMessage& out) {
     // Problems inside the message are reported at its end, as for every tagged union.
     auto at_end = [&](const json::Error& e) { return std::unexpected(e.at(v.end_position())); };
     std::size_t which = 0;
@@ -72,18 +93,23 @@ std::expected<SessionMessage, json::Error> SessionMessage::deserialize(json::Val
     } else {
         return json::invalid_type(v, "internally tagged enum SessionMessage");
     }
-    std::expected<SessionMessage, json::Error> out;
+    std::expected<void, json::Error> read;
     switch (which) {
-        case 0: out = as_message(deserialize_user(v)); break;
-        case 1: out = as_message(deserialize_assistant(v)); break;
-        case 2: out = as_message(deserialize_tool_result(v)); break;
-        case 3: out = as_message(deserialize_custom(v)); break;
-        case 4: out = as_message(deserialize_bash_execution(v)); break;
-        case 5: out = as_message(deserialize_branch_summary(v)); break;
-        default: out = as_message(deserialize_compaction_summary(v)); break;
+        case 0: read = read_form_into(v, out.emplace<UserMessage>()); break;
+        case 1: read = read_form_into(v, out.emplace<AssistantMessage>()); break;
+        case 2: read = read_form_into(v, out.emplace<ToolResultMessage>()); break;
+        case 3: read = read_form_into(v, out.emplace<CustomMessage>()); break;
+        case 4: {
+            auto& bash = out.emplace<BashExecutionMessage>();
+            read = read_form_into(v, bash);
+            if (read) gather_extra_members(v, bash);
+            break;
+        }
+        case 5: read = read_form_into(v, out.emplace<BranchSummaryMessage>()); break;
+        default: read = read_form_into(v, out.emplace<CompactionSummaryMessage>()); break;
     }
-    if (!out) return at_end(out.error());
-    return out;
+    if (!read) return at_end(read.error());
+    return {};
 }
 
 std::expected<UserMessage, json::Error> SessionMessage::deserialize_user(json::ValueRef v) {
@@ -104,14 +130,7 @@ std::expected<CustomMessage, json::Error> SessionMessage::deserialize_custom(jso
 
 std::expected<BashExecutionMessage, json::Error> SessionMessage::deserialize_bash_execution(json::ValueRef v) {
     auto out = read_form<BashExecutionMessage>(v);
-    if (!out) return out;
-    // Every member the record does not define is kept, in document order.
-    std::vector<ExtraMembers::Member> gathered;
-    for (auto m : v.members()) {
-        if (ExtraMembers::is_reserved(m.key)) continue;
-        gathered.emplace_back(std::string(m.key), json::to_tree(m.value));
-    }
-    if (!gathered.empty()) out->extra = ExtraMembers::from_document_order(std::move(gathered));
+    if (out) gather_extra_members(v, *out);
     return out;
 }
 

@@ -243,6 +243,59 @@ TEST(OpenJsonl, KeepsTheTextOnlyOfEntriesWithMembersTheyDoNotKeep) {
     }
 }
 
+// The digest of the held bytes is taken while the file is read; it must be the digest of
+// those bytes read again on their own, whichever way the body is read and however the
+// last line ends. A torn last line is not held, and bytes appended after the load leave
+// what it holds intact.
+TEST(OpenJsonl, TheDigestTakenWhileReadingIsThatOfTheHeldBytesReadAgain) {
+    std::string body;
+    for (int i = 0; i < 30; ++i) {
+        body += user_entry(fmt::format("e{}", i), i == 0 ? "none" : fmt::format("e{}", i - 1),
+                           i % 7 == 3 ? std::string(700, 'w') : "short \\u00e9");
+        body += i % 5 == 4 ? "\r\n\n" : "\n";
+    }
+    const std::string torn = R"({"type":"message","id":"t","message":{"ro)";
+    const std::string whole_last = user_entry("z", "e29", "last");
+    struct Case {
+        const char* what;
+        std::string content;
+        std::size_t held;
+    };
+    const std::string lines = kHeader + "\n" + body;
+    const Case cases[] = {
+        {"every line ends", lines, lines.size()},
+        {"a torn last line", lines + torn, lines.size()},
+        {"a whole last line without a line feed", lines + whole_last, lines.size() + whole_last.size()},
+        {"a blank last line without a line feed", lines + "  ", lines.size() + 2},
+        {"a bad last line with a line feed", lines + torn + "\n", lines.size() + torn.size() + 1},
+        {"the header alone, without a line feed", kHeader, kHeader.size()},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t workers : {1, 3}) {
+            const auto what = fmt::format("{}, {} workers", c.what, workers);
+            test_support::TempDir dir;
+            const auto path = dir / "s.jsonl";
+            test_support::write_file(path, c.content);
+            auto r = session::open_jsonl(path, {.workers = workers, .range_bytes = 97});
+            ASSERT_TRUE(r) << what << ": " << r.error().display();
+            ASSERT_TRUE(r->session.disk) << what;
+            const auto& mark = *r->session.disk;
+            EXPECT_EQ(mark.length, c.held) << what;
+            EXPECT_EQ(mark.digest, platform::sha256({std::string_view(c.content).substr(0, c.held)})) << what;
+
+            // The rest of the torn line and more lines arrive after the load.
+            auto grown = c.content + "\n" + whole_last + "\n";
+            test_support::write_file(path, grown);
+            auto file = platform::File::open(path, platform::OpenMode::Read);
+            ASSERT_TRUE(file) << what;
+            auto again = session::digest_of(*file, ByteRange{0, mark.length});
+            ASSERT_TRUE(again && *again) << what;
+            EXPECT_EQ(**again, mark.digest) << what;
+            EXPECT_EQ(session::holds_marked_bytes(*file, mark), true) << what;
+        }
+    }
+}
+
 TEST(OpenJsonl, WorkerCount) {
     EXPECT_EQ(session::jsonl_worker_count(0), 4u);
     EXPECT_EQ(session::jsonl_worker_count(2), 2u);
