@@ -260,7 +260,7 @@ void report_filter_typing(const ChatSizes& sizes) {
         // A new snapshot as a reload delivers it: its rows folded on the loading thread.
         auto fresh = std::make_shared<const desktop::DesktopSnapshot>(*app.snapshot);
         auto fold_start = Clock::now();
-        auto folds = std::make_shared<const desktop::SessionRowFolds>(desktop::fold_session_rows(*fresh));
+        auto folds = std::make_shared<const desktop::SessionRowFolds>(desktop::fold_session_rows(fresh));
         const double fold_ms = ms_since(fold_start);
         const double snapshot_ms = pass(desktop::SnapshotLoaded{fresh, nullptr, false, {}, folds});
 

@@ -23,8 +23,10 @@ SessionLaneGroup lane_group(std::string id, std::string label, const SessionRowF
 
 }  // namespace
 
-SessionRowFolds fold_session_rows(const DesktopSnapshot& snapshot) {
+SessionRowFolds fold_session_rows(const std::shared_ptr<const DesktopSnapshot>& from) {
+    const DesktopSnapshot& snapshot = *from;
     SessionRowFolds folds;
+    folds.source = from;
     const auto& profiles = snapshot.context.agent_profiles;
     std::unordered_map<std::string_view, std::int32_t> first_profile;
     // Rows are counted under every profile entry carrying their id, as a scan per profile would.
@@ -57,13 +59,13 @@ SessionRowFolds fold_session_rows(const DesktopSnapshot& snapshot) {
 SessionListing::SessionListing(std::shared_ptr<const DesktopSnapshot> snapshot, std::shared_ptr<const SessionRowFolds> folds)
     : snapshot_(std::move(snapshot)), folds_(std::move(folds)) {
     // Folds of another snapshot are dropped; the rows are then folded on first use.
-    if (!snapshot_ || (folds_ && folds_->rows.size() != snapshot_->sessions.size())) folds_.reset();
+    if (!snapshot_ || (folds_ && folds_->source.lock() != snapshot_)) folds_.reset();
 }
 
 void SessionListing::index_snapshot(const DesktopApp& app) {
     if (snapshot_ == app.snapshot && folds_) return;
     snapshot_ = app.snapshot;
-    folds_ = std::make_shared<const SessionRowFolds>(fold_session_rows(*snapshot_));
+    folds_ = std::make_shared<const SessionRowFolds>(fold_session_rows(snapshot_));
     folded_here_ = true;
     chinese_.reset();
     kept_valid_ = false;

@@ -47,15 +47,17 @@ struct SessionRowFolds {
     Count all;
     std::vector<Count> by_profile;  // one per agent profile entry
     Count unknown_profile;          // rows with no known profile
+    std::weak_ptr<const DesktopSnapshot> source;  // the snapshot folded
 };
 
-// Folds every row of `snapshot`; safe on any thread.
-SessionRowFolds fold_session_rows(const DesktopSnapshot& snapshot);
+// Folds every row of `snapshot` (not null); safe on any thread.
+SessionRowFolds fold_session_rows(const std::shared_ptr<const DesktopSnapshot>& snapshot);
 
 class SessionListing {
 public:
     SessionListing() = default;
-    // A listing that starts on `snapshot` with its rows already folded (`folds` made from it).
+    // A listing that starts on `snapshot` with its rows already folded; folds of another
+    // snapshot are ignored.
     SessionListing(std::shared_ptr<const DesktopSnapshot> snapshot, std::shared_ptr<const SessionRowFolds> folds);
 
     // The rows that pass the workspace focus, the profile lane and the search text, borrowed

@@ -57,7 +57,7 @@ LoadedSnapshot load_snapshot_and_credentials(const SnapshotSources& sources, std
     const auto lookup = sources.credentials();
     auto snapshot = std::make_shared<const DesktopSnapshot>(load_snapshot(sources, lookup, also_preview));
     auto credentials = std::make_shared<const CredentialIndex>(lookup->facts());
-    auto folds = std::make_shared<const SessionRowFolds>(fold_session_rows(*snapshot));
+    auto folds = std::make_shared<const SessionRowFolds>(fold_session_rows(snapshot));
     return {std::move(snapshot), std::move(credentials), std::move(folds)};
 }
 
