@@ -8,6 +8,7 @@
 #include "ui_pass_chat.hpp"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "desktop/app/desktop_app.hpp"
+#include "desktop/app/session_listing.hpp"
 #include "desktop/model/snapshot.hpp"
 #include "desktop/views/frame.hpp"
 #include "ui/qt/renderer.hpp"
@@ -107,6 +109,20 @@ desktop::DesktopApp chat_state(const ChatSizes& sizes) {
 ui::Element<DesktopMessage> view(const desktop::DesktopApp& app) {
     return desktop::views::view_app(app, desktop::views::ViewContext{NOW_MS, [](const std::string&) { return true; }});
 }
+
+// Counts the paint events and the area they cover.
+struct PaintCounter : QObject {
+    std::size_t events = 0;
+    double area = 0.0;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++events;
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            area += double(r.width()) * r.height();
+        }
+        return QObject::eventFilter(object, event);
+    }
+};
 
 struct Window {
     ui::qt::Renderer<DesktopMessage> renderer{[](DesktopMessage) {}};
@@ -230,28 +246,81 @@ void report_filter_typing(const ChatSizes& sizes) {
         Window window;
         window.renderer.render(view(app));
         QCoreApplication::processEvents();
-        std::vector<double> pass_ms;
-        std::vector<double> view_ms;
-        for (std::size_t n = 1; n <= typed.size(); ++n) {
+        std::vector<double> laid_out;
+        double last_view = 0.0, last_render = 0.0, last_events = 0.0;
+        PaintCounter painted;
+        qApp->installEventFilter(&painted);
+        std::size_t last_paints = 0;
+        double last_area = 0.0;
+        // One message's whole frame: update, view, reconcile, layout and the posted events.
+        auto pass = [&](desktop::DesktopMessage message, std::vector<double>* view_ms = nullptr) {
+            const std::size_t layouts = window.renderer.layouts_computed();
+            painted.events = 0;
+            painted.area = 0.0;
             const auto start = Clock::now();
-            app.update(desktop::UpdateSessionFilter{typed.substr(0, n)});
+            app.update(std::move(message));
             auto tree = view(app);
-            view_ms.push_back(ms_since(start));
+            last_view = ms_since(start);
+            if (view_ms != nullptr) view_ms->push_back(last_view);
             window.renderer.render(std::move(tree));
+            last_render = ms_since(start) - last_view;
             QCoreApplication::processEvents();
-            pass_ms.push_back(ms_since(start));
+            const double ms = ms_since(start);
+            last_events = ms - last_view - last_render;
+            last_paints = painted.events;
+            last_area = painted.area;
+            laid_out.push_back(double(window.renderer.layouts_computed() - layouts));
+            return ms;
+        };
+        auto split = [&] {
+            return std::vector<double>{last_view, last_render, last_events, double(last_paints), last_area / (1440.0 * 900.0)};
+        };
+
+        // A new snapshot as a reload delivers it: its rows folded on the loading thread.
+        auto fresh = std::make_shared<const desktop::DesktopSnapshot>(*app.snapshot);
+        auto fold_start = Clock::now();
+        auto folds = std::make_shared<const desktop::SessionRowFolds>(desktop::fold_session_rows(fresh));
+        const double fold_ms = ms_since(fold_start);
+        const double snapshot_ms = pass(desktop::SnapshotLoaded{fresh, nullptr, false, {}, folds});
+
+        std::vector<double> key_ms;
+        std::vector<double> view_ms;
+        std::vector<double> first_split;
+        // Typed, erased and typed again, one key a pass; the first key is the first after the snapshot.
+        for (int round = 0; round < 3; ++round) {
+            for (std::size_t n = 1; n <= typed.size(); ++n) {
+                key_ms.push_back(pass(desktop::UpdateSessionFilter{typed.substr(0, n)}, &view_ms));
+                if (key_ms.size() == 1) first_split = split();
+            }
+            for (std::size_t n = typed.size() - 1; n >= 1; --n) key_ms.push_back(pass(desktop::UpdateSessionFilter{typed.substr(0, n)}, &view_ms));
         }
-        // A filter that matches nothing: every row is searched.
-        const auto start = Clock::now();
-        app.update(desktop::UpdateSessionFilter{"no such session"});
-        window.renderer.render(view(app));
-        QCoreApplication::processEvents();
-        const double none_ms = ms_since(start);
-        std::printf("filter typing on the %s (%d sessions): \"%s\" one key at a time: median %.2f ms (update and "
-                    "view %.2f), slowest %.2f ms; a filter matching nothing %.2f ms\n",
-                    tab == desktop::Tab::Chat ? "Chat sidebar library" : "Sessions page", sizes.sessions,
-                    typed.c_str(), median(pass_ms), median(view_ms), *std::max_element(pass_ms.begin(), pass_ms.end()),
-                    none_ms);
+        const double first_ms = key_ms.front();
+        const double keys_laid_out = median(laid_out);
+
+        // A filter that matches nothing: the key that empties the list, and keys typed while it is empty.
+        std::vector<double> to_none_ms;
+        std::vector<double> none_ms;
+        std::vector<double> to_none_split;
+        for (int round = 0; round < 5; ++round) {
+            pass(desktop::UpdateSessionFilter{typed});
+            to_none_ms.push_back(pass(desktop::UpdateSessionFilter{"session 4x"}));
+            if (round == 0) to_none_split = split();
+            none_ms.push_back(pass(desktop::UpdateSessionFilter{"session 4xy"}));
+        }
+        std::printf("filter typing on the %s (%d sessions), \"%s\" typed and erased one key a pass:\n",
+                    tab == desktop::Tab::Chat ? "Chat sidebar library" : "Sessions page", sizes.sessions, typed.c_str());
+        std::printf("  key: median %.2f ms (update and view %.2f), slowest %.2f ms; nodes laid out afresh %.0f\n",
+                    median(key_ms), median(view_ms), *std::max_element(key_ms.begin(), key_ms.end()), keys_laid_out);
+        std::printf("  new snapshot pass %.2f ms (its rows folded off the pass in %.1f ms), first key after it %.2f ms "
+                    "(view %.2f, reconcile and layout %.2f, events and paint %.2f: %.0f widgets painted, %.2f windows of area)\n",
+                    snapshot_ms, fold_ms, first_ms, first_split[0], first_split[1], first_split[2], first_split[3],
+                    first_split[4]);
+        std::printf("  key emptying the list: median %.2f ms, slowest %.2f (the first: view %.2f, reconcile and layout "
+                    "%.2f, events and paint %.2f: %.0f widgets painted, %.2f windows of area); key while nothing matches: "
+                    "median %.2f ms, slowest %.2f\n",
+                    median(to_none_ms), *std::max_element(to_none_ms.begin(), to_none_ms.end()), to_none_split[0],
+                    to_none_split[1], to_none_split[2], to_none_split[3], to_none_split[4], median(none_ms),
+                    *std::max_element(none_ms.begin(), none_ms.end()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "desktop/app/session_listing.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop::debug {
@@ -67,6 +68,14 @@ void write(std::string& out, const std::shared_ptr<const DesktopSnapshot>& snaps
     }
     fmt::format_to(std::back_inserter(out), "DesktopSnapshot {{ sessions: {}, collected_at_ms: {} }}",
                    snapshot->sessions.size(), snapshot->collected_at_ms);
+}
+
+void write(std::string& out, const std::shared_ptr<const SessionRowFolds>& folds) {
+    if (!folds) {
+        out += "SessionRowFolds { none }";
+        return;
+    }
+    fmt::format_to(std::back_inserter(out), "SessionRowFolds {{ rows: {} }}", folds->rows.size());
 }
 
 }  // namespace desktop::debug

@@ -29,6 +29,7 @@
 namespace desktop {
 
 struct DesktopSnapshot;
+struct SessionRowFolds;
 
 namespace debug {
 
@@ -41,6 +42,7 @@ void write(std::string& out, GatewayPreset preset);
 void write(std::string& out, workspace::MemoryEntryKind kind);
 void write(std::string& out, const ChannelFieldValue& value);
 void write(std::string& out, const std::shared_ptr<const DesktopSnapshot>& snapshot);
+void write(std::string& out, const std::shared_ptr<const SessionRowFolds>& folds);
 
 template <std::integral T>
     requires(!std::same_as<T, bool>)

@@ -12,6 +12,7 @@
 namespace desktop {
 
 struct DesktopSnapshot;
+struct SessionRowFolds;
 
 struct RequestRefresh {
     static constexpr std::string_view name = "RequestRefresh";
@@ -27,6 +28,9 @@ struct SnapshotLoaded {
     bool explicit_refresh = false;
     // The sessions of the agent runs still going when the load ended.
     std::vector<std::string> live_sessions;
+    // The snapshot's rows folded for the session filter on the loading thread; none: folded
+    // on first use.
+    std::shared_ptr<const SessionRowFolds> session_folds;
     bool operator==(const SnapshotLoaded&) const = default;
 };
 

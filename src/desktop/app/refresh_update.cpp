@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "desktop/app/followed_sessions.hpp"
+#include "desktop/app/session_listing.hpp"
 #include "desktop/app/snapshot_loaded_steps.hpp"
 #include "desktop/common/path_text.hpp"
 #include "desktop/model/snapshot.hpp"
@@ -63,6 +64,7 @@ UpdateResult handle(DesktopApp& app, SnapshotLoaded message) {
                                           : carried_drafts(app.drafts, *app.snapshot, fresh);
     app.selected_session = choose_session(app, fresh, remembered);
     app.snapshot = std::move(message.snapshot);
+    app.session_listing = std::make_shared<SessionListing>(app.snapshot, std::move(message.session_folds));
     if (message.credentials) app.credentials = std::move(message.credentials);
     if (const auto& awaited = app.awaited_session_path;
         awaited && (find_session_row(*app.snapshot, *awaited) || session_file_exists(*awaited))) {

@@ -8,7 +8,7 @@ namespace {
 SnapshotLoaded reload(Services& services, bool explicit_refresh, const std::vector<std::string>& also_preview) {
     LoadedSnapshot loaded = load_snapshot_and_credentials(services.snapshot_sources, also_preview);
     return SnapshotLoaded{std::move(loaded.snapshot), std::move(loaded.credentials), explicit_refresh,
-                          services.live_runs->sessions()};
+                          services.live_runs->sessions(), std::move(loaded.session_folds)};
 }
 
 }  // namespace

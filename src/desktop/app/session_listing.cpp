@@ -10,32 +10,63 @@
 namespace desktop {
 namespace {
 
-void count_row(SessionLaneGroup& group, const SessionRow& row) {
-    if (group.session_count++ == 0) group.latest_title = row.title;
+void count_folded_row(SessionRowFolds::Count& count, std::size_t row) {
+    if (count.rows++ == 0) count.first = row;
+}
+
+SessionLaneGroup lane_group(std::string id, std::string label, const SessionRowFolds::Count& count,
+                            const std::vector<SessionRow>& rows) {
+    SessionLaneGroup group{std::move(id), std::move(label), std::nullopt, count.rows};
+    if (count.rows > 0) group.latest_title = rows[count.first].title;
+    return group;
 }
 
 }  // namespace
 
-void SessionListing::index_snapshot(const DesktopApp& app) {
-    if (snapshot_ == app.snapshot) return;
-    snapshot_ = app.snapshot;
-    const auto& profiles = snapshot_->context.agent_profiles;
+SessionRowFolds fold_session_rows(const std::shared_ptr<const DesktopSnapshot>& from) {
+    const DesktopSnapshot& snapshot = *from;
+    SessionRowFolds folds;
+    folds.source = from;
+    const auto& profiles = snapshot.context.agent_profiles;
     std::unordered_map<std::string_view, std::int32_t> first_profile;
-    for (std::size_t i = 0; i < profiles.size(); ++i) first_profile.try_emplace(profiles[i].id, std::int32_t(i));
-    folded_profile_names_.clear();
-    for (const AgentProfileSummary& p : profiles) folded_profile_names_.push_back(fold_case(p.display_name));
-    rows_.clear();
-    rows_.reserve(snapshot_->sessions.size());
-    any_unknown_profile_ = false;
-    for (const SessionRow& row : snapshot_->sessions) {
-        FoldedRow folded{fold_case(row.title), fold_case(row.cwd), fold_case(row.path), fold_case(row.id), -1};
+    // Rows are counted under every profile entry carrying their id, as a scan per profile would.
+    std::unordered_map<std::string_view, std::vector<std::size_t>> entries;
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        first_profile.try_emplace(profiles[i].id, std::int32_t(i));
+        entries[profiles[i].id].push_back(i);
+    }
+    for (const AgentProfileSummary& p : profiles) folds.profile_names.push_back(fold_case(p.display_name));
+    folds.by_profile.resize(profiles.size());
+    folds.rows.reserve(snapshot.sessions.size());
+    for (std::size_t r = 0; r < snapshot.sessions.size(); ++r) {
+        const SessionRow& row = snapshot.sessions[r];
+        SessionRowFolds::Row folded{fold_case(row.title), fold_case(row.cwd), fold_case(row.path), fold_case(row.id), -1};
         if (row.agent_profile_id) {
             auto it = first_profile.find(*row.agent_profile_id);
             if (it != first_profile.end()) folded.profile = it->second;
         }
-        any_unknown_profile_ = any_unknown_profile_ || folded.profile < 0;
-        rows_.push_back(std::move(folded));
+        count_folded_row(folds.all, r);
+        if (folded.profile < 0) {
+            count_folded_row(folds.unknown_profile, r);
+        } else {
+            for (std::size_t i : entries[profiles[std::size_t(folded.profile)].id]) count_folded_row(folds.by_profile[i], r);
+        }
+        folds.rows.push_back(std::move(folded));
     }
+    return folds;
+}
+
+SessionListing::SessionListing(std::shared_ptr<const DesktopSnapshot> snapshot, std::shared_ptr<const SessionRowFolds> folds)
+    : snapshot_(std::move(snapshot)), folds_(std::move(folds)) {
+    // Folds of another snapshot are dropped; the rows are then folded on first use.
+    if (!snapshot_ || (folds_ && folds_->source.lock() != snapshot_)) folds_.reset();
+}
+
+void SessionListing::index_snapshot(const DesktopApp& app) {
+    if (snapshot_ == app.snapshot && folds_) return;
+    snapshot_ = app.snapshot;
+    folds_ = std::make_shared<const SessionRowFolds>(fold_session_rows(snapshot_));
+    folded_here_ = true;
     chinese_.reset();
     kept_valid_ = false;
 }
@@ -51,25 +82,14 @@ void SessionListing::index_language(const DesktopApp& app) {
     const auto& profiles = snapshot_->context.agent_profiles;
     groups_.clear();
     groups_.reserve(profiles.size() + 2);
-    SessionLaneGroup all{std::string(ALL_AGENTS_LANE), app.localized("All profiles", "全部角色"), std::nullopt, 0};
-    SessionLaneGroup legacy{std::string(UNASSIGNED_AGENT_LANE), app.localized("Legacy", "遗留"), std::nullopt, 0};
-    std::vector<SessionLaneGroup> by_profile;
-    by_profile.reserve(profiles.size());
-    for (const AgentProfileSummary& profile : profiles) by_profile.push_back({profile.id, profile.display_name, std::nullopt, 0});
-    // Rows are counted under every profile entry carrying their id, as a scan per profile would.
-    std::unordered_map<std::string_view, std::vector<std::size_t>> entries;
-    for (std::size_t i = 0; i < profiles.size(); ++i) entries[profiles[i].id].push_back(i);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        count_row(all, rows[r]);
-        if (rows_[r].profile < 0) {
-            count_row(legacy, rows[r]);
-        } else {
-            for (std::size_t i : entries[profiles[std::size_t(rows_[r].profile)].id]) count_row(by_profile[i], rows[r]);
-        }
+    groups_.push_back(lane_group(std::string(ALL_AGENTS_LANE), app.localized("All profiles", "全部角色"), folds_->all, rows));
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        groups_.push_back(lane_group(profiles[i].id, profiles[i].display_name, folds_->by_profile[i], rows));
     }
-    groups_.push_back(std::move(all));
-    for (SessionLaneGroup& group : by_profile) groups_.push_back(std::move(group));
-    if (legacy.session_count > 0) groups_.push_back(std::move(legacy));
+    if (folds_->unknown_profile.rows > 0) {
+        groups_.push_back(lane_group(std::string(UNASSIGNED_AGENT_LANE), app.localized("Legacy", "遗留"),
+                                     folds_->unknown_profile, rows));
+    }
 }
 
 const std::vector<SessionLaneGroup>& SessionListing::groups(const DesktopApp& app) {
@@ -99,7 +119,7 @@ const std::vector<const SessionRow*>& SessionListing::kept(const DesktopApp& app
     kept_.clear();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const SessionRow& row = rows[r];
-        const FoldedRow& folded = rows_[r];
+        const SessionRowFolds::Row& folded = folds_->rows[r];
         if (!workspace.empty() && row.cwd != workspace) continue;
         if (unassigned_lane) {
             if (!no_profiles && folded.profile >= 0) continue;
@@ -107,7 +127,7 @@ const std::vector<const SessionRow*>& SessionListing::kept(const DesktopApp& app
             continue;
         }
         if (!needle.empty()) {
-            const std::string& agent = folded.profile >= 0 ? folded_profile_names_[std::size_t(folded.profile)] : folded_unassigned_;
+            const std::string& agent = folded.profile >= 0 ? folds_->profile_names[std::size_t(folded.profile)] : folded_unassigned_;
             const bool hit = folded.title.find(needle) != std::string::npos || folded.cwd.find(needle) != std::string::npos ||
                              folded.path.find(needle) != std::string::npos || folded.id.find(needle) != std::string::npos ||
                              agent.find(needle) != std::string::npos;

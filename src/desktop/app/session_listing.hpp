@@ -11,8 +11,9 @@
 
 // What the session library, the Sessions page and its header list, derived from the state and
 // kept until what it reads changes: the rows the library's filters keep and the profile groups.
-// Each row's lower-cased texts are made once per snapshot, so a keystroke in the search box
-// costs one pass of substring searches. Main thread only.
+// Each row's lower-cased texts are made once per snapshot, by the load that made the snapshot
+// (fold_session_rows, on the loading thread) or else on first use, so a keystroke in the search
+// box costs one pass of substring searches. The listing itself is main thread only.
 
 namespace desktop {
 
@@ -26,8 +27,39 @@ struct SessionLaneGroup {
     bool operator==(const SessionLaneGroup&) const = default;
 };
 
+// The per-snapshot part: each row's folded title, cwd, path and id, the index of its profile,
+// and the rows counted per profile group. Independent of the language.
+struct SessionRowFolds {
+    struct Row {
+        std::string title;
+        std::string cwd;
+        std::string path;
+        std::string id;
+        std::int32_t profile = -1;  // into the snapshot's agent profiles; -1: none known
+    };
+    // A group's row count and its first row (an index into the snapshot's rows).
+    struct Count {
+        std::size_t rows = 0;
+        std::size_t first = 0;
+    };
+    std::vector<Row> rows;
+    std::vector<std::string> profile_names;  // folded display names, one per agent profile
+    Count all;
+    std::vector<Count> by_profile;  // one per agent profile entry
+    Count unknown_profile;          // rows with no known profile
+    std::weak_ptr<const DesktopSnapshot> source;  // the snapshot folded
+};
+
+// Folds every row of `snapshot` (not null); safe on any thread.
+SessionRowFolds fold_session_rows(const std::shared_ptr<const DesktopSnapshot>& snapshot);
+
 class SessionListing {
 public:
+    SessionListing() = default;
+    // A listing that starts on `snapshot` with its rows already folded; folds of another
+    // snapshot are ignored.
+    SessionListing(std::shared_ptr<const DesktopSnapshot> snapshot, std::shared_ptr<const SessionRowFolds> folds);
+
     // The rows that pass the workspace focus, the profile lane and the search text, borrowed
     // from the snapshot, in snapshot order.
     const std::vector<const SessionRow*>& kept(const DesktopApp& app);
@@ -35,22 +67,16 @@ public:
     // when some row has no known profile, the legacy group. Counts ignore the filters.
     const std::vector<SessionLaneGroup>& groups(const DesktopApp& app);
 
+    // Whether the current snapshot's rows had to be folded here rather than arriving folded.
+    bool folded_here() const { return folded_here_; }
+
 private:
-    // Per snapshot: each row's folded title, cwd, path and id, and the index of its profile.
-    struct FoldedRow {
-        std::string title;
-        std::string cwd;
-        std::string path;
-        std::string id;
-        std::int32_t profile = -1;  // into the snapshot's agent profiles; -1: none known
-    };
     void index_snapshot(const DesktopApp& app);
     void index_language(const DesktopApp& app);
 
     std::shared_ptr<const DesktopSnapshot> snapshot_;  // held: its address is the key
-    std::vector<FoldedRow> rows_;
-    std::vector<std::string> folded_profile_names_;
-    bool any_unknown_profile_ = false;
+    std::shared_ptr<const SessionRowFolds> folds_;
+    bool folded_here_ = false;
 
     std::optional<bool> chinese_;
     std::string folded_unassigned_;

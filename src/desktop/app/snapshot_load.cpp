@@ -65,7 +65,8 @@ LoadedSnapshot load_snapshot_and_credentials(const SnapshotSources& sources, std
     const auto lookup = sources.credentials();
     auto snapshot = std::make_shared<const DesktopSnapshot>(load_snapshot(sources, lookup, also_preview));
     auto credentials = std::make_shared<const CredentialIndex>(lookup->facts());
-    return {std::move(snapshot), std::move(credentials)};
+    auto folds = std::make_shared<const SessionRowFolds>(fold_session_rows(snapshot));
+    return {std::move(snapshot), std::move(credentials), std::move(folds)};
 }
 
 }  // namespace desktop

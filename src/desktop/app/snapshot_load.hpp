@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/app/credential_index.hpp"
+#include "desktop/app/session_listing.hpp"
 #include "desktop/model/snapshot.hpp"
 #include "session_index/session_index.hpp"
 
@@ -42,9 +43,11 @@ DesktopSnapshot load_snapshot(const SnapshotSources& sources, const std::shared_
                               std::span<const std::string> also_preview = {});
 
 // The snapshot and the credential index, as the window takes them.
+// The session rows come folded for the session filter, so the window does not fold them.
 struct LoadedSnapshot {
     std::shared_ptr<const DesktopSnapshot> snapshot;
     std::shared_ptr<const CredentialIndex> credentials;
+    std::shared_ptr<const SessionRowFolds> session_folds;
 };
 // `also_preview`: sessions to preview besides the first rows.
 LoadedSnapshot load_snapshot_and_credentials(const SnapshotSources& sources,

@@ -65,6 +65,8 @@ std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> create_window(Lo
         [&](ui::qt::Poster<DesktopMessage> poster) {
             shared->post = [poster](DesktopMessage message) { poster.post(std::move(message)); };
             auto created = DesktopApp::create(std::move(start.snapshot), std::move(start.credentials));
+            created.app.session_listing =
+                std::make_shared<SessionListing>(created.app.snapshot, std::move(start.session_folds));
             std::vector<DesktopTask> tasks;
             if (created.task) tasks.push_back(std::move(*created.task));
             if (auto read = take_transcript_task(created.app)) tasks.push_back(std::move(*read));

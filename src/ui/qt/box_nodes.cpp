@@ -37,7 +37,8 @@ void ContainerNode::apply(const ContainerProps& props) {
         invalidate();
     }
     if (restyle) {
-        update();  // a new shadow is painted by an ancestor: the next layout pass repaints the window
+        update();
+        note_moved(*this, geometry(), geometry());  // its shadow is painted by an ancestor
     }
 }
 
@@ -117,6 +118,9 @@ void ButtonNode::apply(const ButtonProps& props, bool enabled) {
     }
     if (props.padding != props_.padding || props.width != props_.width || props.height != props_.height) {
         invalidate();
+    }
+    if (props.style != props_.style) {
+        note_moved(*this, geometry(), geometry());  // its shadow is painted by an ancestor
     }
     props_ = props;
     if (enabled != enabled_) {

@@ -15,6 +15,25 @@ constexpr int SHADOW_REACH = 96;
 
 int snap(float v) { return int(std::lround(v)); }
 
+// How far past its place a node's painting reaches: its own shadow and, unless it paints a
+// backdrop that clips them, the shadows of its descendants (drawn by an ancestor).
+int painted_reach(Node& node) {
+    int reach = 0;
+    if (auto shadow = node.shadow()) {
+        const Shadow& s = shadow->first;
+        reach = int(std::ceil(std::max(std::abs(s.offset.x), std::abs(s.offset.y)) + std::max(s.blur, 0.0f))) + 1;
+    }
+    if (!node.paints_backdrop() && node.kind() != Kind::Scrollable && node.kind() != Kind::VirtualList) {
+        node.for_each_child([&](Node& child) {
+            if (reach < SHADOW_REACH) reach = std::max(reach, painted_reach(child));
+        });
+    }
+    return std::min(reach, SHADOW_REACH);
+}
+
+// Past this many moved areas a pass repaints the whole window.
+constexpr std::size_t MOVED_AREA_LIMIT = 128;
+
 }  // namespace
 
 void Node::set_lengths(Length width, Length height) {
@@ -60,9 +79,37 @@ void Node::place(Node& child, Point position, Size size) {
     const int top = snap(position.y);
     const QRect rect(left, top, snap(position.x + size.width) - left, snap(position.y + size.height) - top);
     QWidget* w = child.widget();
-    if (w->geometry() != rect) {
-        w->setGeometry(rect);
+    const QRect old = w->geometry();
+    if (old == rect) {
+        return;
+    }
+    w->setGeometry(rect);
+    note_moved(child, old, rect);
+}
+
+void Node::note_moved(Node& child, const QRect& old, const QRect& now) {
+    if (context_.geometry_changed) {
+        return;
+    }
+    // The parent's place in the root widget; the whole window when it is not below the root.
+    QPoint origin(0, 0);
+    QWidget* at = child.widget()->parentWidget();
+    while (at != nullptr && at != context_.root_widget) {
+        origin += at->pos();
+        at = at->parentWidget();
+    }
+    if (at == nullptr || context_.moved_areas.size() + 2 > MOVED_AREA_LIMIT) {
         context_.geometry_changed = true;
+        context_.moved_areas.clear();
+        return;
+    }
+    const int reach = painted_reach(child);
+    auto& areas = context_.moved_areas;
+    for (const QRect& r : {old, now}) {
+        const QRect area = r.translated(origin).adjusted(-reach, -reach, reach, reach);
+        // Children are placed before their parent: a parent's area drops the children's it covers.
+        while (!areas.empty() && area.contains(areas.back())) areas.pop_back();
+        if (areas.empty() || !areas.back().contains(area)) areas.push_back(area);
     }
 }
 

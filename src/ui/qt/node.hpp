@@ -79,6 +79,8 @@ public:
     virtual std::optional<Color> content_text_color() const { return std::nullopt; }
 
 protected:
+    // Records for the repaint after layout where `child` was and is now.
+    void note_moved(Node& child, const QRect& old, const QRect& now);
     virtual Size compute_layout(const layout::Limits& limits) = 0;
     virtual float compute_min_width() { return 0.0f; }
     RenderContext& context() { return context_; }

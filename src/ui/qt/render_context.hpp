@@ -4,10 +4,15 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include <QRect>
 
 #include "ui/geometry.hpp"
 
 #include "ui/qt/shadow_cache.hpp"
+
+class QWidget;
 
 namespace ui::qt {
 
@@ -25,7 +30,12 @@ struct RenderContext {
     // `source` is the element the widget was last reconciled with.
     std::function<void(const void* source, const Activation&)> activate;
     ShadowCache shadows;
-    bool geometry_changed = false;  // set when a widget moved or resized during layout
+    // Set when the whole window must repaint after layout (a theme change, a new window size).
+    bool geometry_changed = false;
+    // What to repaint after layout, in the root widget's coordinates: the old and new places
+    // of the widgets that moved or resized, with the shadows drawn around them.
+    std::vector<QRect> moved_areas;
+    QWidget* root_widget = nullptr;  // the window's top widget, which the areas belong to
     bool focus_order_changed = false;  // set when widgets were added or moved or their focus policy changed
     std::size_t layouts_computed = 0;  // nodes laid out afresh (not from their cache), over every pass
     // Where each keyed scroll area was left, so a page shown again opens there.

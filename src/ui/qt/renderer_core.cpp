@@ -41,6 +41,7 @@ private:
 };
 
 RendererCore::RendererCore() : root_widget_(std::make_unique<RootWidget>(*this)) {
+    context_.root_widget = root_widget_.get();
     install_accessibility();
     // A focused input inside a scrollable area is scrolled into view.
     QObject::connect(qApp, &QApplication::focusChanged, root_widget_.get(), [this](QWidget*, QWidget* now) {
@@ -112,9 +113,12 @@ void RendererCore::relayout() {
         context_.geometry_changed = true;
     }
     if (context_.geometry_changed) {
-        context_.geometry_changed = false;
         root_widget_->update();
+    } else {
+        for (const QRect& area : context_.moved_areas) root_widget_->update(area);
     }
+    context_.geometry_changed = false;
+    context_.moved_areas.clear();
 }
 
 }  // namespace ui::qt

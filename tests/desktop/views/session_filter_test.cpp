@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "chat_fixture.hpp"
+#include "desktop/app/session_listing.hpp"
 #include "desktop/common/case_fold.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/views/state_kit.hpp"
@@ -206,6 +207,37 @@ TEST_F(SessionFilter, KeptRowsFollowTheRuleAcrossEveryChange) {
     EXPECT_NE(titles(filtered_sessions(app)), before);
     EXPECT_EQ(filtered_sessions(app), by_the_rule(app));
     EXPECT_EQ(titles(filtered_sessions(app)), (std::vector<std::string>{"kivo again"}));
+}
+
+// A reload brings the rows folded by the load; folds of any other snapshot are never used, even
+// with as many rows, so a stale fold cannot hide or show the wrong rows.
+TEST_F(SessionFilter, ReloadedSnapshotBringsItsFoldedRowsAndStaleFoldsAreRefused) {
+    app.drafts.session_filter = "parser";
+    ASSERT_EQ(kept(), (std::vector<std::string>{"Refactor the PARSER"}));
+    const auto old_snapshot = app.snapshot;
+    const auto old_folds = std::make_shared<const SessionRowFolds>(fold_session_rows(old_snapshot));
+
+    auto fresh = std::make_shared<const DesktopSnapshot>(chat_snapshot({
+        chat_row("/s/1.jsonl", "Write the manual", "/home/me/kivo", "main"),
+        chat_row("/s/2.jsonl", "PARSER errors again", "/home/me/kivo", "ops"),
+        chat_row("/s/3.jsonl", "Café", "/home/me/kivo", std::nullopt),
+        chat_row("/s/4.jsonl", "Ship", "/home/me/kivo", "gone"),
+        chat_row("/s/5.jsonl", "Release", "/home/me/other", "main"),
+    }));
+    for (const bool stale : {false, true}) {
+        SCOPED_TRACE(stale ? "folds of the old snapshot" : "folds of the new snapshot");
+        app.snapshot = old_snapshot;
+        app.session_listing = nullptr;
+        const auto folds = stale ? old_folds : std::make_shared<const SessionRowFolds>(fold_session_rows(fresh));
+        app.update(SnapshotLoaded{fresh, nullptr, false, {}, folds});
+        ASSERT_EQ(app.snapshot, fresh);
+        for (const char* query : {"parser", "manual", "unassigned", "operator", ""}) {
+            app.drafts.session_filter = query;
+            EXPECT_EQ(filtered_sessions(app), by_the_rule(app)) << query;
+        }
+        EXPECT_EQ(session_profile_groups(app)[0].latest_title, "Write the manual");
+        EXPECT_EQ(session_listing(app).folded_here(), stale) << "fresh folds are used, stale ones refolded";
+    }
 }
 
 TEST(CaseFold, AsciiTextFoldsAsTheFullRulesDo) {
