@@ -64,7 +64,7 @@ UpdateResult handle(DesktopApp& app, SnapshotLoaded message) {
     app.selected_session = choose_session(app, fresh, remembered);
     app.snapshot = std::move(message.snapshot);
     if (message.credentials) app.credentials = std::move(message.credentials);
-    if (const auto& awaited = app.awaited_session_path;
+    if (const auto& awaited = app.delivery.awaited_session_path();
         awaited && (find_session_row(*app.snapshot, *awaited) || session_file_exists(*awaited))) {
         app.selected_session = awaited;
     }

@@ -10,17 +10,6 @@
 #include "desktop/common/text.hpp"
 
 namespace desktop {
-namespace {
-
-void forget_awaited(DesktopApp& app) {
-    app.awaited_prompt.reset();
-    app.awaited_session_path.reset();
-    app.awaited_session_id.reset();
-    app.running_session.reset();
-    app.awaited_reload_count = 0;
-}
-
-}  // namespace
 
 UpdateResult handle(DesktopApp& app, SendChatPrompt) {
     auto text = build_attachment_prompt(desktop::trim(app.drafts.chat_prompt), app.drafts.attachments);
@@ -43,8 +32,9 @@ UpdateResult handle(DesktopApp& app, RetryFailedChatPrompt) {
         show_error(app, "There is no failed prompt ready to retry");
         return std::nullopt;
     }
-    const auto target = app.failed_prompt_session;
-    const auto route = app.failed_prompt_route;
+    const QueuedPrompt* failed = app.delivery.failed_prompt();
+    const auto target = failed->session;
+    const auto route = failed->route;
     return send_or_queue_prompt(app, *text, target, route);
 }
 
@@ -67,23 +57,15 @@ UpdateResult handle(DesktopApp& app, RetryUnansweredChatPrompt) {
 }
 
 UpdateResult handle(DesktopApp& app, ChatPromptFinished message) {
-    app.prompt_in_flight = false;
     if (!message.result) {
-        forget_awaited(app);
-        app.delivery_state = DeliveryState::NeedsRetry;
+        app.delivery.fail();
         app.fresh_session_pending = false;
         // The failed prompt stays ready for RetryFailedChatPrompt; the queue waits for the next reload.
         show_error(app, std::move(message.result.error()));
         return std::nullopt;
     }
     RpcPromptAccepted& accepted = *message.result;
-    app.running_session.reset();
-    app.failed_prompt.reset();
-    app.failed_prompt_session.reset();
-    app.failed_prompt_route.reset();
-    app.awaited_session_path = accepted.session_path;
-    app.awaited_session_id = accepted.session_id;
-    app.delivery_state = DeliveryState::Accepted;
+    app.delivery.accept(accepted);
     app.fresh_session_pending = false;
     if (accepted.session_path) {
         for (QueuedPrompt& queued : app.prompt_queue)

@@ -44,10 +44,11 @@ TEST(SendOrQueue, DispatchesAtOnceWhenIdle) {
     EXPECT_TRUE(app.prompt_queue.empty());
     EXPECT_TRUE(app.drafts.chat_prompt.empty());
     EXPECT_TRUE(app.drafts.attachments.empty());
-    EXPECT_TRUE(app.prompt_in_flight);
-    EXPECT_EQ(app.delivery_state, DeliveryState::Dispatching);
-    EXPECT_EQ(app.awaited_prompt, "Hello");
-    EXPECT_EQ(app.failed_prompt_session, "/s/keyed.jsonl");
+    EXPECT_TRUE(app.delivery.prompt_in_flight());
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Dispatching);
+    EXPECT_EQ(app.delivery.awaited_prompt(), "Hello");
+    ASSERT_TRUE(app.delivery.failed_prompt());
+    EXPECT_EQ(app.delivery.failed_prompt()->session, "/s/keyed.jsonl");
     EXPECT_FALSE(app.fresh_session_pending);
     EXPECT_EQ(app.selected_session, "/s/keyed.jsonl");
     EXPECT_EQ(app.drafts.session_name_draft, "Keyed");
@@ -55,7 +56,7 @@ TEST(SendOrQueue, DispatchesAtOnceWhenIdle) {
 
 TEST(SendOrQueue, QueuesWhileARunIsInFlight) {
     DesktopApp app = chat_app();
-    app.running_session = "/s/keyed.jsonl";
+    app.delivery.state = delivery::Running{"/s/keyed.jsonl", std::nullopt};
     EXPECT_EQ(send_or_queue_prompt(app, "Next", std::nullopt, kRoute), std::nullopt);
     EXPECT_EQ(app.prompt_queue, (std::deque<QueuedPrompt>{{"Next", std::nullopt, kRoute}}));
     EXPECT_EQ(app.status, (StatusLine{kQueued, false}));
@@ -81,7 +82,7 @@ TEST(PromptCommand, EmptyQueueChangesNothing) {
     const DesktopApp before = app;
     EXPECT_EQ(prompt_command(app), std::nullopt);
     EXPECT_EQ(app.status, before.status);
-    EXPECT_EQ(app.delivery_state, before.delivery_state);
+    EXPECT_EQ(app.delivery, before.delivery);
 }
 
 TEST(PromptCommand, APromptQueuedWithoutSessionGoesToTheSessionSelectedByNow) {
@@ -92,8 +93,9 @@ TEST(PromptCommand, APromptQueuedWithoutSessionGoesToTheSessionSelectedByNow) {
     ASSERT_TRUE(task);
     EXPECT_EQ(*task, (DesktopTask{PromptTask{"Follow up", "/s/keyed.jsonl", kRoute, "/work"}}));
     EXPECT_FALSE(app.fresh_session_pending);
-    EXPECT_EQ(app.awaited_session_path, "/s/keyed.jsonl");
-    EXPECT_EQ(app.failed_prompt_session, "/s/keyed.jsonl");
+    EXPECT_EQ(app.delivery.awaited_session_path(), "/s/keyed.jsonl");
+    ASSERT_TRUE(app.delivery.failed_prompt());
+    EXPECT_EQ(app.delivery.failed_prompt()->session, "/s/keyed.jsonl");
     EXPECT_EQ(app.drafts.session_name_draft, "Keyed");
 
     // Nothing selected: a new session.
@@ -101,7 +103,7 @@ TEST(PromptCommand, APromptQueuedWithoutSessionGoesToTheSessionSelectedByNow) {
     app.prompt_queue.push_back({"Start fresh", std::nullopt, kRoute});
     EXPECT_EQ(prompt_command(app), (DesktopTask{PromptTask{"Start fresh", std::nullopt, kRoute, "/work"}}));
     EXPECT_TRUE(app.fresh_session_pending);
-    EXPECT_EQ(app.awaited_session_path, std::nullopt);
+    EXPECT_EQ(app.delivery.awaited_session_path(), std::nullopt);
 
     // The selected session's own route is checked, not the queued one.
     app = chat_app();
@@ -112,12 +114,13 @@ TEST(PromptCommand, APromptQueuedWithoutSessionGoesToTheSessionSelectedByNow) {
     EXPECT_EQ(app.status->text,
               "The selected session uses deepseek / chat, but that provider has no usable API key. Use \"新会话发送\" "
               "or update the desktop credentials.");
-    EXPECT_EQ(app.failed_prompt_session, "/s/keyless.jsonl");
+    ASSERT_TRUE(app.delivery.failed_prompt());
+    EXPECT_EQ(app.delivery.failed_prompt()->session, "/s/keyless.jsonl");
 }
 
 TEST(PromptCommand, FailedPreflightKeepsThePromptForRetry) {
     DesktopApp app = chat_app();
-    app.awaited_prompt = "old";
+    app.delivery.state = delivery::AwaitingWrite{"old", std::nullopt, std::nullopt, 2};
     app.prompt_queue.push_back({"Needs a key", std::string("/s/keyless.jsonl"), std::nullopt});
     EXPECT_EQ(prompt_command(app), std::nullopt);
     EXPECT_EQ(app.status->text,
@@ -125,17 +128,21 @@ TEST(PromptCommand, FailedPreflightKeepsThePromptForRetry) {
               "or update the desktop credentials.");
     EXPECT_TRUE(app.status->is_error);
     EXPECT_EQ(app.selected_session, "/s/keyless.jsonl") << "the target is selected before the check";
-    EXPECT_EQ(app.awaited_prompt, std::nullopt);
-    EXPECT_EQ(app.delivery_state, DeliveryState::Idle);
-    EXPECT_EQ(app.failed_prompt, "Needs a key");
-    EXPECT_EQ(app.failed_prompt_session, "/s/keyless.jsonl");
+    EXPECT_EQ(app.delivery.awaited_prompt(), std::nullopt);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Idle);
+    ASSERT_TRUE(app.delivery.failed_prompt());
+    EXPECT_EQ(app.delivery.failed_prompt()->text, "Needs a key");
+    EXPECT_EQ(app.delivery.failed_prompt()->session, "/s/keyless.jsonl");
     EXPECT_EQ(failed_prompt_text(app), "Needs a key");
+    EXPECT_EQ(app.delivery, (DeliveryTracking{delivery::Idle{QueuedPrompt{"Needs a key", "/s/keyless.jsonl", std::nullopt}}}))
+        << "only the retry is left of the earlier wait";
 
     app.selected_session.reset();
     app.prompt_queue.push_back({"Fresh without runtime", std::nullopt, std::nullopt});
     EXPECT_EQ(prompt_command(app), std::nullopt);
-    EXPECT_EQ(app.failed_prompt, "Fresh without runtime");
-    EXPECT_EQ(app.failed_prompt_session, std::nullopt);
+    ASSERT_TRUE(app.delivery.failed_prompt());
+    EXPECT_EQ(app.delivery.failed_prompt()->text, "Fresh without runtime");
+    EXPECT_EQ(app.delivery.failed_prompt()->session, std::nullopt);
 }
 
 TEST(PromptCommand, BlankPromptWithATargetStillSelectsIt) {
