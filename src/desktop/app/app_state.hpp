@@ -161,6 +161,8 @@ struct DesktopApp {
     std::uint64_t transcript_generation = 0;
     std::deque<QueuedPrompt> prompt_queue;
     bool fresh_session_pending = false;
+    // A send's attachments are being read; another send waits until its text is composed.
+    bool composing_prompt = false;
 
     // Delivery tracking of the last dispatched prompt.
     DeliveryTracking delivery;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "desktop/app/attachment_prompt.hpp"
+#include "desktop/app/attachment_input.hpp"
 #include "desktop/app/navigation_update.hpp"
 #include "desktop/common/text.hpp"
 

@@ -1,6 +1,5 @@
 #include "desktop/app/send_update.hpp"
 
-#include "desktop/app/attachment_prompt.hpp"
 #include "desktop/app/composer_update.hpp"
 #include "desktop/app/delivery_reading.hpp"
 #include "desktop/app/delivery_texts.hpp"
@@ -11,19 +10,43 @@
 
 namespace desktop {
 
+namespace {
+
+constexpr const char* kNothingToSend = "Message and attachments cannot both be empty";
+
+}  // namespace
+
 UpdateResult handle(DesktopApp& app, SendChatPrompt) {
-    auto text = build_attachment_prompt(desktop::trim(app.drafts.chat_prompt), app.drafts.attachments);
-    if (!text) {
-        show_error(app, std::move(text.error()));
+    if (app.composing_prompt) {
+        show_error(app, "The last message is still being prepared; try again when it is sent");
         return std::nullopt;
     }
-    if (desktop::is_blank(*text)) {
-        show_error(app, "Message and attachments cannot both be empty");
-        return std::nullopt;
-    }
+    std::string message(desktop::trim(app.drafts.chat_prompt));
     const std::optional<std::string> target = app.selected_session;
     const std::optional<PromptRoute> route = target ? std::nullopt : effective_route(app);
-    return send_or_queue_prompt(app, *text, target, route);
+    if (!app.drafts.attachments.empty()) {
+        // Reading the attachments may take a while: the text is composed by a task.
+        app.composing_prompt = true;
+        return ComposePromptTask{std::move(message), app.drafts.attachments, target, route};
+    }
+    if (message.empty()) {
+        show_error(app, kNothingToSend);
+        return std::nullopt;
+    }
+    return send_or_queue_prompt(app, message, target, route);
+}
+
+UpdateResult handle(DesktopApp& app, ChatPromptComposed message) {
+    app.composing_prompt = false;
+    if (!message.text) {
+        show_error(app, std::move(message.text.error()));
+        return std::nullopt;
+    }
+    if (desktop::is_blank(*message.text)) {
+        show_error(app, kNothingToSend);
+        return std::nullopt;
+    }
+    return send_or_queue_prompt(app, *message.text, message.session, message.route);
 }
 
 UpdateResult handle(DesktopApp& app, RetryFailedChatPrompt) {
