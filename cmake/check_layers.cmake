@@ -43,7 +43,7 @@ set(KIVO_IO_HEADERS
   "^config/auth_(file|lock|storage)\\.hpp$"
   "^config/settings_patch\\.hpp$"
   "^desktop/settings/(agent_profiles|bridge_settings|channel_binding|defaults_save|json_object_strict|models_entry|patch_writer|security_settings|simple_editors|skill_settings|zero_config)\\.hpp$"
-  "^desktop/app/(credential_tasks|opener)\\.hpp$")
+  "^desktop/app/(attachment_prompt|credential_tasks|opener)\\.hpp$")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

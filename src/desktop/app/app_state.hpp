@@ -12,6 +12,7 @@
 
 #include "desktop/agent/prompt_route.hpp"
 #include "desktop/app/credential_index.hpp"
+#include "desktop/app/delivery_tracking.hpp"
 #include "desktop/app/desktop_message.hpp"
 #include "desktop/app/settings_save.hpp"
 #include "desktop/app/task_results.hpp"
@@ -42,14 +43,6 @@ struct StatusLine {
     bool operator==(const StatusLine&) const = default;
 };
 
-// A prompt waiting to be sent.
-struct QueuedPrompt {
-    std::string text;                    // the complete prompt text
-    std::optional<std::string> session;  // absent: a new session
-    std::optional<PromptRoute> route;    // used when a new session is created
-    bool operator==(const QueuedPrompt&) const = default;
-};
-
 // What a poll of a running session saw of its file, to tell a session still being written
 // from one nobody writes any more.
 struct RunningPoll {
@@ -73,8 +66,6 @@ struct TranscriptRead {
     std::uint64_t generation = 0;
     bool operator==(const TranscriptRead&) const = default;
 };
-
-enum class DeliveryState : std::uint8_t { Idle, Dispatching, Accepted, AwaitingWrite, Running, NeedsRetry };
 
 // "light" or "dark": the palette the toolkit and the views use.
 enum class Palette : std::uint8_t { Light, Dark };
@@ -172,20 +163,13 @@ struct DesktopApp {
     std::uint64_t transcript_generation = 0;
     std::deque<QueuedPrompt> prompt_queue;
     bool fresh_session_pending = false;
+    // A send's attachments are being read; another send waits until its text is composed.
+    bool composing_prompt = false;
 
     // Delivery tracking of the last dispatched prompt.
-    bool prompt_in_flight = false;
-    std::optional<std::string> awaited_prompt;
-    std::optional<std::string> awaited_session_path;
-    std::optional<std::string> awaited_session_id;
-    std::uint8_t awaited_reload_count = 0;
-    std::optional<std::string> running_session;
-    DeliveryState delivery_state = DeliveryState::Idle;
-    std::optional<std::string> failed_prompt;
-    std::optional<std::string> failed_prompt_session;
-    std::optional<PromptRoute> failed_prompt_route;
-    // The polling of `running_session`; kept after the polling stops so that a reload of the
-    // same unchanged file does not start it again.
+    DeliveryTracking delivery;
+    // The polling of the running session; kept after the polling stops so that a reload of
+    // the same unchanged file does not start it again.
     std::optional<RunningPoll> running_poll;
 
     // Task results and the status line.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The prompt text the Chat composer sends: a description of each attached file or folder,
-// then the message.
+// then the message. Reads the attachments: called by the composition task, never by update.
 
 #include <cstdint>
 #include <expected>
@@ -12,10 +12,6 @@
 #include <vector>
 
 namespace desktop {
-
-// The paths of the attachment box: cut at line breaks and ";", trimmed, empty ones
-// dropped, in order.
-std::vector<std::string> split_attachment_input(std::string_view input);
 
 // Without paths the message itself ("Message and attachments cannot both be empty" when it
 // is empty too). Otherwise "Local attachments supplied from the native desktop

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "desktop/agent/prompt_route.hpp"
 #include "desktop/app/task_results.hpp"
 #include "desktop/model/conversation_preview.hpp"
 
@@ -92,6 +94,18 @@ struct TranscriptLoaded {
     std::expected<SessionConversationPreview, std::string> result;
     bool operator==(const TranscriptLoaded&) const = default;
 };
+
+// The prompt text composed off the main thread from the sent message and its attachments,
+// with the session and route the send chose; the error when an attachment could not be read.
+struct ChatPromptComposed {
+    static constexpr std::string_view name = "ChatPromptComposed";
+    std::expected<std::string, std::string> text;
+    std::optional<std::string> session;
+    std::optional<PromptRoute> route;
+    bool operator==(const ChatPromptComposed&) const = default;
+};
+
+void write_debug(std::string& out, const PromptRoute& value);
 
 // The debug form of a transcript: its turn count.
 void write_debug(std::string& out, const SessionConversationPreview& value);

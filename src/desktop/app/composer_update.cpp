@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "desktop/app/attachment_prompt.hpp"
+#include "desktop/app/attachment_input.hpp"
 #include "desktop/app/navigation_update.hpp"
 #include "desktop/common/text.hpp"
 
@@ -52,13 +52,8 @@ UpdateResult handle(DesktopApp& app, ClearChatComposer) {
         return std::nullopt;
     }
     // An empty composer: a new thread.
-    app.awaited_prompt.reset();
-    app.awaited_session_path.reset();
-    app.awaited_session_id.reset();
-    app.running_session.reset();
-    app.awaited_reload_count = 0;
+    app.delivery.reset_thread();
     app.prompt_queue.clear();
-    app.delivery_state = DeliveryState::Idle;
     app.selected_session.reset();
     selection_epilogue(app, true);
     return std::nullopt;

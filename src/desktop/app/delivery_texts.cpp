@@ -40,9 +40,10 @@ std::optional<std::string> assistant_error_text(const std::vector<ConversationTu
 }
 
 std::optional<std::string> failed_prompt_text(const DesktopApp& app) {
-    if (!app.failed_prompt || desktop::is_blank(*app.failed_prompt)) return std::nullopt;
-    if (app.failed_prompt_session != app.selected_session) return std::nullopt;
-    return app.failed_prompt;
+    const QueuedPrompt* failed = app.delivery.failed_prompt();
+    if (!failed || desktop::is_blank(failed->text)) return std::nullopt;
+    if (failed->session != app.selected_session) return std::nullopt;
+    return failed->text;
 }
 
 }  // namespace desktop

@@ -138,7 +138,8 @@ using DesktopMessageVariant = std::variant<
     DismissWorkspaceTrust,  // 110
     SettingsSaved,  // 111
     PathOpened,  // 112
-    ClipboardWritten>;  // 113
+    ClipboardWritten,  // 113
+    ChatPromptComposed>;  // 114
 
 // A named type rather than an alias, with its copy, move, destruction and comparison compiled
 // once in desktop_message.cpp: templates over the message then carry this short name, and the
@@ -155,7 +156,7 @@ struct DesktopMessage : DesktopMessageVariant {
 };
 
 inline constexpr std::size_t DESKTOP_MESSAGE_COUNT = std::variant_size_v<DesktopMessageVariant>;
-static_assert(DESKTOP_MESSAGE_COUNT == 114);
+static_assert(DESKTOP_MESSAGE_COUNT == 115);
 
 // The debug form: the alternative's name, then its payload values in parentheses, e.g.
 // UpdateChannelField("token", "abc"). Secret texts (typed API keys) are shown as <redacted>.

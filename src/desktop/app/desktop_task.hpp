@@ -113,11 +113,21 @@ struct OpenPathTask {
     bool operator==(const OpenPathTask&) const = default;
 };
 
+// Composes the prompt text of a send: reads each attached path and describes it before the
+// (trimmed) message. The session and route the send chose come back with the result.
+struct ComposePromptTask {
+    std::string message;
+    std::vector<std::string> attachments;
+    std::optional<std::string> session;
+    std::optional<PromptRoute> route;
+    bool operator==(const ComposePromptTask&) const = default;
+};
+
 struct DesktopTask : std::variant<ReloadSnapshotTask, DelayedReloadTask, PromptTask, NewSessionTask,
                                   RenameSessionTask, SaveCredentialTask, ForgetCredentialTask,
                                   ConnectionTestTask, VerifyRecommendationTask, TranscriptTask,
                                   WorkspaceTrustTask, SaveSettingsTask,
-                                  OpenPathTask> {
+                                  OpenPathTask, ComposePromptTask> {
     using variant::variant;
     const variant& as_variant() const { return *this; }
 };
@@ -165,6 +175,7 @@ DesktopMessage run_task(const WorkspaceTrustTask& task, Services& services);
 DesktopMessage run_task(const SaveSettingsTask& task, Services& services);
 DesktopMessage run_task(const OpenPathTask& task, Services& services);
 DesktopMessage run_task(const TranscriptTask& task, Services& services);
+DesktopMessage run_task(const ComposePromptTask& task, Services& services);
 
 // The transcript read the last update asked for, if any; taken once, so the loop starts it
 // beside the update's own task.

@@ -17,7 +17,7 @@ std::vector<std::string> followed_sessions(const DesktopApp& app) {
         previewed = std::span(rows).first(std::min(rows.size(), kPreviewSessions));
     }
     std::vector<std::string> out;
-    for (const std::optional<std::string>* path : {&app.selected_session, &app.awaited_session_path, &app.running_session}) {
+    for (const std::optional<std::string>* path : {&app.selected_session, &app.delivery.awaited_session_path(), &app.delivery.running_session()}) {
         if (!*path || (*path)->empty()) continue;
         const std::string& p = **path;
         if (std::ranges::any_of(previewed, [&](const SessionRow& row) { return row.path == p; })) continue;

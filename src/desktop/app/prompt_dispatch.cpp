@@ -81,7 +81,10 @@ std::optional<DesktopTask> send_or_queue_prompt(DesktopApp& app, const std::stri
     app.drafts.chat_prompt.clear();
     app.drafts.attachment_input.clear();
     app.drafts.attachments.clear();
-    if (!app.prompt_in_flight && !app.awaited_prompt && !app.running_session) return prompt_command(app);
+    const DeliveryTracking& delivery = app.delivery;
+    if (!delivery.prompt_in_flight() && !delivery.awaited_prompt() && !delivery.running_session()) {
+        return prompt_command(app);
+    }
     app.status = StatusLine{"Message queued. It will send after the current run finishes.", false};
     return std::nullopt;
 }
@@ -98,32 +101,16 @@ std::optional<DesktopTask> prompt_command(DesktopApp& app) {
         return std::nullopt;
     }
     if (auto refused = dispatch_check(app, target, prompt.route)) {
-        app.awaited_prompt.reset();
-        app.awaited_session_path.reset();
-        app.awaited_session_id.reset();
-        app.running_session.reset();
-        app.delivery_state = DeliveryState::Idle;
         // Kept for RetryFailedChatPrompt once the credentials are repaired.
-        app.failed_prompt = prompt.text;
-        app.failed_prompt_session = target;
-        app.failed_prompt_route = prompt.route;
+        app.delivery.refuse(QueuedPrompt{std::move(prompt.text), std::move(target), std::move(prompt.route)});
         show_error(app, std::move(*refused));
         return std::nullopt;
     }
-    app.prompt_in_flight = true;
-    app.awaited_prompt = prompt.text;
-    app.awaited_session_path = target;
-    app.awaited_session_id.reset();
-    app.awaited_reload_count = 0;
-    app.running_session.reset();
-    app.delivery_state = DeliveryState::Dispatching;
-    app.failed_prompt = prompt.text;
-    app.failed_prompt_session = target;
-    app.failed_prompt_route = prompt.route;
     app.fresh_session_pending = !target;
     app.session_selection_cleared = false;
-    return PromptTask{std::move(prompt.text), std::move(target), std::move(prompt.route),
-                      app.snapshot->context.cwd};
+    PromptTask task{prompt.text, target, prompt.route, app.snapshot->context.cwd};
+    app.delivery.dispatch(QueuedPrompt{std::move(prompt.text), std::move(target), std::move(prompt.route)});
+    return task;
 }
 
 }  // namespace desktop

@@ -66,7 +66,7 @@ UpdateResult handle(DesktopApp& app, SnapshotLoaded message) {
     app.snapshot = std::move(message.snapshot);
     app.session_listing = std::make_shared<SessionListing>(app.snapshot, std::move(message.session_folds));
     if (message.credentials) app.credentials = std::move(message.credentials);
-    if (const auto& awaited = app.awaited_session_path;
+    if (const auto& awaited = app.delivery.awaited_session_path();
         awaited && (find_session_row(*app.snapshot, *awaited) || session_file_exists(*awaited))) {
         app.selected_session = awaited;
     }

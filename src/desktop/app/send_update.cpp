@@ -1,6 +1,5 @@
 #include "desktop/app/send_update.hpp"
 
-#include "desktop/app/attachment_prompt.hpp"
 #include "desktop/app/composer_update.hpp"
 #include "desktop/app/delivery_reading.hpp"
 #include "desktop/app/delivery_texts.hpp"
@@ -10,31 +9,44 @@
 #include "desktop/common/text.hpp"
 
 namespace desktop {
+
 namespace {
 
-void forget_awaited(DesktopApp& app) {
-    app.awaited_prompt.reset();
-    app.awaited_session_path.reset();
-    app.awaited_session_id.reset();
-    app.running_session.reset();
-    app.awaited_reload_count = 0;
-}
+constexpr const char* kNothingToSend = "Message and attachments cannot both be empty";
 
 }  // namespace
 
 UpdateResult handle(DesktopApp& app, SendChatPrompt) {
-    auto text = build_attachment_prompt(desktop::trim(app.drafts.chat_prompt), app.drafts.attachments);
-    if (!text) {
-        show_error(app, std::move(text.error()));
+    if (app.composing_prompt) {
+        show_error(app, "The last message is still being prepared; try again when it is sent");
         return std::nullopt;
     }
-    if (desktop::is_blank(*text)) {
-        show_error(app, "Message and attachments cannot both be empty");
-        return std::nullopt;
-    }
+    std::string message(desktop::trim(app.drafts.chat_prompt));
     const std::optional<std::string> target = app.selected_session;
     const std::optional<PromptRoute> route = target ? std::nullopt : effective_route(app);
-    return send_or_queue_prompt(app, *text, target, route);
+    if (!app.drafts.attachments.empty()) {
+        // Reading the attachments may take a while: the text is composed by a task.
+        app.composing_prompt = true;
+        return ComposePromptTask{std::move(message), app.drafts.attachments, target, route};
+    }
+    if (message.empty()) {
+        show_error(app, kNothingToSend);
+        return std::nullopt;
+    }
+    return send_or_queue_prompt(app, message, target, route);
+}
+
+UpdateResult handle(DesktopApp& app, ChatPromptComposed message) {
+    app.composing_prompt = false;
+    if (!message.text) {
+        show_error(app, std::move(message.text.error()));
+        return std::nullopt;
+    }
+    if (desktop::is_blank(*message.text)) {
+        show_error(app, kNothingToSend);
+        return std::nullopt;
+    }
+    return send_or_queue_prompt(app, *message.text, message.session, message.route);
 }
 
 UpdateResult handle(DesktopApp& app, RetryFailedChatPrompt) {
@@ -43,8 +55,9 @@ UpdateResult handle(DesktopApp& app, RetryFailedChatPrompt) {
         show_error(app, "There is no failed prompt ready to retry");
         return std::nullopt;
     }
-    const auto target = app.failed_prompt_session;
-    const auto route = app.failed_prompt_route;
+    const QueuedPrompt* failed = app.delivery.failed_prompt();
+    const auto target = failed->session;
+    const auto route = failed->route;
     return send_or_queue_prompt(app, *text, target, route);
 }
 
@@ -67,23 +80,15 @@ UpdateResult handle(DesktopApp& app, RetryUnansweredChatPrompt) {
 }
 
 UpdateResult handle(DesktopApp& app, ChatPromptFinished message) {
-    app.prompt_in_flight = false;
     if (!message.result) {
-        forget_awaited(app);
-        app.delivery_state = DeliveryState::NeedsRetry;
+        app.delivery.fail();
         app.fresh_session_pending = false;
         // The failed prompt stays ready for RetryFailedChatPrompt; the queue waits for the next reload.
         show_error(app, std::move(message.result.error()));
         return std::nullopt;
     }
     RpcPromptAccepted& accepted = *message.result;
-    app.running_session.reset();
-    app.failed_prompt.reset();
-    app.failed_prompt_session.reset();
-    app.failed_prompt_route.reset();
-    app.awaited_session_path = accepted.session_path;
-    app.awaited_session_id = accepted.session_id;
-    app.delivery_state = DeliveryState::Accepted;
+    app.delivery.accept(accepted);
     app.fresh_session_pending = false;
     if (accepted.session_path) {
         for (QueuedPrompt& queued : app.prompt_queue)

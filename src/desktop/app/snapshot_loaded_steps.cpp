@@ -27,7 +27,7 @@ constexpr std::string_view kGiveUpChinese =
     "消息已被接受，但始终没有出现在当前可见会话时间线中。运行很可能在落盘前失败，或切换到了别的线程。";
 
 bool awaited_visible(DesktopApp& app) {
-    const std::string& prompt = *app.awaited_prompt;
+    const std::string prompt(*app.delivery.awaited_prompt());
     if (prompt_visible_in_transcript(app, app.selected_session, prompt)) return true;
     auto found = awaiting_prompt_preview(app, prompt);
     if (!found) return false;
@@ -37,37 +37,20 @@ bool awaited_visible(DesktopApp& app) {
 }
 
 void give_up_awaited(DesktopApp& app) {
-    app.failed_prompt = app.awaited_prompt;
-    app.failed_prompt_session = app.awaited_session_path ? app.awaited_session_path : app.selected_session;
     std::string notice(app.localized(kGiveUpEnglish, kGiveUpChinese));
-    if (app.awaited_session_id) notice += session_id_line(app, *app.awaited_session_id);
-    app.awaited_prompt.reset();
-    app.awaited_session_path.reset();
-    app.awaited_session_id.reset();
-    app.awaited_reload_count = 0;
-    app.running_session.reset();
-    app.delivery_state = DeliveryState::NeedsRetry;
+    if (const auto& id = app.delivery.awaited_session_id()) notice += session_id_line(app, *id);
+    app.delivery.give_up(app.selected_session);
     app.status = StatusLine{std::move(notice), true};
 }
 
 // The delivery state the selected transcript shows once nothing is awaited.
 void settle_from_transcript(DesktopApp& app) {
-    app.awaited_prompt.reset();
-    app.awaited_session_path.reset();
-    app.awaited_session_id.reset();
-    app.awaited_reload_count = 0;
-    app.delivery_state = DeliveryState::Idle;
     if (app.transcript) {
         const auto& turns = app.transcript->turns;
-        if (assistant_error_after_last_user_turn(turns)) {
-            app.delivery_state = DeliveryState::NeedsRetry;
-        } else if (last_user_turn(turns)) {
-            app.delivery_state = DeliveryState::Running;
-            app.running_session = app.selected_session;
-            return;
-        }
+        if (assistant_error_after_last_user_turn(turns)) return app.delivery.settle_needs_retry();
+        if (last_user_turn(turns)) return app.delivery.settle_running(app.selected_session);
     }
-    app.running_session.reset();
+    app.delivery.settle_idle();
 }
 
 bool is_live(const std::vector<std::string>& live_sessions, const std::string& path) {
@@ -78,7 +61,7 @@ bool is_live(const std::vector<std::string>& live_sessions, const std::string& p
 // it, or its file changed since the last poll, or fewer than the limit of unchanged polls
 // have passed.
 bool keep_polling(DesktopApp& app, const std::vector<std::string>& live_sessions) {
-    const std::string& path = *app.running_session;
+    const std::string& path = *app.delivery.running_session();
     auto stamp = session_file_stamp(path);
     if (!app.running_poll || app.running_poll->path != path) {
         app.running_poll = RunningPoll{path, stamp, 0};
@@ -99,20 +82,22 @@ enum class PollOutcome { Again, Ended, Failed };
 // Polls the running session once more, or ends the polling; a run that ended in an assistant
 // error keeps the queue waiting.
 PollOutcome poll_running(DesktopApp& app, const std::vector<std::string>& live_sessions) {
-    const auto preview = app.build_transcript(app.running_session);
+    const auto preview = app.build_transcript(app.delivery.running_session());
     if (!preview || !last_user_turn(preview->turns)) {
-        app.running_session.reset();
+        app.delivery.stop_polling();
         if (preview && assistant_error_after_last_user_turn(preview->turns)) return PollOutcome::Failed;
         return PollOutcome::Ended;
     }
-    const bool selected = app.running_session == app.selected_session;
+    // Only Running holds a running session, so the phase needs no change while polling.
+    const bool selected = app.delivery.running_session() == app.selected_session;
     if (!keep_polling(app, live_sessions)) {
         // Nothing writes to the session any more: it only looks unanswered.
-        if (selected && app.delivery_state == DeliveryState::Running) app.delivery_state = DeliveryState::Idle;
-        app.running_session.reset();
+        if (selected)
+            app.delivery.settle_idle();
+        else
+            app.delivery.stop_polling();
         return PollOutcome::Ended;
     }
-    if (selected) app.delivery_state = DeliveryState::Running;
     return PollOutcome::Again;
 }
 
@@ -120,16 +105,15 @@ PollOutcome poll_running(DesktopApp& app, const std::vector<std::string>& live_s
 
 UpdateResult continue_after_reload(DesktopApp& app, const std::vector<std::string>& live_sessions) {
     // A prompt still being handed to the agent is followed once its task reports back.
-    if (app.prompt_in_flight) {
+    if (app.delivery.prompt_in_flight()) {
         app.fresh_session_pending = false;
         app.sync_session_name();
         return start_verification(app);
     }
-    if (app.awaited_prompt) {
+    if (app.delivery.awaited_prompt()) {
         if (!awaited_visible(app)) {
-            if (app.awaited_reload_count < AWAITED_RELOAD_LIMIT) {
-                ++app.awaited_reload_count;
-                app.delivery_state = DeliveryState::AwaitingWrite;
+            if (app.delivery.awaited_reloads() < AWAITED_RELOAD_LIMIT) {
+                app.delivery.await_write();
                 app.refreshing = true;
                 app.fresh_session_pending = false;
                 app.sync_session_name();
@@ -144,7 +128,7 @@ UpdateResult continue_after_reload(DesktopApp& app, const std::vector<std::strin
     }
     app.fresh_session_pending = false;
     app.sync_session_name();
-    const PollOutcome poll = app.running_session ? poll_running(app, live_sessions) : PollOutcome::Ended;
+    const PollOutcome poll = app.delivery.running_session() ? poll_running(app, live_sessions) : PollOutcome::Ended;
     if (poll == PollOutcome::Again) {
         app.refreshing = true;
         return DelayedReloadTask{.also_preview = followed_sessions(app)};

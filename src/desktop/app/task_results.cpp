@@ -2,6 +2,7 @@
 
 #include "desktop/common/workspace_trust.hpp"
 
+#include "desktop/app/chat_messages.hpp"
 #include "desktop/app/debug_form.hpp"
 
 namespace desktop {
@@ -34,6 +35,13 @@ private:
 };
 
 }  // namespace
+
+void write_debug(std::string& out, const PromptRoute& value) {
+    RecordWriter(out, "PromptRoute")
+        .field("agent_profile", value.agent_profile)
+        .field("provider", value.provider)
+        .field("model", value.model);
+}
 
 void write_debug(std::string& out, const RpcPromptAccepted& value) {
     RecordWriter(out, "RpcPromptAccepted")

@@ -20,7 +20,7 @@ namespace {
 using M = DesktopMessage;
 
 std::string thread_state(const DesktopApp& app) {
-    if (app.awaited_prompt && app.awaited_session_path == app.selected_session) {
+    if (app.delivery.awaited_prompt() && app.delivery.awaited_session_path() == app.selected_session) {
         return app.localized("Pending write", "等待写入");
     }
     if (count_pending_prompts(app.prompt_queue, app) > 0) return app.localized("Queued", "已排队");

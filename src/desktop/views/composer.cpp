@@ -48,7 +48,8 @@ ComposerFacts facts_of(const DesktopApp& app) {
     f.effective = effective_route(app);
     f.session = selected_session_route(app);
     f.lane = current_lane_label(app);
-    f.busy = app.prompt_in_flight || app.awaited_prompt || app.running_session || !app.prompt_queue.empty();
+    f.busy = app.delivery.prompt_in_flight() || app.delivery.awaited_prompt() || app.delivery.running_session() ||
+             !app.prompt_queue.empty();
     f.draft = !desktop::is_blank(app.drafts.chat_prompt) || !desktop::is_blank(app.drafts.attachment_input) ||
               !app.drafts.attachments.empty();
     f.key_notice = key_notice(app, f);
@@ -91,7 +92,7 @@ Element inset_box(Element content, ui::Padding padding = {10, 12}) {
 
 Element clear_button(const DesktopApp& app, const ComposerFacts& f) {
     if (f.draft) return pill_button<M>(app.localized("Clear Draft", "清空输入")).on_press(ClearChatComposer{});
-    if (!app.selected_session && !app.awaited_prompt && app.prompt_queue.empty()) {
+    if (!app.selected_session && !app.delivery.awaited_prompt() && app.prompt_queue.empty()) {
         return pill_button<M>(app.localized("Reset", "重置"));
     }
     return pill_button<M>(app.localized("Clear View", "清空对话")).on_press(ClearChatComposer{});
@@ -126,10 +127,10 @@ Element retry_row(std::string note, ui::Button<M> button) {
 }
 
 std::optional<Element> retry_box(const DesktopApp& app) {
-    if (app.prompt_in_flight) return std::nullopt;
-    if (app.failed_prompt && !desktop::is_blank(*app.failed_prompt) &&
-        app.failed_prompt_session == app.selected_session) {
-        std::string note = app.failed_prompt_session
+    if (app.delivery.prompt_in_flight()) return std::nullopt;
+    if (const QueuedPrompt* failed = app.delivery.failed_prompt();
+        failed && !desktop::is_blank(failed->text) && failed->session == app.selected_session) {
+        std::string note = failed->session
                                ? app.localized("Last send failed before an answer arrived. Retry the same prompt in this thread.",
                                                "上一条发送在收到回复前失败了。可在当前线程重试同一条消息。")
                                : app.localized("Last send failed before an answer arrived. Retry the same prompt as a fresh thread.",

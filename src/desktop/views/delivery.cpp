@@ -35,9 +35,9 @@ Element bubble_body(std::string_view content, ui::Color color) {
 }  // namespace
 
 std::string delivery_state_label(const DesktopApp& app, const std::optional<TranscriptFacts>& transcript) {
-    if (app.prompt_in_flight) return app.localized("Dispatching", "正在派发");
-    if (app.awaited_prompt && app.awaited_session_path == app.selected_session) {
-        return phase_label(app, app.delivery_state);
+    if (app.delivery.prompt_in_flight()) return app.localized("Dispatching", "正在派发");
+    if (app.delivery.awaited_prompt() && app.delivery.awaited_session_path() == app.selected_session) {
+        return phase_label(app, app.delivery.phase());
     }
     if (transcript) {
         if (transcript->assistant_error) return app.localized("Needs retry", "需要重试");

@@ -106,12 +106,12 @@ void push_queued(std::vector<Element>& items, const DesktopApp& app) {
 
 // The awaited prompt of the selected row, the queued prompts of the thread, the reply.
 void push_pending(std::vector<Element>& items, const DesktopApp& app, std::string_view responding) {
-    if (app.awaited_prompt && app.awaited_session_path && app.selected_session &&
-        *app.awaited_session_path == *app.selected_session) {
-        items.push_back(pending_user_bubble(app, *app.awaited_prompt, delivery_state_label(app)));
+    if (app.delivery.awaited_prompt() && app.delivery.awaited_session_path() && app.selected_session &&
+        *app.delivery.awaited_session_path() == *app.selected_session) {
+        items.push_back(pending_user_bubble(app, *app.delivery.awaited_prompt(), delivery_state_label(app)));
     }
     push_queued(items, app);
-    if (app.prompt_in_flight) items.push_back(pending_reply_bubble(app, responding));
+    if (app.delivery.prompt_in_flight()) items.push_back(pending_reply_bubble(app, responding));
 }
 
 // The turns the transcript shows as bubbles, oldest first: a virtual list that builds bubbles
@@ -169,8 +169,8 @@ std::vector<Element> items_of_row(const DesktopApp& app, const SessionRow& row) 
 
 std::vector<Element> items_without_row(const DesktopApp& app) {
     std::vector<Element> items;
-    if (app.awaited_prompt && app.awaited_session_path == app.selected_session) {
-        items.push_back(pending_user_bubble(app, *app.awaited_prompt, delivery_state_label(app)));
+    if (app.delivery.awaited_prompt() && app.delivery.awaited_session_path() == app.selected_session) {
+        items.push_back(pending_user_bubble(app, *app.delivery.awaited_prompt(), delivery_state_label(app)));
         items.push_back(pending_reply_bubble(app, app.localized("Creating a fresh session...", "正在创建新会话...")));
         push_queued(items, app);
     } else {

@@ -8,6 +8,7 @@
 #endif
 #endif
 
+#include "desktop/app/attachment_input.hpp"
 #include "desktop/app/attachment_prompt.hpp"
 #include "desktop/common/text.hpp"
 #include "support/kivo_tree.hpp"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "app_fixture.hpp"
 #include "desktop/app/delivery_texts.hpp"
@@ -92,28 +93,28 @@ TEST_F(ChatWorld, AcceptedPromptIsFollowedByDelayedReloadsUntilTheReplyShows) {
     DesktopApp app = idle_app();
     app.update(SelectSession{path_a});
     EXPECT_EQ(send(app, "hello"), DesktopTask(PromptTask{"hello", path_a, std::nullopt, "/work"}));
-    EXPECT_EQ(app.delivery_state, DeliveryState::Dispatching);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Dispatching);
     EXPECT_TRUE(app.drafts.chat_prompt.empty());
 
     EXPECT_EQ(app.update(accepted("hello", path_a, "sid")), DesktopTask(ReloadSnapshotTask{}));
-    EXPECT_EQ(app.delivery_state, DeliveryState::Accepted);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Accepted);
     EXPECT_EQ(app.status, (StatusLine{"Prompt accepted. The selected session is now running and you can keep sending.",
                                       false}));
 
     EXPECT_TRUE(is_delayed(app.update(reload({path_a}))));
-    EXPECT_EQ(app.delivery_state, DeliveryState::AwaitingWrite);
-    EXPECT_EQ(app.awaited_reload_count, 1);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::AwaitingWrite);
+    EXPECT_EQ(app.delivery.awaited_reloads(), 1);
 
     transcripts[path_a] = {user("hello")};
     EXPECT_TRUE(is_delayed(app.update(reload({path_a}))));
-    EXPECT_EQ(app.delivery_state, DeliveryState::Running);
-    EXPECT_EQ(app.running_session, path_a);
-    EXPECT_FALSE(app.awaited_prompt);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Running);
+    EXPECT_EQ(app.delivery.running_session(), path_a);
+    EXPECT_FALSE(app.delivery.awaited_prompt());
 
     transcripts[path_a] = {user("hello"), assistant("hi")};
     EXPECT_EQ(app.update(reload()), DesktopTask(WorkspaceTrustTask{"/work"}));
-    EXPECT_EQ(app.delivery_state, DeliveryState::Idle);
-    EXPECT_FALSE(app.running_session);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Idle);
+    EXPECT_FALSE(app.delivery.running_session());
     EXPECT_FALSE(app.refreshing);
 }
 
@@ -125,13 +126,14 @@ TEST_F(ChatWorld, AnAcceptedPromptThatNeverShowsIsGivenUpWithTheNoticeAndCanBeRe
     app.update(accepted("hello", path_a, id));
     for (int i = 1; i <= 6; ++i) {
         ASSERT_TRUE(is_delayed(app.update(reload()))) << "reload " << i;
-        EXPECT_EQ(app.awaited_reload_count, i);
+        EXPECT_EQ(app.delivery.awaited_reloads(), i);
     }
     app.update(reload());
-    EXPECT_EQ(app.delivery_state, DeliveryState::NeedsRetry);
-    EXPECT_FALSE(app.awaited_prompt);
-    EXPECT_EQ(app.failed_prompt, "hello");
-    EXPECT_EQ(app.failed_prompt_session, path_a);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::NeedsRetry);
+    EXPECT_FALSE(app.delivery.awaited_prompt());
+    ASSERT_TRUE(app.delivery.failed_prompt());
+    EXPECT_EQ(app.delivery.failed_prompt()->text, "hello");
+    EXPECT_EQ(app.delivery.failed_prompt()->session, path_a);
     ASSERT_TRUE(app.status);
     EXPECT_TRUE(app.status->is_error);
     EXPECT_EQ(app.status->text,
@@ -180,9 +182,9 @@ TEST_F(ChatWorld, AFailedPromptStaysRetryableWhileTheQueueWaits) {
     send(app, "first");
     send(app, "second");
     EXPECT_FALSE(app.update(ChatPromptFinished{std::unexpected("Prompt failed: RPC prompt failed")}));
-    EXPECT_EQ(app.delivery_state, DeliveryState::NeedsRetry);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::NeedsRetry);
     EXPECT_EQ(app.status, (StatusLine{"Prompt failed: RPC prompt failed", true}));
-    EXPECT_FALSE(app.prompt_in_flight);
+    EXPECT_FALSE(app.delivery.prompt_in_flight());
     EXPECT_FALSE(app.refreshing);
     EXPECT_EQ(failed_prompt_text(app), "first");
     EXPECT_EQ(app.prompt_queue.size(), 1u);
@@ -244,8 +246,8 @@ TEST_F(ChatWorld, AnUnansweredLookingSessionWithoutALiveRunStopsPollingAndServes
         task = app.update(reload());
     }
     EXPECT_EQ(polls, RUNNING_POLL_UNCHANGED_LIMIT);
-    EXPECT_FALSE(app.running_session);
-    EXPECT_EQ(app.delivery_state, DeliveryState::Dispatching);
+    EXPECT_FALSE(app.delivery.running_session());
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Dispatching);
     EXPECT_EQ(task, DesktopTask(PromptTask{"next", path_a, std::nullopt, "/work"}));
 }
 
@@ -261,9 +263,47 @@ TEST_F(ChatWorld, ARunningSessionIsPolledWhileALiveRunOrItsFileChanges) {
     int polls = 0;
     while (is_delayed(app.update(reload()))) ASSERT_LT(++polls, 10);
     EXPECT_EQ(polls, RUNNING_POLL_UNCHANGED_LIMIT - 1);
-    EXPECT_EQ(app.delivery_state, DeliveryState::Idle);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Idle);
     // A later reload of the same unchanged file does not start the polling again.
     EXPECT_FALSE(is_delayed(app.update(reload())));
+}
+
+// Every way back to Idle from a prompt being waited for (its session, id and reloads set)
+// leaves exactly the same state: nothing awaited, nothing running, no retry.
+TEST_F(ChatWorld, EveryPathToIdleLeavesTheSameState) {
+    struct Path {
+        const char* name;
+        std::function<void(DesktopApp&)> walk;
+    };
+    const Path paths[] = {
+        {"the reply shows",
+         [&](DesktopApp& app) {
+             transcripts[path_a] = {user("hello"), assistant("hi")};
+             app.update(reload());
+         }},
+        {"the thread is reset", [](DesktopApp& app) { app.update(ClearChatComposer{}); }},
+        {"nothing writes the unanswered session any more",
+         [&](DesktopApp& app) {
+             transcripts[path_a] = {user("hello")};
+             for (int polls = 0; is_delayed(app.update(reload())); ++polls) ASSERT_LT(polls, 10);
+         }},
+    };
+    const DeliveryTracking idle{delivery::Idle{}};
+    for (const Path& path : paths) {
+        transcripts.clear();
+        DesktopApp app = idle_app();
+        app.update(SelectSession{path_a});
+        send(app, "hello");
+        app.update(accepted("hello", path_a, "sid"));
+        ASSERT_TRUE(is_delayed(app.update(reload())));
+        ASSERT_EQ(app.delivery, (DeliveryTracking{delivery::AwaitingWrite{"hello", path_a, "sid", 1}})) << path.name;
+
+        path.walk(app);
+        EXPECT_EQ(app.delivery, idle) << path.name;
+        EXPECT_FALSE(app.delivery.awaited_session_path()) << path.name;
+        EXPECT_FALSE(app.delivery.running_session()) << path.name;
+        EXPECT_EQ(app.delivery.failed_prompt(), nullptr) << path.name;
+    }
 }
 
 TEST_F(ChatWorld, OnlyAnAssistantErrorAfterTheLastUserTurnAsksForARetry) {
@@ -272,10 +312,10 @@ TEST_F(ChatWorld, OnlyAnAssistantErrorAfterTheLastUserTurnAsksForARetry) {
     DesktopApp app = idle_app();
     app.update(SelectSession{path_a});
     app.update(reload());
-    EXPECT_EQ(app.delivery_state, DeliveryState::Idle);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Idle);
     app.update(SelectSession{path_b});
     app.update(reload());
-    EXPECT_EQ(app.delivery_state, DeliveryState::NeedsRetry);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::NeedsRetry);
 }
 
 TEST_F(ChatWorld, APromptQueuedBehindANewThreadFollowsItInsteadOfStartingAnother) {
@@ -289,7 +329,7 @@ TEST_F(ChatWorld, APromptQueuedBehindANewThreadFollowsItInsteadOfStartingAnother
     EXPECT_EQ(app.update(reload()), DesktopTask(PromptTask{"second", path_b, route, "/work"}));
     EXPECT_EQ(app.selected_session, path_b);
     EXPECT_FALSE(app.fresh_session_pending);
-    EXPECT_EQ(app.awaited_session_path, path_b);
+    EXPECT_EQ(app.delivery.awaited_session_path(), path_b);
 }
 
 TEST_F(ChatWorld, ARunThatEndsInAnAssistantErrorBetweenTwoReadsKeepsTheQueueWaiting) {
@@ -297,7 +337,7 @@ TEST_F(ChatWorld, ARunThatEndsInAnAssistantErrorBetweenTwoReadsKeepsTheQueueWait
     DesktopApp app = idle_app();
     app.update(SelectSession{path_a});
     ASSERT_TRUE(is_delayed(app.update(reload({path_a}))));
-    ASSERT_EQ(app.running_session, path_a);
+    ASSERT_EQ(app.delivery.running_session(), path_a);
     app.prompt_queue.push_back(QueuedPrompt{"next", path_a, std::nullopt});
 
     // The poll reads the session after the run wrote its error; the transcript was read before.
@@ -305,9 +345,9 @@ TEST_F(ChatWorld, ARunThatEndsInAnAssistantErrorBetweenTwoReadsKeepsTheQueueWait
     app.snapshot = std::make_shared<const DesktopSnapshot>(snapshot());
     app.refreshing = false;
     EXPECT_EQ(continue_after_reload(app, {}), DesktopTask(WorkspaceTrustTask{"/work"}));
-    EXPECT_FALSE(app.running_session);
+    EXPECT_FALSE(app.delivery.running_session());
     EXPECT_EQ(app.prompt_queue.size(), 1u);
-    EXPECT_EQ(app.failed_prompt, std::nullopt);
+    EXPECT_EQ(app.delivery.failed_prompt(), nullptr);
 
     // The next reload, with nothing running, serves it.
     app.verification_loading = false;
@@ -319,9 +359,9 @@ TEST_F(ChatWorld, AReloadWhileThePromptIsBeingHandedOverDoesNotSpendTheWait) {
     app.update(SelectSession{path_a});
     send(app, "hello");
     EXPECT_FALSE(is_delayed(app.update(reload())));
-    EXPECT_EQ(app.awaited_reload_count, 0);
-    EXPECT_EQ(app.delivery_state, DeliveryState::Dispatching);
-    EXPECT_EQ(app.awaited_prompt, "hello");
+    EXPECT_EQ(app.delivery.awaited_reloads(), 0);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Dispatching);
+    EXPECT_EQ(app.delivery.awaited_prompt(), "hello");
 }
 
 TEST_F(ChatWorld, VerificationLoadsAreCoalescedToOneRunningAndOnePending) {

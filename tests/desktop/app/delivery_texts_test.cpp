@@ -85,13 +85,13 @@ TEST(TranscriptFacts, FollowTheSelectedTranscript) {
 
 TEST(FailedPromptText, OnlyForTheSelectionItWentTo) {
     DesktopApp app = test_support::app_of(DesktopSnapshot{});
-    app.failed_prompt = "retry me";
+    app.delivery.state = delivery::Idle{QueuedPrompt{"retry me", std::nullopt, std::nullopt}};
     EXPECT_EQ(failed_prompt_text(app), "retry me");
     app.selected_session = "/s/other.jsonl";
     EXPECT_EQ(failed_prompt_text(app), std::nullopt);
-    app.failed_prompt_session = "/s/other.jsonl";
+    app.delivery.state = delivery::Idle{QueuedPrompt{"retry me", "/s/other.jsonl", std::nullopt}};
     EXPECT_EQ(failed_prompt_text(app), "retry me");
-    app.failed_prompt = "  ";
+    app.delivery.state = delivery::Idle{QueuedPrompt{"  ", "/s/other.jsonl", std::nullopt}};
     EXPECT_EQ(failed_prompt_text(app), std::nullopt);
 }
 

@@ -94,27 +94,27 @@ TEST_F(FollowedSessionReload, APromptToASessionBelowThePreviewedRowsIsSeenOnceIt
 
     // Not written yet: waited for.
     task = reload(app, task);
-    EXPECT_EQ(app.delivery_state, DeliveryState::AwaitingWrite);
-    EXPECT_EQ(app.awaited_reload_count, 1);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::AwaitingWrite);
+    EXPECT_EQ(app.delivery.awaited_reloads(), 1);
     ASSERT_TRUE(std::holds_alternative<DelayedReloadTask>(task->as_variant()));
 
     // The agent persists the prompt: the next reload shows it and follows the run.
     agent_writes(target, message_line("p", "u12", user_text("hello there")));
     task = reload(app, task);
-    EXPECT_FALSE(app.awaited_prompt);
-    EXPECT_EQ(app.awaited_reload_count, 0);
-    EXPECT_EQ(app.delivery_state, DeliveryState::Running);
-    EXPECT_EQ(app.running_session, target);
+    EXPECT_FALSE(app.delivery.awaited_prompt());
+    EXPECT_EQ(app.delivery.awaited_reloads(), 0);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Running);
+    EXPECT_EQ(app.delivery.running_session(), target);
     EXPECT_EQ(app.selected_session, target);
-    EXPECT_FALSE(app.failed_prompt);
+    EXPECT_FALSE(app.delivery.failed_prompt());
     ASSERT_TRUE(task);
     EXPECT_EQ(*task, DesktopTask(DelayedReloadTask{.delay = std::chrono::milliseconds(450), .also_preview = {target}}));
 
     // The reply ends the polling; no notice at any point.
     agent_writes(target, message_line("r", "p", snapshot_test::assistant(R"([{"type":"text","text":"hi"}])")));
     task = reload(app, task);
-    EXPECT_EQ(app.delivery_state, DeliveryState::Idle);
-    EXPECT_FALSE(app.running_session);
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::Idle);
+    EXPECT_FALSE(app.delivery.running_session());
     EXPECT_FALSE(task && (std::holds_alternative<DelayedReloadTask>(task->as_variant()) ||
                           std::holds_alternative<ReloadSnapshotTask>(task->as_variant())))
         << "the polling has ended";

@@ -6,7 +6,7 @@ namespace desktop {
 namespace {
 
 TEST(DesktopMessage, HasItsAlternativesInOrder) {
-    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 114u);
+    EXPECT_EQ(DESKTOP_MESSAGE_COUNT, 115u);
     EXPECT_EQ(DesktopMessage(ToggleSidebar{}).index(), 0u);
     EXPECT_EQ(DesktopMessage(SnapshotLoaded{}).index(), 35u);
     EXPECT_EQ(DesktopMessage(ToggleCheckForUpdates{}).index(), 50u);
@@ -17,6 +17,7 @@ TEST(DesktopMessage, HasItsAlternativesInOrder) {
     EXPECT_EQ(DesktopMessage(SettingsSaved{}).index(), 111u);
     EXPECT_EQ(DesktopMessage(PathOpened{}).index(), 112u);
     EXPECT_EQ(DesktopMessage(ClipboardWritten{}).index(), 113u);
+    EXPECT_EQ(DesktopMessage(ChatPromptComposed{}).index(), 114u);
 }
 
 TEST(DesktopMessage, DebugFormNamesTheVariantAndItsPayload) {
@@ -40,6 +41,10 @@ TEST(DesktopMessage, DebugFormNamesTheVariantAndItsPayload) {
         {VerificationRecommendationLoaded{VerifyProfileRecommendation{"s", "smoke", {"a.cpp"}, "why"}},
          R"(VerificationRecommendationLoaded(Ok(VerifyProfileRecommendation { schema: "s", profile: "smoke", trigger_files: ["a.cpp"], reason: "why" })))"},
         {OpenPath{"line\nbreak"}, R"(OpenPath("line\nbreak"))"},
+        {ChatPromptComposed{"text", std::nullopt, PromptRoute{"main", "openai", "gpt-5"}},
+         R"(ChatPromptComposed(Ok("text"), None, Some(PromptRoute { agent_profile: "main", provider: "openai", model: "gpt-5" })))"},
+        {ChatPromptComposed{std::unexpected(std::string("Could not read attachment /a: gone")), "/s/a.jsonl", std::nullopt},
+         R"(ChatPromptComposed(Err("Could not read attachment /a: gone"), Some("/s/a.jsonl"), None))"},
     };
     for (const Case& c : cases) EXPECT_EQ(debug_form(c.message), c.form);
 }

@@ -72,7 +72,7 @@ TEST(SnapshotLoaded, ClearedSelectionStaysEmptyAndAPendingFreshSessionTakesTheNe
 
 TEST(SnapshotLoaded, AnAwaitedSessionThatIsListedIsSelected) {
     DesktopApp app = app_of(listed({session_row("/s/a.jsonl", "A", "main")}));
-    app.awaited_session_path = "/s/b.jsonl";
+    app.delivery.state = delivery::Accepted{std::nullopt, "/s/b.jsonl", std::nullopt};
     app.update(loaded(listed({session_row("/s/a.jsonl", "A", "main"), session_row("/s/b.jsonl", "B", "review")})));
     EXPECT_EQ(app.selected_session, "/s/b.jsonl");
 }

@@ -44,7 +44,7 @@ TEST_F(ChatPage, ThreadStateOrder) {
     app.prompt_queue = {{"q", std::nullopt, std::nullopt}};
     EXPECT_TRUE(has_text(view(), "Queued"));
     EXPECT_TRUE(has_text(view(), "1 queued"));
-    app.awaited_prompt = "p";
+    app.delivery.state = delivery::Accepted{"p", std::nullopt, std::nullopt};
     EXPECT_TRUE(has_text(view(), "Pending write")) << "wins over the queue";
     app.selected_session = "/s/a.jsonl";
     EXPECT_TRUE(has_text(view(), "Idle")) << "the new-session prompts belong to no selected session";

@@ -158,15 +158,15 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 const DesktopApp& a = app();
-                return !a.prompt_in_flight && !a.awaited_prompt && !a.running_session && a.prompt_queue.empty() &&
-                       !a.refreshing && a.delivery_state != DeliveryState::Dispatching;
+                return !a.delivery.prompt_in_flight() && !a.delivery.awaited_prompt() && !a.delivery.running_session() && a.prompt_queue.empty() &&
+                       !a.refreshing && a.delivery.phase() != DeliveryState::Dispatching;
             },
             kWaitMs);
     }
 
     // The delivery fields, the turns and the session file, for a failed wait.
     std::string describe() const {
-        std::string out = "state " + std::to_string(int(app().delivery_state)) + ", queued " +
+        std::string out = "state " + std::to_string(int(app().delivery.phase())) + ", queued " +
                           std::to_string(app().prompt_queue.size()) + ", turns:";
         for (const auto& turn : turns_of(app())) out += " [" + turn + "]";
         return out + "\nsession file:\n" + test_support::read_file(session);
@@ -187,8 +187,8 @@ TEST_F(ChatWindowTest, APromptAndOneQueuedBehindItAreAnsweredInTheSelectedSessio
     ASSERT_NO_FATAL_FAILURE(type_prompt("hello agent"));
     ASSERT_NO_FATAL_FAILURE(press("Send"));
     // The batch of the press: the prompt is on its way, shown as a pending bubble.
-    EXPECT_TRUE(app().prompt_in_flight);
-    EXPECT_EQ(app().delivery_state, DeliveryState::Dispatching);
+    EXPECT_TRUE(app().delivery.prompt_in_flight());
+    EXPECT_EQ(app().delivery.phase(), DeliveryState::Dispatching);
     EXPECT_EQ(app().drafts.chat_prompt, "");
     EXPECT_EQ(composer_text(), "");
     EXPECT_TRUE(shows_text(window(), "You · pending"));
@@ -199,15 +199,15 @@ TEST_F(ChatWindowTest, APromptAndOneQueuedBehindItAreAnsweredInTheSelectedSessio
     std::set<DeliveryState> seen;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            seen.insert(app().delivery_state);
-            return app().delivery_state == DeliveryState::Running && !turns_of(app()).empty();
+            seen.insert(app().delivery.phase());
+            return app().delivery.phase() == DeliveryState::Running && !turns_of(app()).empty();
         },
         kWaitMs))
-        << "state " << int(app().delivery_state);
+        << "state " << int(app().delivery.phase());
     EXPECT_TRUE(seen.contains(DeliveryState::Running));
     EXPECT_EQ(turns_of(app()), std::vector<std::string>{"You: hello agent"});
-    EXPECT_FALSE(app().awaited_prompt) << "the written turn ends the wait";
-    EXPECT_EQ(app().running_session, session.string());
+    EXPECT_FALSE(app().delivery.awaited_prompt()) << "the written turn ends the wait";
+    EXPECT_EQ(app().delivery.running_session(), session.string());
     EXPECT_TRUE(shows_text(window(), "hello agent"));
     EXPECT_FALSE(shows_text(window(), "You · pending"));
 
@@ -229,7 +229,7 @@ TEST_F(ChatWindowTest, APromptAndOneQueuedBehindItAreAnsweredInTheSelectedSessio
     QApplication::processEvents();
     EXPECT_EQ(turns_of(app()), (std::vector<std::string>{"You: hello agent", "Assistant: Done.",
                                                           "You: and a second one", "Assistant: Done."}));
-    EXPECT_EQ(app().delivery_state, DeliveryState::Idle);
+    EXPECT_EQ(app().delivery.phase(), DeliveryState::Idle);
     EXPECT_EQ(app().selected_session, session.string());
     EXPECT_EQ(app().drafts.chat_prompt, "");
     EXPECT_EQ(composer_text(), "");
@@ -275,12 +275,13 @@ TEST_F(ChatWindowTest, AFailedSendOffersRetryAndTheRetryIsAnswered) {
 
         ASSERT_NO_FATAL_FAILURE(type_prompt("please answer"));
         ASSERT_NO_FATAL_FAILURE(press("Send"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !app().prompt_in_flight; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app().delivery.prompt_in_flight(); }, kWaitMs));
         ASSERT_TRUE(settled());
         QApplication::processEvents();
-        EXPECT_EQ(app().delivery_state, DeliveryState::NeedsRetry);
-        EXPECT_EQ(app().failed_prompt, "please answer");
-        EXPECT_EQ(app().failed_prompt_session, session.string());
+        EXPECT_EQ(app().delivery.phase(), DeliveryState::NeedsRetry);
+        ASSERT_TRUE(app().delivery.failed_prompt());
+        EXPECT_EQ(app().delivery.failed_prompt()->text, "please answer");
+        EXPECT_EQ(app().delivery.failed_prompt()->session, session.string());
         ASSERT_TRUE(app().status);
         EXPECT_TRUE(app().status->is_error);
         EXPECT_TRUE(app().status->text.starts_with(failure.error)) << app().status->text;
@@ -292,13 +293,13 @@ TEST_F(ChatWindowTest, AFailedSendOffersRetryAndTheRetryIsAnswered) {
         // The agent works again: the retry sends the same prompt to the same session.
         mode.reset();
         ASSERT_NO_FATAL_FAILURE(press("Retry Send"));
-        EXPECT_TRUE(app().prompt_in_flight);
+        EXPECT_TRUE(app().delivery.prompt_in_flight());
         ASSERT_TRUE(QTest::qWaitFor([&] { return turns_of(app()).size() == 2; }, kWaitMs)) << describe();
         ASSERT_TRUE(settled());
         QApplication::processEvents();
         EXPECT_EQ(turns_of(app()), (std::vector<std::string>{"You: please answer", "Assistant: Done."}));
-        EXPECT_EQ(app().delivery_state, DeliveryState::Idle);
-        EXPECT_FALSE(app().failed_prompt);
+        EXPECT_EQ(app().delivery.phase(), DeliveryState::Idle);
+        EXPECT_FALSE(app().delivery.failed_prompt());
         EXPECT_EQ(find(window(), QAccessible::Button, "Retry Send"), nullptr);
         EXPECT_TRUE(shows_text(window(), "Done."));
         runner.reset();

@@ -37,9 +37,13 @@ TEST_F(Composer, ButtonsPerDeliveryState) {
         {"draft", [](DesktopApp& a) { a.drafts.chat_prompt = "hi"; }, "Send", "Clear Draft", true},
         {"blank draft", [](DesktopApp& a) { a.drafts.chat_prompt = "  \n"; }, "Send", "Reset", false},
         {"attachment typed", [](DesktopApp& a) { a.drafts.attachment_input = "/tmp/x"; }, "Send", "Clear Draft", true},
-        {"in flight", [](DesktopApp& a) { a.prompt_in_flight = true; }, "Queue Send", "Reset", false},
-        {"awaited", [](DesktopApp& a) { a.awaited_prompt = "p"; }, "Queue Send", "Clear View", true},
-        {"running", [](DesktopApp& a) { a.running_session = "/s/a.jsonl"; }, "Queue Send", "Reset", false},
+        // In flight, after a thread reset: nothing awaited.
+        {"in flight", [](DesktopApp& a) { a.delivery.state = delivery::Dispatching{{"p", std::nullopt, std::nullopt}, false}; },
+         "Queue Send", "Reset", false},
+        {"awaited", [](DesktopApp& a) { a.delivery.state = delivery::Accepted{"p", std::nullopt, std::nullopt}; },
+         "Queue Send", "Clear View", true},
+        {"running", [](DesktopApp& a) { a.delivery.state = delivery::Running{"/s/a.jsonl", std::nullopt}; }, "Queue Send",
+         "Reset", false},
         {"queued elsewhere", [](DesktopApp& a) { a.prompt_queue = {{"q", "/s/b.jsonl", std::nullopt}}; }, "Queue Send",
          "Clear View", true},
         {"selected idle", [](DesktopApp& a) { a.selected_session = "/s/a.jsonl"; }, "Send", "Clear View", true},
@@ -145,23 +149,21 @@ TEST_F(Composer, RuntimeLineAndPinnedNotice) {
 }
 
 TEST_F(Composer, RetryBoxes) {
-    app.failed_prompt = "try again";
-    app.failed_prompt_session = "/s/a.jsonl";
+    app.delivery.state = delivery::NeedsRetry{QueuedPrompt{"try again", "/s/a.jsonl", std::nullopt}};
     app.selected_session = "/s/b.jsonl";
     EXPECT_FALSE(press(view(), "Retry Send")) << "another session's failure";
     app.selected_session = "/s/a.jsonl";
     Element tree = view();
     EXPECT_EQ(press(tree, "Retry Send"), DesktopMessage(RetryFailedChatPrompt{}));
     EXPECT_TRUE(has_text(tree, "Last send failed before an answer arrived. Retry the same prompt in this thread."));
-    app.prompt_in_flight = true;
+    app.delivery.state = delivery::Dispatching{QueuedPrompt{"try again", "/s/a.jsonl", std::nullopt}};
     EXPECT_FALSE(find_button(view(), "Retry Send")) << "hidden while a prompt runs";
-    app.prompt_in_flight = false;
 
-    app.failed_prompt_session.reset();
+    app.delivery.state = delivery::NeedsRetry{QueuedPrompt{"try again", std::nullopt, std::nullopt}};
     EXPECT_FALSE(find_button(view(), "Retry Send")) << "a new-thread failure needs no selection";
     app.selected_session.reset();
     EXPECT_TRUE(has_text(view(), "Last send failed before an answer arrived. Retry the same prompt as a fresh thread."));
-    app.failed_prompt = "   ";
+    app.delivery.state = delivery::NeedsRetry{QueuedPrompt{"   ", std::nullopt, std::nullopt}};
     EXPECT_FALSE(find_button(view(), "Retry Send"));
 
     app.selected_session = "/s/a.jsonl";

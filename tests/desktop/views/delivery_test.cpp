@@ -18,10 +18,7 @@ protected:
 };
 
 TEST_F(Delivery, InFlightWinsWhateverIsSelected) {
-    app.prompt_in_flight = true;
-    app.awaited_prompt = "hi";
-    app.awaited_session_path = "/s/a.jsonl";
-    app.delivery_state = DeliveryState::Accepted;
+    app.delivery.state = delivery::Dispatching{QueuedPrompt{"hi", "/s/a.jsonl", std::nullopt}};
     app.selected_session = "/s/b.jsonl";
     EXPECT_EQ(delivery_state_label(app, std::nullopt), "Dispatching");
     app.drafts.language_draft = "zh";
@@ -29,28 +26,27 @@ TEST_F(Delivery, InFlightWinsWhateverIsSelected) {
 }
 
 TEST_F(Delivery, AwaitedPromptOfTheThreadFollowsItsPhase) {
-    const std::pair<DeliveryState, const char*> cases[] = {
-        {DeliveryState::Idle, "Awaiting write"},   {DeliveryState::Dispatching, "Dispatching"},
-        {DeliveryState::Accepted, "Accepted"},     {DeliveryState::AwaitingWrite, "Awaiting write"},
-        {DeliveryState::Running, "Running"},       {DeliveryState::NeedsRetry, "Needs retry"},
+    // The states that await a prompt; the others have none and read the transcript.
+    using Path = std::optional<std::string>;
+    const std::pair<DeliveryTracking (*)(Path), const char*> cases[] = {
+        {[](Path p) { return DeliveryTracking{delivery::Dispatching{QueuedPrompt{"hi", p, std::nullopt}}}; },
+         "Dispatching"},
+        {[](Path p) { return DeliveryTracking{delivery::Accepted{"hi", p, std::nullopt}}; }, "Accepted"},
+        {[](Path p) { return DeliveryTracking{delivery::AwaitingWrite{"hi", p, std::nullopt, 1}}; }, "Awaiting write"},
     };
-    app.awaited_prompt = "hi";
-    for (const auto& [phase, label] : cases) {
-        app.delivery_state = phase;
+    for (const auto& [awaiting, label] : cases) {
         // A prompt for a new thread while no session is selected.
+        app.delivery = awaiting(std::nullopt);
         EXPECT_EQ(delivery_state_label(app, std::nullopt), label);
-        app.awaited_session_path = "/s/a.jsonl";
+        app.delivery = awaiting("/s/a.jsonl");
         app.selected_session = "/s/a.jsonl";
         EXPECT_EQ(delivery_state_label(app, std::nullopt), label);
-        app.awaited_session_path.reset();
         app.selected_session.reset();
     }
 }
 
 TEST_F(Delivery, OtherThreadsReadTheirOwnTranscript) {
-    app.awaited_prompt = "hi";
-    app.awaited_session_path = "/s/a.jsonl";
-    app.delivery_state = DeliveryState::Accepted;
+    app.delivery.state = delivery::Accepted{"hi", "/s/a.jsonl", std::nullopt};
     app.selected_session = "/s/b.jsonl";
     EXPECT_EQ(delivery_state_label(app, std::nullopt), "Live");
     EXPECT_EQ(delivery_state_label(app, read_transcript_facts(preview({turn("You", "q"), turn("Assistant", "a")}))), "Live");
@@ -61,7 +57,7 @@ TEST_F(Delivery, OtherThreadsReadTheirOwnTranscript) {
     failed.turns.insert(failed.turns.begin(), error);
     EXPECT_EQ(delivery_state_label(app, read_transcript_facts(failed)), "Needs retry") << "the error test comes before the unanswered turn";
     // A prompt for a new session does not speak for a selected session.
-    app.awaited_session_path.reset();
+    app.delivery.state = delivery::Accepted{"hi", std::nullopt, std::nullopt};
     EXPECT_EQ(delivery_state_label(app, std::nullopt), "Live");
 }
 

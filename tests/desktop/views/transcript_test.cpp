@@ -97,8 +97,7 @@ TEST_F(Transcript, NoRowShowsTheStartPanel) {
 }
 
 TEST_F(Transcript, AwaitedPromptOfANewSessionReplacesTheStartPanel) {
-    app.awaited_prompt = "make a plan";
-    app.delivery_state = DeliveryState::Accepted;
+    app.delivery.state = delivery::Accepted{"make a plan", std::nullopt, std::nullopt};
     app.prompt_queue = {{"queued new", std::nullopt, std::nullopt}, {"for a", "/s/a.jsonl", std::nullopt}};
     Element tree = view_transcript(app);
     EXPECT_FALSE(has_text(tree, "Start a thread"));
@@ -112,7 +111,7 @@ TEST_F(Transcript, AwaitedPromptOfANewSessionReplacesTheStartPanel) {
                                           {0, 760, ui::Alignment::End}};
     EXPECT_EQ(bubbles(tree), expected);
     // The same for a session created moments ago that the rows do not list yet.
-    app.awaited_session_path = "/s/new.jsonl";
+    app.delivery.state = delivery::Accepted{"make a plan", "/s/new.jsonl", std::nullopt};
     app.selected_session = "/s/new.jsonl";
     EXPECT_TRUE(has_text(view_transcript(app), "Creating a fresh session..."));
 }
@@ -120,18 +119,16 @@ TEST_F(Transcript, AwaitedPromptOfANewSessionReplacesTheStartPanel) {
 TEST_F(Transcript, PendingItemsFollowTheDialogueOfTheirThreadOnly) {
     app.selected_session = "/s/a.jsonl";
     app.transcript = preview({turn("You", "hello")});
-    app.awaited_prompt = "second";
-    app.awaited_session_path = "/s/b.jsonl";
+    app.delivery.state = delivery::AwaitingWrite{"second", "/s/b.jsonl", std::nullopt, 1};
     app.prompt_queue = {{"queued a", "/s/a.jsonl", std::nullopt}, {"queued new", std::nullopt, std::nullopt}};
     Element tree = view_transcript(app);
     EXPECT_FALSE(has_text(tree, "second")) << "awaited by another session";
     EXPECT_TRUE(has_text(tree, "queued a"));
     EXPECT_FALSE(has_text(tree, "queued new"));
-    app.awaited_session_path.reset();
+    app.delivery.state = delivery::AwaitingWrite{"second", std::nullopt, std::nullopt, 1};
     EXPECT_FALSE(has_text(view_transcript(app), "second")) << "a new-session prompt is not drawn under a row";
 
-    app.awaited_session_path = "/s/a.jsonl";
-    app.prompt_in_flight = true;
+    app.delivery.state = delivery::Dispatching{QueuedPrompt{"second", "/s/a.jsonl", std::nullopt}};
     tree = view_transcript(app);
     EXPECT_TRUE(has_text(tree, "second"));
     EXPECT_TRUE(has_text(tree, "Dispatching"));
