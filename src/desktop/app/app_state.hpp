@@ -164,7 +164,14 @@ struct DesktopApp {
     std::deque<QueuedPrompt> prompt_queue;
     bool fresh_session_pending = false;
     // A send's attachments are being read; another send waits until its text is composed.
-    bool composing_prompt = false;
+    // Holds the composer as it was sent, so what is typed meanwhile is not cleared with it.
+    struct ComposerAtSend {
+        std::string chat_prompt;
+        std::string attachment_input;
+        std::vector<std::string> attachments;
+        bool operator==(const ComposerAtSend&) const = default;
+    };
+    std::optional<ComposerAtSend> composing_prompt;
 
     // Delivery tracking of the last dispatched prompt.
     DeliveryTracking delivery;

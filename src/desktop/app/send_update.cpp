@@ -1,5 +1,8 @@
 #include "desktop/app/send_update.hpp"
 
+#include <algorithm>
+#include <utility>
+
 #include "desktop/app/composer_update.hpp"
 #include "desktop/app/delivery_reading.hpp"
 #include "desktop/app/delivery_texts.hpp"
@@ -14,6 +17,21 @@ namespace {
 
 constexpr const char* kNothingToSend = "Message and attachments cannot both be empty";
 
+bool composer_was_cleared(const DesktopApp& app) {
+    return app.drafts.chat_prompt.empty() && app.drafts.attachment_input.empty() && app.drafts.attachments.empty();
+}
+
+// The send cleared the composer; what the user changed while the text was composed stays.
+void keep_typed_since_send(DesktopApp& app, const DesktopApp::ComposerAtSend& at_send,
+                           DesktopApp::ComposerAtSend typed) {
+    if (typed.chat_prompt != at_send.chat_prompt) app.drafts.chat_prompt = std::move(typed.chat_prompt);
+    if (typed.attachment_input != at_send.attachment_input)
+        app.drafts.attachment_input = std::move(typed.attachment_input);
+    for (std::string& path : typed.attachments)
+        if (std::ranges::find(at_send.attachments, path) == at_send.attachments.end())
+            app.drafts.attachments.push_back(std::move(path));
+}
+
 }  // namespace
 
 UpdateResult handle(DesktopApp& app, SendChatPrompt) {
@@ -26,7 +44,8 @@ UpdateResult handle(DesktopApp& app, SendChatPrompt) {
     const std::optional<PromptRoute> route = target ? std::nullopt : effective_route(app);
     if (!app.drafts.attachments.empty()) {
         // Reading the attachments may take a while: the text is composed by a task.
-        app.composing_prompt = true;
+        app.composing_prompt = DesktopApp::ComposerAtSend{app.drafts.chat_prompt, app.drafts.attachment_input,
+                                                          app.drafts.attachments};
         return ComposePromptTask{std::move(message), app.drafts.attachments, target, route};
     }
     if (message.empty()) {
@@ -37,7 +56,7 @@ UpdateResult handle(DesktopApp& app, SendChatPrompt) {
 }
 
 UpdateResult handle(DesktopApp& app, ChatPromptComposed message) {
-    app.composing_prompt = false;
+    const std::optional<DesktopApp::ComposerAtSend> at_send = std::exchange(app.composing_prompt, std::nullopt);
     if (!message.text) {
         show_error(app, std::move(message.text.error()));
         return std::nullopt;
@@ -46,7 +65,10 @@ UpdateResult handle(DesktopApp& app, ChatPromptComposed message) {
         show_error(app, kNothingToSend);
         return std::nullopt;
     }
-    return send_or_queue_prompt(app, *message.text, message.session, message.route);
+    DesktopApp::ComposerAtSend typed{app.drafts.chat_prompt, app.drafts.attachment_input, app.drafts.attachments};
+    UpdateResult result = send_or_queue_prompt(app, *message.text, message.session, message.route);
+    if (at_send && composer_was_cleared(app)) keep_typed_since_send(app, *at_send, std::move(typed));
+    return result;
 }
 
 UpdateResult handle(DesktopApp& app, RetryFailedChatPrompt) {

@@ -212,6 +212,19 @@ TEST(SendChatPrompt, TheComposedTextContinuesTheSend) {
     EXPECT_FALSE(app.composing_prompt);
 }
 
+TEST(SendChatPrompt, WhatIsTypedWhileTheTextIsComposedStaysInTheComposer) {
+    DesktopApp app = chat_app();
+    app.drafts.chat_prompt = "Look";
+    app.drafts.attachments = {"/nowhere/a.txt"};
+    ASSERT_TRUE(app.update(SendChatPrompt{}));
+    app.update(UpdateChatPrompt{"Look, and then"});
+    app.drafts.attachments.push_back("/nowhere/b.txt");
+    ASSERT_TRUE(app.update(ChatPromptComposed{"composed", std::nullopt, kRoute}));
+    EXPECT_EQ(app.drafts.chat_prompt, "Look, and then");
+    EXPECT_EQ(app.drafts.attachments, std::vector<std::string>{"/nowhere/b.txt"}) << "the sent attachment goes";
+    EXPECT_EQ(app.delivery, (DeliveryTracking{delivery::Dispatching{QueuedPrompt{"composed", std::nullopt, kRoute}}}));
+}
+
 TEST(SendChatPrompt, AFailedCompositionIsAnErrorAndKeepsTheComposer) {
     const std::pair<std::expected<std::string, std::string>, const char*> results[] = {
         {std::unexpected(std::string("Could not read attachment /nowhere/a.txt: gone")),
