@@ -7,19 +7,6 @@
 
 namespace config {
 
-namespace {
-
-constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
-bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
-
 const ProviderCatalogEntry* find_entry(std::string_view name) {
     for (const auto& entry : entries()) {
         if (equals_ignore_ascii_case(entry.id, name)) return &entry;

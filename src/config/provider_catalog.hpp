@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "text/ascii_case.hpp"
+
 namespace config {
 
 // The built-in table of the 90 model providers the system knows by name. The data is
@@ -81,6 +83,6 @@ const ProviderCatalogEntry* lookup(std::string_view name);
 std::string_view kind_label(ProviderKind kind, bool chinese);
 
 // Equal texts ignoring ASCII case (other bytes compare exactly).
-bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
+using text::equals_ignore_ascii_case;
 
 }  // namespace config

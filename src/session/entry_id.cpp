@@ -10,6 +10,7 @@
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_generators.hpp>
 #include <boost/uuid/uuid_io.hpp>
+#include "text/ascii_case.hpp"
 
 namespace session {
 
@@ -40,9 +41,7 @@ std::string new_entry_id(const EntryIdSet& in_use) {
 
 bool entry_id_cache_value_enabled(const char* value) {
     if (value == nullptr || !text::is_valid_utf8(value)) return true;
-    std::string trimmed(text::trim_unicode_space(value));
-    std::transform(trimmed.begin(), trimmed.end(), trimmed.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string trimmed = text::ascii_lower(text::trim_unicode_space(value));
     return trimmed == "1" || trimmed == "on" || trimmed == "yes" || trimmed == "true";
 }
 

@@ -5,15 +5,14 @@
 
 #include "text/utf8.hpp"
 #include "session/unsigned_text.hpp"
+#include "text/ascii_case.hpp"
 
 namespace session {
 
 std::optional<V2OpenMode> V2OpenMode::parse(std::string_view text) {
     const auto trimmed = text::trim_unicode_space(text);
     if (trimmed.empty()) return std::nullopt;
-    std::string lower(trimmed);
-    for (auto& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = text::ascii_lower(trimmed);
     if (lower == "full") return full();
     if (lower == "active" || lower == "active_path" || lower == "active-path") return active_path();
     if (lower == "tail") return tail();

@@ -1,5 +1,6 @@
 #include "setup_registry/setup_preset.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,6 +8,7 @@
 
 #include "config/provider_catalog.hpp"
 #include "text/utf8.hpp"
+#include "text/ascii_case.hpp"
 
 namespace setup_registry {
 
@@ -21,10 +23,7 @@ namespace {
 
 // Trimmed of Unicode white space, ASCII letters lower-cased, other bytes unchanged.
 std::string normalized(std::string_view text) {
-    std::string out(text::trim_unicode_space(text));
-    for (auto& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return text::ascii_lower(text::trim_unicode_space(text));
 }
 
 std::vector<SetupPreset> parse_builtin() {
@@ -36,11 +35,32 @@ std::vector<SetupPreset> parse_builtin() {
     return std::move(*parsed);
 }
 
-bool names_preset(const SetupPreset& preset, const std::string& key) {
-    if (normalized(preset.runtime_provider_id) == key || normalized(preset.id) == key) return true;
-    for (const auto& alias : preset.aliases)
-        if (normalized(alias) == key) return true;
-    return false;
+// Each built-in preset's id, runtime provider id and aliases, normalized once, in the order of
+// presets().
+const std::vector<std::vector<std::string>>& preset_names() {
+    static const std::vector<std::vector<std::string>> names = [] {
+        std::vector<std::vector<std::string>> all;
+        for (const auto& preset : presets()) {
+            std::vector<std::string> own{normalized(preset.id), normalized(preset.runtime_provider_id)};
+            for (const auto& alias : preset.aliases) own.push_back(normalized(alias));
+            all.push_back(std::move(own));
+        }
+        return all;
+    }();
+    return names;
+}
+
+// The first preset named `name` (with `first_run_only`, among the first-run presets only).
+const SetupPreset* first_preset_named(std::string_view name, bool first_run_only) {
+    const auto key = normalized(name);
+    if (key.empty()) return nullptr;
+    const auto& list = presets();
+    const auto& names = preset_names();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (first_run_only && !list[i].first_wow) continue;
+        if (std::ranges::find(names[i], key) != names[i].end()) return &list[i];
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -57,11 +77,10 @@ const SetupPreset* find_setup_preset(std::string_view provider) {
 }
 
 const SetupPreset* find_setup_preset_for_id(std::string_view catalogue_id) {
-    const auto key = normalized(catalogue_id);
-    for (const auto& preset : presets())
-        if (preset.first_wow && names_preset(preset, key)) return &preset;
-    return nullptr;
+    return first_preset_named(catalogue_id, true);
 }
+
+const SetupPreset* find_preset_named(std::string_view name) { return first_preset_named(name, false); }
 
 const SetupPreset* find_preset_by_id(std::string_view id) {
     const auto key = normalized(id);

@@ -56,6 +56,10 @@ const SetupPreset* find_setup_preset(std::string_view provider);
 // As find_setup_preset for a name already resolved to its catalogue id (or a custom name).
 const SetupPreset* find_setup_preset_for_id(std::string_view catalogue_id);
 
+// The first preset of all whose id, runtime provider id or one of whose aliases equals the
+// name, trimmed and ASCII case ignored; no catalogue lookup. Null for a blank name or none.
+const SetupPreset* find_preset_named(std::string_view name);
+
 // The preset whose id equals `id` trimmed and ignoring ASCII case, over all presets.
 const SetupPreset* find_preset_by_id(std::string_view id);
 

@@ -7,6 +7,7 @@
 #include "workspace/skill_frontmatter.hpp"
 #include "workspace/skills.hpp"
 #include "text/utf8.hpp"
+#include "text/ascii_case.hpp"
 
 namespace workspace {
 
@@ -22,15 +23,6 @@ std::string folder_name(const std::filesystem::path& dir) {
     const auto name = platform::path_to_utf8(dir.filename());
     if (name == "." || name == ".." || !text::is_valid_utf8(name)) return {};
     return name;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 bool is_name_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
@@ -88,7 +80,7 @@ SkillFileResult load_skill_file(const std::filesystem::path& path, std::string_v
     const std::string* disable = front_matter.find("disable-model-invocation");
     out.skill =
         LoadedSkill{std::move(name),     *description,        path,
-                    std::move(base_dir), std::string(source), disable != nullptr && ascii_iequals(*disable, "true")};
+                    std::move(base_dir), std::string(source), disable != nullptr && text::equals_ignore_ascii_case(*disable, "true")};
     return out;
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "desktop/common/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 #include "desktop/common/text.hpp"
 
 namespace desktop::agent {
@@ -16,7 +16,7 @@ std::optional<std::string> summary_part(const nlohmann::json& hints, std::string
     if (it == hints.end() || !it->is_string()) return std::nullopt;
     const std::string_view summary = desktop::trim(it->get_ref<const std::string&>());
     if (summary.empty()) return std::nullopt;
-    if (ascii_lower(base).find(ascii_lower(summary)) != std::string::npos) return std::nullopt;
+    if (text::ascii_lower(base).find(text::ascii_lower(summary)) != std::string::npos) return std::nullopt;
     return std::string(summary);
 }
 

@@ -8,6 +8,7 @@
 
 #include "desktop/agent/command_failure.hpp"
 #include "desktop/common/text.hpp"
+#include "text/ascii_case.hpp"
 
 namespace desktop::agent {
 namespace {
@@ -22,10 +23,7 @@ std::optional<std::uint64_t> count_member(const nlohmann::json& event, const cha
 }
 
 bool is_gateway_timeout(std::string_view error) {
-    std::string lower(error);
-    std::ranges::transform(lower, lower.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    });
+    const std::string lower = text::ascii_lower(error);
     for (std::string_view marker : {"http 504", "gateway timeout", "upstream timeout"})
         if (lower.find(marker) != std::string::npos) return true;
     return false;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "desktop/common/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/common/byte_size.hpp"
 #include "desktop/common/path_text.hpp"
@@ -58,7 +58,7 @@ std::expected<std::string, std::string> file_entry(const fs::path& path, const s
     const std::uint64_t length = regular ? fs::file_size(path, ec) : 0;
     const std::string size = format_byte_size(ec ? 0 : length);
     const std::optional<std::string> extension = extension_of(path);
-    const std::string kind = extension ? ascii_lower(*extension) : std::string();
+    const std::string kind = extension ? text::ascii_lower(*extension) : std::string();
     // A FIFO or device named like a text file is never opened: reading it could block.
     if (extension && regular && std::ranges::find(kTextExtensions, kind) != kTextExtensions.end()) {
         auto excerpt = text_excerpt(path);

@@ -41,8 +41,7 @@ DesktopConnectionReport blocked(std::string summary, std::string detail, std::st
             std::move(provider),         std::move(model),   std::nullopt};
 }
 
-std::optional<std::string> key_from_environment(std::string_view canonical_id) {
-    const auto* entry = config::lookup(canonical_id);
+std::optional<std::string> key_from_environment(const config::ProviderCatalogEntry* entry) {
     if (!entry) return std::nullopt;
     for (auto name : entry->auth_env_keys) {
         auto value = platform::env_unicode(std::string(name).c_str());
@@ -54,8 +53,9 @@ std::optional<std::string> key_from_environment(std::string_view canonical_id) {
 // The checks before curl runs, in their order; the first failure is the report.
 std::expected<Route, DesktopConnectionReport> resolve_route(const DesktopDrafts& drafts,
                                                             const std::filesystem::path& auth_path) {
-    Route route{std::string(desktop::trim(drafts.provider_draft)), std::string(desktop::trim(drafts.model_draft)), {}, {}};
-    const auto hint = settings::runtime_provider_id(route.provider, drafts.provider_preset_draft);
+    const ProviderId provider(drafts.provider_draft);
+    Route route{provider.name(), std::string(desktop::trim(drafts.model_draft)), {}, {}};
+    const auto hint = preset_key_of(provider, drafts.provider_preset_draft);
     const std::string typed_url(desktop::trim(drafts.base_url_draft));
     if (route.provider.empty())
         return std::unexpected(blocked("Provider is required before testing the connection",
@@ -69,12 +69,12 @@ std::expected<Route, DesktopConnectionReport> resolve_route(const DesktopDrafts&
     if (!url)
         return std::unexpected(blocked("Connection test blocked by an invalid API URL", url.error(), typed_url,
                                        route.provider, route.model));
-    const auto* preset = settings::setup_preset_for_provider(route.provider, hint);
+    const auto* preset = settings::setup_preset_for_provider(provider, hint);
     if (preset && preset->requires_base_url && !*url)
         return std::unexpected(blocked("Gateway URL is required before testing the connection",
                                        "Fill the operator URL for the selected gateway preset before testing.",
                                        typed_url, route.provider, route.model));
-    auto base = *url ? *url : settings::provider_api_base_url(route.provider, hint);
+    auto base = *url ? *url : settings::provider_api_base_url(provider, preset);
     if (!base)
         return std::unexpected(
             blocked("Could not resolve an API URL for the selected provider",
@@ -92,7 +92,7 @@ std::expected<Route, DesktopConnectionReport> resolve_route(const DesktopDrafts&
                                        "Remove the line break from the API key before testing.", route.base_url,
                                        route.provider, route.model));
     route.api_key = std::move(*key);
-    route.provider = settings::canonical_provider_id(route.provider);
+    route.provider = provider.canonical();
     return route;
 }
 
@@ -129,8 +129,9 @@ std::optional<std::filesystem::path> find_curl_on_path() { return find_program_o
 std::optional<std::string> resolve_test_api_key(const DesktopDrafts& drafts,
                                                 const std::filesystem::path& auth_path) {
     if (const auto typed = desktop::trim(drafts.api_key_draft); !typed.empty()) return std::string(typed);
-    const auto id = settings::canonical_provider_id(drafts.provider_draft);
-    if (auto from_env = key_from_environment(id)) return from_env;
+    const ProviderId provider(drafts.provider_draft);
+    const auto& id = provider.canonical();
+    if (auto from_env = key_from_environment(provider.entry())) return from_env;
     auto store = config::AuthStorage::load(auth_path);
     if (!store) return std::nullopt;
     const auto* credential = store->get(id);

@@ -5,6 +5,7 @@
 #include "config/auth_storage.hpp"
 #include "config/provider_catalog.hpp"
 #include "desktop/app/desktop_task.hpp"
+#include "desktop/common/provider_id.hpp"
 #include "desktop/common/text.hpp"
 
 namespace desktop {
@@ -42,10 +43,10 @@ std::expected<std::string, std::string> save_provider_credential_task(const std:
 
 std::expected<std::string, std::string> forget_default_credential_task(const std::filesystem::path& auth_path,
                                                                        std::string_view provider) {
-    const std::string name(desktop::trim(provider));
-    if (name.empty()) return std::unexpected(std::string("Default provider is empty"));
-    const config::ProviderCatalogEntry* entry = config::lookup(name);
-    const std::string canonical = entry ? std::string(entry->id) : name;
+    const ProviderId id(provider);
+    if (id.empty()) return std::unexpected(std::string("Default provider is empty"));
+    const std::string& name = id.name();
+    const std::string& canonical = id.canonical();
     bool removed = false;
     auto saved = change_auth_store(auth_path, [&](config::AuthStorage& store) {
         removed = store.remove(name);

@@ -27,7 +27,7 @@ void edited(DesktopApp& app, bool route_changed = true) {
 UpdateResult handle(DesktopApp& app, UpdateDefaultProvider message) {
     auto& d = app.drafts;
     const ProviderId provider(message.text);
-    d.provider_preset_draft = settings::runtime_provider_id(provider);
+    d.provider_preset_draft = preset_key_of(provider);
     d.base_url_draft = saved_base_url(app.snapshot->context, provider).value_or("");
     d.provider_draft = std::move(message.text);
     d.api_key_draft.clear();
@@ -67,20 +67,19 @@ UpdateResult handle(DesktopApp& app, ResetDefaultBaseUrl) {
 
 UpdateResult handle(DesktopApp& app, ApplyDefaultProviderPreset message) {
     const auto& id = message.preset_id;
-    const setup_registry::SetupPreset* preset = settings::setup_preset_by_id(id);
-    if (!preset) preset = setup_registry::find_setup_preset(id);
-    std::string name = preset ? preset->runtime_provider_id : id;
-    if (!preset) {
-        if (const auto* entry = config::lookup(id)) name = entry->id;
-    }
-    const ProviderId provider(name);
+    // A preset named by the key, else the first-run preset of the provider it names.
+    const ProviderId typed(id);
+    const setup_registry::SetupPreset* preset = setup_registry::find_preset_named(id);
+    if (!preset) preset = setup_registry::find_setup_preset_for_id(typed.canonical());
+    std::string name = preset ? preset->runtime_provider_id : typed.entry() ? typed.canonical() : id;
+    const ProviderId provider = preset ? ProviderId(name) : typed;
     auto& d = app.drafts;
-    d.provider_preset_draft = settings::runtime_provider_id(provider, id);
+    d.provider_preset_draft = preset_key_of(provider, id);
     if (preset && !preset->default_models.empty()) d.model_draft = preset->default_models.front();
     d.api_key_draft.clear();
     d.api_key_masked = true;
     d.base_url_draft =
-        apply_provider_defaults(saved_base_url(app.snapshot->context, provider), preset, name).value_or("");
+        apply_provider_defaults(saved_base_url(app.snapshot->context, provider), preset, provider).value_or("");
     d.provider_draft = std::move(name);
     edited(app);
     return std::nullopt;

@@ -6,5 +6,5 @@
 #include "desktop/app/app_state.hpp"
 #include "desktop/app/desktop_message.hpp"
 #include "desktop/app/desktop_task.hpp"
-#include "desktop/app/theme_mode.hpp"
+#include "desktop/common/theme_mode.hpp"
 #include "desktop/app/workbench_system.hpp"

@@ -10,6 +10,7 @@
 #include "desktop/common/workspace_paths.hpp"
 #include "platform/process.hpp"
 #include "platform/environment.hpp"
+#include "text/ascii_case.hpp"
 
 namespace desktop {
 namespace {
@@ -25,8 +26,7 @@ constexpr std::array<std::string_view, 21> kWindowsProgramExtensions = {
 std::string lower_extension(const fs::path& file) {
     std::string ext = platform::path_to_utf8(file.extension());
     if (!ext.empty()) ext.erase(0, 1);
-    std::ranges::transform(ext, ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
+    return text::ascii_lower(ext);
 }
 
 OpenerCommand form(OpenerPlatform platform, std::vector<std::string> args, bool editor = false) {

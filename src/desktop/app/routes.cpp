@@ -14,11 +14,6 @@ namespace {
 
 std::string trimmed(std::string_view s) { return std::string(desktop::trim(s)); }
 
-// The draft when it is not blank, else the saved value; trimmed.
-std::string draft_or_saved(std::string_view draft, std::string_view saved) {
-    return desktop::is_blank(draft) ? trimmed(saved) : trimmed(draft);
-}
-
 const AgentProfileSummary* profile_by_id(const DesktopApp& app, std::string_view id) {
     const auto& profiles = app.snapshot->context.agent_profiles;
     const auto it = std::ranges::find_if(profiles, [&](const auto& p) { return p.id == id; });
@@ -31,7 +26,7 @@ const AgentProfileSummary* selected_agent_choice(const DesktopApp& app) {
     const std::string_view lane = desktop::trim(app.drafts.selected_agent_lane);
     if (!lane.empty() && lane != ALL_AGENTS_LANE && lane != UNASSIGNED_AGENT_LANE)
         if (const auto* profile = profile_by_id(app, lane)) return profile;
-    const std::string key = draft_or_saved(app.drafts.starter_agent_draft, app.snapshot->context.defaults.starter_agent);
+    const std::string_view key = draft_or_saved(app.drafts.starter_agent_draft, app.snapshot->context.defaults.starter_agent);
     if (const auto* profile = profile_by_id(app, key)) return profile;
     const auto& profiles = app.snapshot->context.agent_profiles;
     return profiles.empty() ? nullptr : &profiles.front();
@@ -43,9 +38,10 @@ std::optional<PromptRoute> effective_route(const DesktopApp& app) {
     const auto& defaults = app.snapshot->context.defaults;
     const std::string provider = overrides && choice->provider
                                      ? trimmed(*choice->provider)
-                                     : draft_or_saved(app.drafts.provider_draft, defaults.default_provider);
-    const std::string model = overrides && choice->model ? trimmed(*choice->model)
-                                                         : draft_or_saved(app.drafts.model_draft, defaults.default_model);
+                                     : std::string(draft_or_saved(app.drafts.provider_draft, defaults.default_provider));
+    const std::string model = overrides && choice->model
+                                  ? trimmed(*choice->model)
+                                  : std::string(draft_or_saved(app.drafts.model_draft, defaults.default_model));
     if (provider.empty() || model.empty()) return std::nullopt;
     return PromptRoute{choice ? choice->id : std::string("main"), provider, model};
 }
@@ -107,11 +103,11 @@ std::optional<std::string> saved_base_url(const DesktopContext& context, const P
 }
 
 std::optional<std::string> apply_provider_defaults(const std::optional<std::string>& saved, const setup_registry::SetupPreset* preset,
-                                                   std::string_view provider) {
+                                                   const ProviderId& provider) {
     if (saved) return saved;
-    if (provider == "openai") return std::nullopt;
+    if (provider.canonical() == "openai") return std::nullopt;
     if (preset && !desktop::is_blank(preset->api_base_url)) return trimmed(preset->api_base_url);
-    const config::ProviderCatalogEntry* entry = config::lookup(provider);
+    const config::ProviderCatalogEntry* entry = provider.entry();
     if (entry && entry->route && !desktop::is_blank(entry->route->base_url)) return trimmed(entry->route->base_url);
     return std::nullopt;
 }

@@ -54,6 +54,6 @@ std::optional<std::string> saved_base_url(const DesktopContext& context, const P
 // A saved base URL; else the preset's API base URL; else the catalogue's default base URL
 // of a provider it routes itself. Never a default for "openai".
 std::optional<std::string> apply_provider_defaults(const std::optional<std::string>& saved, const setup_registry::SetupPreset* preset,
-                                                   std::string_view provider);
+                                                   const ProviderId& provider);
 
 }  // namespace desktop

@@ -89,8 +89,7 @@ UpdateResult handle(DesktopApp& app, RetryUnansweredChatPrompt) {
         show_error(app, "The selected thread has no unanswered user turn to retry");
         return std::nullopt;
     }
-    auto route = selected_session_route(app);
-    if (!route) route = effective_route(app);
+    const auto route = credential_route(app);
     if (auto ready = require_default_runtime(route, *app.credentials); !ready) {
         show_error(app, std::move(ready.error()));
         return std::nullopt;

@@ -9,7 +9,7 @@
 #include "desktop/common/language.hpp"
 #include "desktop/app/tab_names.hpp"
 #include "desktop/common/text.hpp"
-#include "desktop/app/theme_mode.hpp"
+#include "desktop/common/theme_mode.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
@@ -34,15 +34,6 @@ constexpr std::array<TabName, 8> TAB_NAMES{{{"Chat", "对话"},
 std::string_view tab_name(Tab tab, bool chinese) {
     const TabName& name = TAB_NAMES.at(static_cast<std::size_t>(tab));
     return chinese ? name.chinese : name.english;
-}
-
-ThemeMode parse_theme_mode(std::string_view text) {
-    std::string word(desktop::trim(text));
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (word == "dark" || word == "night" || word == "black") return ThemeMode::Dark;
-    if (word == "light" || word == "white" || word == "day") return ThemeMode::Light;
-    return ThemeMode::System;
 }
 
 bool DesktopApp::is_chinese() const {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "text/ascii_case.hpp"
 
 // Lower-casing for searches: full Unicode rules (one character may become several), not ASCII
 // only. Texts are UTF-8; ill-formed bytes become U+FFFD.
@@ -15,7 +16,7 @@ inline std::optional<std::string> fold_ascii(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        c = text::ascii_lower(c);
     }
     return out;
 }

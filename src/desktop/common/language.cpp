@@ -4,6 +4,7 @@
 #include <string>
 
 #include "desktop/common/text.hpp"
+#include "text/ascii_case.hpp"
 
 namespace desktop {
 
@@ -12,12 +13,7 @@ bool is_chinese_language(std::string_view value) {
     if (trimmed.empty() || trimmed.size() > 7) {
         return false;
     }
-    std::string lowered(trimmed);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = char(c - 'A' + 'a');
-        }
-    }
+    const std::string lowered = text::ascii_lower(trimmed);
     constexpr std::array<std::string_view, 5> chinese{"zh", "cn", "zh-cn", "zh-hans", "chinese"};
     for (std::string_view word : chinese) {
         if (lowered == word) {

@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "config/provider_catalog.hpp"
-#include "desktop/common/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 #include "desktop/common/json_object_file.hpp"
 #include "text/utf8.hpp"
 #include "platform/environment.hpp"
@@ -18,11 +17,10 @@ bool path_exists(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::optional<std::string> read_models_base_url(const std::filesystem::path& models_path, std::string_view provider) {
-    const auto trimmed = text::trim_unicode_space(provider);
-    if (trimmed.empty()) return std::nullopt;
-    const auto* entry = config::lookup(trimmed);
-    const std::string id(entry ? entry->id : trimmed);
+std::optional<std::string> read_models_base_url(const std::filesystem::path& models_path,
+                                                std::string_view canonical_id) {
+    if (canonical_id.empty()) return std::nullopt;
+    const std::string id(canonical_id);
     const auto models = read_json_object_file(models_path);
     auto providers = models.find("providers");
     if (providers == models.end() || !providers->is_object()) return std::nullopt;
@@ -53,7 +51,7 @@ std::map<std::string, std::string> read_models_base_urls(const std::filesystem::
 std::string detect_ui_language(const EnvLookup& env) {
     for (std::string_view name : std::array<std::string_view, 3>{"LC_ALL", "LC_MESSAGES", "LANG"}) {
         auto value = env(name);
-        if (value && ascii_lower(*value).starts_with("zh")) return "zh";
+        if (value && text::ascii_lower(*value).starts_with("zh")) return "zh";
     }
     return "en";
 }

@@ -13,9 +13,10 @@
 namespace desktop::settings {
 
 // `providers.<id>.baseUrl` of a models file, trimmed, where the id is the provider's
-// canonical catalogue id (the trimmed text when the catalogue does not know it). Nothing
-// for a blank provider, an unreadable file, or a missing, non-text or blank entry.
-std::optional<std::string> read_models_base_url(const std::filesystem::path& models_path, std::string_view provider);
+// ProviderId::canonical(). Nothing for a blank id, an unreadable file, or a missing,
+// non-text or blank entry.
+std::optional<std::string> read_models_base_url(const std::filesystem::path& models_path,
+                                                std::string_view canonical_id);
 
 // Every `providers.<id>.baseUrl` of a models file that is a text not blank after trimming,
 // trimmed, keyed by the id as stored. Empty for an unreadable file.

@@ -15,6 +15,11 @@ std::string_view last_chars(std::string_view s, std::size_t n) {
 
 std::string_view trim(std::string_view s) { return text::trim_unicode_space(s); }
 
+std::string_view draft_or_saved(std::string_view draft, std::string_view saved) {
+    const std::string_view chosen = trim(draft);
+    return chosen.empty() ? trim(saved) : chosen;
+}
+
 bool is_blank(std::string_view s) { return text::trim_unicode_space(s).empty(); }
 
 std::string truncate_middle(std::string_view s, std::size_t max) {

@@ -21,6 +21,9 @@ std::string_view last_chars(std::string_view s, std::size_t n);
 std::string_view trim(std::string_view s);
 bool is_blank(std::string_view s);
 
+// An edited value: the draft trimmed when it is not blank, else the saved value trimmed.
+std::string_view draft_or_saved(std::string_view draft, std::string_view saved);
+
 // `s` unchanged when it has at most `max` characters; otherwise its first k and last k
 // characters around "…" with k = (max - 1) / 2, so max characters for an odd max and max - 1
 // for an even one.

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "config/provider_catalog.hpp"
-#include "desktop/common/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 #include "desktop/common/path_text.hpp"
 #include "json/codec.hpp"
 #include "json/record.hpp"

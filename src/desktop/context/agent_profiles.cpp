@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop/common/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 #include "setup_registry/builtin_agent_profiles.hpp"
 
 namespace desktop {
@@ -13,7 +13,7 @@ namespace {
 
 using ProfileEntries = std::map<std::string, config::AgentProfileConfig>;
 
-bool is_override(const std::string& mode) { return ascii_lower(mode) == "override"; }
+bool is_override(const std::string& mode) { return text::ascii_lower(mode) == "override"; }
 
 void apply_entry(setup_registry::BuiltinAgentProfile& profile, const config::AgentProfileConfig& entry) {
     if (entry.display_name) profile.display_name = *entry.display_name;

@@ -4,9 +4,10 @@
 #include <array>
 
 #include "config/provider_catalog.hpp"
-#include "desktop/common/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 #include "desktop/common/json_object_file.hpp"
 #include "desktop/common/provider_id.hpp"
+#include "desktop/common/theme_mode.hpp"
 #include "desktop/common/settings_readers.hpp"
 #include "json/record.hpp"
 #include "text/utf8.hpp"
@@ -18,8 +19,7 @@ namespace {
 // The general theme setting as a desktop theme: dark modes give "dark", everything else
 // "light".
 std::string theme_from_setting(std::string_view theme) {
-    const auto mode = ascii_lower(text::trim_unicode_space(theme));
-    return (mode == "dark" || mode == "night" || mode == "black") ? "dark" : "light";
+    return parse_theme_mode(theme) == ThemeMode::Dark ? "dark" : "light";
 }
 
 std::string language(const config::Config& settings, const std::filesystem::path& global_settings,
@@ -42,19 +42,17 @@ std::string theme(const config::Config& settings, const std::filesystem::path& g
 
 }  // namespace
 
-std::string provider_preset_id(std::string_view provider, const std::optional<std::string>& preset) {
-    return preset_key_of(ProviderId(provider), preset.value_or(""));
-}
-
 DesktopDefaultsState load_defaults(const config::Config& settings, const std::filesystem::path& global_settings,
                                    const std::filesystem::path& global_models, const LoadEnvironment& env) {
     DesktopDefaultsState defaults;
     const std::string provider = settings.default_provider.value_or("");
+    const ProviderId provider_id(provider);
     constexpr std::array<std::string_view, 1> preset_key{"providerPreset"};
-    defaults.default_provider_preset = provider_preset_id(provider, json_string_at(global_settings, preset_key));
+    defaults.default_provider_preset =
+        preset_key_of(provider_id, json_string_at(global_settings, preset_key).value_or(""));
     defaults.default_provider = provider;
     defaults.default_model = settings.default_model.value_or("");
-    defaults.default_base_url = settings::read_models_base_url(global_models, provider).value_or("");
+    defaults.default_base_url = settings::read_models_base_url(global_models, provider_id.canonical()).value_or("");
     defaults.starter_agent = settings.starter_agent.value_or("main");
     defaults.desktop_language = language(settings, global_settings, env);
     defaults.desktop_theme = theme(settings, global_settings);

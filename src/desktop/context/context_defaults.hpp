@@ -16,12 +16,6 @@ namespace desktop {
 // The id of the active system when no stored system names one.
 inline constexpr std::string_view kFallbackSystemId = "varnock-desktop";
 
-// The provider preset of the defaults: a non-blank `preset` trimmed; else, from the
-// provider canonicalised through the catalogue and trimmed (blank gives ""), the id of a
-// first-run setup preset for it, else the canonical id when the catalogue knows it, else
-// "custom".
-std::string provider_preset_id(std::string_view provider, const std::optional<std::string>& preset);
-
 // The defaults from the typed settings and the raw global settings file.
 DesktopDefaultsState load_defaults(const config::Config& settings, const std::filesystem::path& global_settings,
                                    const std::filesystem::path& global_models, const LoadEnvironment& env);

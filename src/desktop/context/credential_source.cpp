@@ -4,6 +4,7 @@
 #include "config/credential_match.hpp"
 #include "config/provider_catalog.hpp"
 #include "text/utf8.hpp"
+#include "desktop/common/provider_id.hpp"
 
 namespace desktop {
 namespace {
@@ -76,9 +77,10 @@ std::optional<std::string> CredentialFacts::key_preview(std::string_view provide
 }
 
 ProviderCredentialSource CredentialFacts::source(std::string_view provider) const {
-    const std::string_view name = text::trim_unicode_space(provider);
+    const ProviderId id(provider);
+    const std::string_view name = id.name();
     if (name.empty()) return ProviderCredentialSource::none();
-    if (const auto* entry = config::lookup(name)) {
+    if (const auto* entry = id.entry()) {
         for (const auto& key : env_)
             if (key.provider_id == entry->id) return ProviderCredentialSource::env_var_named(key.variable);
     }

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop/common/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 #include "desktop/context/json_fields.hpp"
 #include "desktop/context/security_state.hpp"
 #include "text/utf8.hpp"
@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kGatewayConnectTimeout{250};
 
-std::string normalized(std::string_view text) { return ascii_lower(text::trim_unicode_space(text)); }
+std::string normalized(std::string_view text) { return text::ascii_lower(text::trim_unicode_space(text)); }
 
 std::optional<GatewayPreset> preset_named(const std::string& name) {
     if (name == "off" || name == "disabled") return GatewayPreset::Disabled;

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "desktop/common/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 #include "desktop/common/path_compare.hpp"
 #include "desktop/common/path_text.hpp"
 #include "workspace/skills.hpp"
@@ -57,7 +57,7 @@ bool within_any(const fs::path& file, const std::vector<fs::path>& roots) {
 }
 
 bool transient_location(const fs::path& file) {
-    const std::string text = ascii_lower(path_text(path_normal_form(file)));
+    const std::string text = text::ascii_lower(path_text(path_normal_form(file)));
     constexpr std::array<std::string_view, 7> markers{"/downloads/", "/desktop/", "/tmp/",     "/var/folders/",
                                                       "\\downloads\\", "\\desktop\\", "\\temp\\"};
     return std::ranges::any_of(markers, [&](std::string_view m) { return text.find(m) != std::string::npos; });

@@ -7,7 +7,7 @@
 #include <array>
 #include <charconv>
 
-#include "desktop/common/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 
 namespace desktop {
 namespace {
@@ -80,8 +80,8 @@ std::expected<std::optional<std::uint16_t>, std::string> read_port(boost::urls::
 
 std::optional<std::string> host_text(boost::urls::url_view url) {
     if (!url.has_authority()) return std::nullopt;
-    if (url.host_type() == boost::urls::host_type::ipv6) return "[" + ascii_lower(url.host_address()) + "]";
-    auto host = ascii_lower(url.encoded_host());
+    if (url.host_type() == boost::urls::host_type::ipv6) return "[" + text::ascii_lower(url.host_address()) + "]";
+    auto host = text::ascii_lower(url.encoded_host());
     if (host.empty()) return std::nullopt;
     return host;
 }
@@ -99,7 +99,7 @@ std::expected<WebUrl, std::string> parse_web_url(std::string_view text) {
     const std::string input = strip_input(text);
     const auto colon = scheme_end(input);
     if (!colon) return std::unexpected("relative URL without a base");
-    const std::string scheme = ascii_lower(std::string_view(input).substr(0, *colon));
+    const std::string scheme = text::ascii_lower(std::string_view(input).substr(0, *colon));
     std::string normal = scheme + input.substr(*colon);
     if (is_special(scheme)) {
         auto special = special_form(scheme, input.substr(*colon + 1));

@@ -29,13 +29,13 @@ std::vector<ControlArtifact> task_evidence(const ControlTask& task, const Sessio
 
 ControlArtifactKind library_kind(const workspace::Artifact& record) {
     using K = ControlArtifactKind;
-    if (ascii_lower(record.task_summary).find("test") != std::string::npos) return K::TestResult;
+    if (text::ascii_lower(record.task_summary).find("test") != std::string::npos) return K::TestResult;
     std::string evidence;
     for (std::size_t i = 0; i < record.evidence.size(); ++i) {
         if (i > 0) evidence.push_back(' ');
         evidence += record.evidence[i].value;
     }
-    if (contains_any(ascii_lower(evidence), {"test", "assert"})) return K::TestResult;
+    if (contains_any(text::ascii_lower(evidence), {"test", "assert"})) return K::TestResult;
     if (record.status == workspace::ArtifactStatus::Complete) return K::HandoffNote;
     if (std::ranges::any_of(record.deliverables, [](const auto& d) { return d.path.has_value(); }))
         return K::DecisionNote;
@@ -68,13 +68,13 @@ ControlArtifactKind transcript_kind(std::string_view role_label, std::string_vie
     if (role_label == "Compaction" || role_label == "Summary") return K::HandoffNote;
     if (role_label == "Bash") return K::BashResult;
     if (role_label.find("Tool") != std::string_view::npos)
-        return contains_any(ascii_lower(content), {"test", "passed", "assert"}) ? K::TestResult : K::ToolLog;
+        return contains_any(text::ascii_lower(content), {"test", "passed", "assert"}) ? K::TestResult : K::ToolLog;
     if (role_label == "Assistant") return K::DecisionNote;
     return K::Transcript;
 }
 
 ControlArtifactState transcript_state(ControlArtifactKind kind, std::string_view content) {
-    if (contains_any(ascii_lower(content), {"error", "failed", "panic", "denied"})) return ControlArtifactState::Failed;
+    if (contains_any(text::ascii_lower(content), {"error", "failed", "panic", "denied"})) return ControlArtifactState::Failed;
     return kind == ControlArtifactKind::Transcript ? ControlArtifactState::Pending : ControlArtifactState::Verified;
 }
 

@@ -1,6 +1,6 @@
 #include "desktop/control_plane/thread_text.hpp"
 
-#include "desktop/common/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 
 #include <variant>
 
@@ -24,7 +24,7 @@ std::string thread_text(const SessionConversationPreview& preview) {
         out.push_back(' ');
         out += turn_content(preview.turns[i]);
     }
-    return ascii_lower(out);
+    return text::ascii_lower(out);
 }
 
 }  // namespace desktop::control_plane

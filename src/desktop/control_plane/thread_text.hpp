@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/common/ascii_case.hpp"
+#include "text/ascii_case.hpp"
 #include "desktop/model/conversation_preview.hpp"
 
 namespace desktop::control_plane {

@@ -7,16 +7,10 @@
 #include <boost/url/parse.hpp>
 
 #include "desktop/common/text.hpp"
+#include "text/ascii_case.hpp"
 
 namespace desktop::posture {
 namespace {
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
 
 // Whether `url` parses with a host that is the loopback name or address.
 bool is_loopback_endpoint(std::string_view url) {
@@ -29,7 +23,7 @@ bool is_loopback_endpoint(std::string_view url) {
             return parsed->host_ipv6_address() == boost::urls::ipv6_address::loopback();
         case boost::urls::host_type::name: {
             const std::string host = parsed->host_name();
-            return ascii_iequals(host, "localhost");
+            return text::equals_ignore_ascii_case(host, "localhost");
         }
         default:
             return false;
@@ -71,7 +65,7 @@ Conditions read_conditions(const SecurityState& s, const LocalBridgeState& bridg
     const auto& g = s.gateway;
     Conditions c;
     c.full_access = s.sandbox_mode == "full_access";
-    c.permissive = s.default_permissive || s.allow_dangerous || ascii_iequals(s.profile, "permissive");
+    c.permissive = s.default_permissive || s.allow_dangerous || text::equals_ignore_ascii_case(s.profile, "permissive");
     c.dangerous_default = s.default_permissive && s.allow_dangerous;
     c.gateway_invalid = g.health == GatewayHealth::Invalid;
     c.gateway_attention = g.health == GatewayHealth::NeedsAttention;

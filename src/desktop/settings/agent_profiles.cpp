@@ -8,6 +8,7 @@
 #include "desktop/common/text.hpp"
 #include "desktop/settings/list_entries.hpp"
 #include "desktop/settings/patch_writer.hpp"
+#include "text/ascii_case.hpp"
 
 namespace desktop::settings {
 
@@ -93,11 +94,8 @@ std::string slugify_agent_id(std::string_view typed) {
     std::string slug;
     bool after_separator = false;
     for (char c : desktop::trim(typed)) {
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-            slug.push_back(c);
-            after_separator = false;
-        } else if (c >= 'A' && c <= 'Z') {
-            slug.push_back(char(c - 'A' + 'a'));
+        if (const char lower = text::ascii_lower(c); (lower >= 'a' && lower <= 'z') || (c >= '0' && c <= '9')) {
+            slug.push_back(lower);
             after_separator = false;
         } else if (is_separator(c) && !after_separator) {
             slug.push_back('-');

@@ -69,7 +69,7 @@ std::expected<DefaultsPlan, std::string> plan_desktop_defaults(const DefaultsDra
     const ProviderId provider(drafts.provider_draft);
     plan.provider = provider.name();
     plan.model = desktop::trim(drafts.model_draft);
-    plan.preset_key = runtime_provider_id(provider, drafts.provider_preset_draft);
+    plan.preset_key = preset_key_of(provider, drafts.provider_preset_draft);
     plan.canonical_id = provider.canonical();
     auto url = validate_api_url(drafts.base_url_draft);
     if (!url) return std::unexpected(url.error());
@@ -77,7 +77,7 @@ std::expected<DefaultsPlan, std::string> plan_desktop_defaults(const DefaultsDra
     const auto* preset = setup_preset_for_provider(provider, plan.preset_key);
     if (!plan.custom_url && preset && preset->requires_base_url)
         return std::unexpected(std::string("Gateway URL is required for this preset."));
-    plan.base_url = plan.custom_url ? plan.custom_url : provider_api_base_url(provider, plan.preset_key);
+    plan.base_url = plan.custom_url ? plan.custom_url : provider_api_base_url(provider, preset);
     plan.api_protocol = api_protocol_for(provider, preset);
     plan.chosen_language = desktop::trim(drafts.language_draft);
     plan.language = plan.chosen_language.empty() ? detect_ui_language(process_env_lookup()) : plan.chosen_language;

@@ -25,7 +25,7 @@ namespace desktop::settings {
 struct DefaultsPlan {
     std::string provider;                     // P: trimmed provider draft
     std::string model;                        // M
-    std::string preset_key;                   // K: runtime_provider_id(P, preset draft)
+    std::string preset_key;                   // K: preset_key_of(P, preset draft)
     std::string canonical_id;                 // C: catalogue id of P, else P
     std::optional<std::string> custom_url;    // U: validated URL draft
     std::optional<std::string> base_url;      // B: U, else the provider's default

@@ -76,7 +76,7 @@ std::optional<std::string> check_settings(const nlohmann::json& saved, const Def
 }
 
 std::optional<std::string> check_models(const SettingsPaths& paths, const DefaultsPlan& plan) {
-    const auto saved = read_models_base_url(paths.models_json(), plan.provider);
+    const auto saved = read_models_base_url(paths.models_json(), plan.canonical_id);
     if (!plan.custom_url && saved) return failed(fmt::format("models.json still has baseUrl {}", *saved));
     if (plan.custom_url && saved != plan.custom_url)
         return failed(fmt::format("models.json kept {} instead of {}", debug_form(saved), *plan.custom_url));

@@ -4,6 +4,7 @@
 
 #include "desktop/common/language.hpp"
 #include "desktop/common/text.hpp"
+#include "desktop/common/theme_mode.hpp"
 #include "desktop/settings/patch_writer.hpp"
 
 namespace desktop::settings {
@@ -39,10 +40,7 @@ std::string_view language_value(std::string_view language) {
 
 std::string_view theme_value(std::string_view theme) {
     // Only the light words give the light theme; dark, system and anything else store dark.
-    std::string word(desktop::trim(theme));
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return word == "light" || word == "white" || word == "day" ? "light" : "dark";
+    return parse_theme_mode(theme) == ThemeMode::Light ? "light" : "dark";
 }
 
 SaveOutcome save_default_profile(const SettingsPaths& paths, std::string_view profile_id) {

@@ -111,8 +111,9 @@ Element notice_card(const DesktopApp& app, const StatusLine& notice) {
 }
 
 ui::Column<M> runtime_defaults(const DesktopApp& app) {
-    const RouteNotice notice = route_validation_notice(app);
-    const bool dirty = settings::defaults_draft_dirty(app);
+    const settings::EditedRoute route = settings::edited_route(app);
+    const RouteNotice notice = route_validation_notice(app, route);
+    const bool dirty = settings::defaults_draft_dirty(app, route);
     Element save_badge = dirty ? Element(warning_badge<M>(app.localized("Unsaved changes", "有未保存修改")))
                                : Element(success_badge<M>(app.localized("Saved", "已保存")));
     ui::Column<M> block =

@@ -21,11 +21,6 @@ namespace provider_connection_view {
 using M = DesktopMessage;
 using SourceKind = ProviderCredentialSource::Kind;
 
-std::string draft_or_saved(std::string_view draft, std::string_view saved) {
-    const std::string_view chosen = desktop::trim(draft);
-    return std::string(chosen.empty() ? desktop::trim(saved) : chosen);
-}
-
 // What the route being edited resolves to, computed once per pass.
 struct Resolved {
     std::string provider;    // the draft, else the saved provider, trimmed
@@ -38,16 +33,14 @@ struct Resolved {
 };
 
 Resolved resolve(const DesktopApp& app) {
-    const DesktopDrafts& d = app.drafts;
-    const DesktopDefaultsState& saved = app.snapshot->context.defaults;
+    const settings::EditedRoute route = settings::edited_route(app);
     Resolved r;
-    r.provider = draft_or_saved(d.provider_draft, saved.default_provider);
-    r.preset_key =
-        settings::runtime_provider_id(r.provider, draft_or_saved(d.provider_preset_draft, saved.default_provider_preset));
-    const std::string catalogue_id = settings::canonical_provider_id(r.provider);
-    r.preset = settings::setup_preset_for_provider(catalogue_id, r.preset_key);
-    r.default_url = settings::provider_api_base_url(r.provider, r.preset_key);
-    r.effective_url = std::string(desktop::trim(settings::effective_api_url(app)));
+    r.provider = route.provider.name();
+    r.preset_key = route.preset_key;
+    const std::string& catalogue_id = route.provider.canonical();
+    r.preset = route.preset;
+    r.default_url = settings::provider_api_base_url(route.provider, route.preset);
+    r.effective_url = route.api_url;
     if (r.effective_url.empty()) {
         r.effective_url = r.default_url ? *r.default_url : app.localized("Not configured", "未配置");
     }

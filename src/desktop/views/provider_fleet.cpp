@@ -7,6 +7,7 @@
 #include <fmt/ranges.h>
 
 #include "config/provider_catalog.hpp"
+#include "desktop/common/provider_id.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/views/fields.hpp"
 #include "desktop/views/kit.hpp"
@@ -16,16 +17,22 @@ namespace desktop::views {
 namespace provider_fleet_view {
 
 using M = DesktopMessage;
-using FleetMap = std::map<std::string, std::set<std::string>>;
+// Per canonical provider id: its catalogue row and the surfaces that name it.
+struct FleetEntry {
+    const config::ProviderCatalogEntry* entry = nullptr;
+    std::set<std::string> surfaces;
+};
+using FleetMap = std::map<std::string, FleetEntry>;
 
 constexpr std::size_t SHOWN_ROWS = 6;
 constexpr std::size_t URL_CHARS = 34;
 
 void add_surface(FleetMap& fleet, std::string_view provider, const std::string& label) {
-    const config::ProviderCatalogEntry* entry = config::lookup(provider);
-    const std::string_view key = desktop::trim(entry != nullptr ? entry->id : provider);
-    if (key.empty()) return;
-    fleet[std::string(key)].insert(label);
+    const ProviderId id(provider);
+    if (id.empty()) return;
+    FleetEntry& row = fleet[id.canonical()];
+    row.entry = id.entry();
+    row.surfaces.insert(label);
 }
 
 FleetMap gather(const DesktopApp& app) {
@@ -76,8 +83,9 @@ std::string env_text(const DesktopApp& app, const config::ProviderCatalogEntry* 
     return fmt::format("{}", fmt::join(entry->auth_env_keys, " / "));
 }
 
-FleetRow fleet_row(const DesktopApp& app, const std::string& key, const std::set<std::string>& surfaces) {
-    const config::ProviderCatalogEntry* entry = config::lookup(key);
+FleetRow fleet_row(const DesktopApp& app, const std::string& key, const FleetEntry& fleet_entry) {
+    const config::ProviderCatalogEntry* entry = fleet_entry.entry;
+    const std::set<std::string>& surfaces = fleet_entry.surfaces;
     FleetRow row;
     row.key = key;
     row.name = entry != nullptr ? std::string(entry->display_name) : key;
@@ -111,9 +119,9 @@ Element fleet_card(const DesktopApp& app, const FleetRow& row) {
 
 std::vector<FleetRow> provider_fleet_rows(const DesktopApp& app, std::size_t limit) {
     std::vector<FleetRow> rows;
-    for (const auto& [key, surfaces] : provider_fleet_view::gather(app)) {
+    for (const auto& [key, fleet_entry] : provider_fleet_view::gather(app)) {
         if (rows.size() == limit) break;
-        rows.push_back(provider_fleet_view::fleet_row(app, key, surfaces));
+        rows.push_back(provider_fleet_view::fleet_row(app, key, fleet_entry));
     }
     return rows;
 }

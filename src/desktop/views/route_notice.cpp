@@ -10,11 +10,6 @@
 namespace desktop::views {
 namespace {
 
-std::string draft_or_saved(std::string_view draft, std::string_view saved) {
-    const std::string_view chosen = desktop::trim(draft);
-    return std::string(chosen.empty() ? desktop::trim(saved) : chosen);
-}
-
 RouteNotice blocked(const DesktopApp& app, std::string_view english, std::string_view chinese) {
     return {ReadinessState::Blocked, app.localized(english, chinese)};
 }
@@ -22,26 +17,26 @@ RouteNotice blocked(const DesktopApp& app, std::string_view english, std::string
 }  // namespace
 
 RouteNotice route_validation_notice(const DesktopApp& app) {
-    const DesktopDrafts& d = app.drafts;
-    const DesktopDefaultsState& saved = app.snapshot->context.defaults;
-    const std::string provider = draft_or_saved(d.provider_draft, saved.default_provider);
-    const std::string preset = draft_or_saved(d.provider_preset_draft, saved.default_provider_preset);
-    const std::string runtime = settings::runtime_provider_id(provider, preset);
+    return route_validation_notice(app, settings::edited_route(app));
+}
+
+RouteNotice route_validation_notice(const DesktopApp& app, const settings::EditedRoute& route) {
+    const std::string& provider = route.provider.name();
     if (provider.empty()) {
         return blocked(app, "Provider is missing. Use openai for third-party OpenAI-compatible operators.",
                        "Provider 为空。第三方 OpenAI 兼容运营商请填写 openai。");
     }
-    if (draft_or_saved(d.model_draft, saved.default_model).empty()) {
+    if (route.model.empty()) {
         return blocked(app, "Model is missing. Fill the exact model id exposed by your operator.",
                        "Model 为空。请填写运营商实际提供的模型 ID。");
     }
-    if (auto url = settings::validate_api_url(d.base_url_draft); !url) return {ReadinessState::Blocked, url.error()};
-    const setup_registry::SetupPreset* setup = settings::setup_preset_for_provider(provider, runtime);
-    if (setup && setup->requires_base_url && desktop::is_blank(settings::effective_api_url(app))) {
+    if (auto url = settings::validate_api_url(app.drafts.base_url_draft); !url)
+        return {ReadinessState::Blocked, url.error()};
+    if (route.preset && route.preset->requires_base_url && route.api_url.empty()) {
         return blocked(app, "Gateway URL is missing. Fill the operator URL before saving this route.",
                        "网关地址为空。请先填写运营商 URL，再保存这套路由。");
     }
-    if (settings::defaults_draft_dirty(app)) {
+    if (settings::defaults_draft_dirty(app, route)) {
         return {ReadinessState::Attention,
                 app.localized("Runtime edits are not applied yet. Save to make new threads use this route.",
                               "运行时修改尚未生效。请先保存，新线程才会使用这套路由。")};

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "desktop/app/defaults_checks.hpp"
 #include "desktop/app/desktop_app.hpp"
 #include "desktop/model/control_plane.hpp"
 
@@ -18,6 +19,7 @@ struct RouteNotice {
 // The first of eight rules that applies: missing provider, missing model, an invalid API URL,
 // a missing gateway URL the preset requires, unsaved edits, a usable credential, else a
 // missing key.
+RouteNotice route_validation_notice(const DesktopApp& app, const settings::EditedRoute& route);
 RouteNotice route_validation_notice(const DesktopApp& app);
 
 // "{provider} / {model}" of the route new sessions use, or "Not configured".

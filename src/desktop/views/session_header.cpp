@@ -24,17 +24,12 @@ std::string route_text(const std::optional<PromptRoute>& route) {
     return fmt::format("{} / {}", route->provider, route->model);
 }
 
-std::string_view draft_or_saved(const std::string& draft, const std::string& saved) {
-    return desktop::is_blank(draft) ? desktop::trim(saved) : desktop::trim(draft);
-}
-
 Element card(ui::Column<M> body) {
     return ui::container<M>(std::move(body).spacing(8)).style(ui::SidebarCardStyle{}).padding({12, 14});
 }
 
 Element session_card(const DesktopApp& app, const SessionRow& row) {
-    auto route = selected_session_route(app);
-    if (!route) route = effective_route(app);
+    const auto route = credential_route(app);
     const std::string runtime = route ? route_text(route) : app.localized("Not recorded", "未记录");
     const std::optional<std::string> parent = app.transcript ? app.transcript->parent_session : std::nullopt;
     const bool busy = app.session_command_in_flight;

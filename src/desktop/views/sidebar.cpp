@@ -18,8 +18,7 @@ namespace {
 using M = DesktopMessage;
 
 Element key_badge(const DesktopApp& app) {
-    auto route = selected_session_route(app);
-    if (!route) route = effective_route(app);
+    const auto route = credential_route(app);
     const bool ready = route && app.credentials->has_credential(route->provider);
     if (ready) return success_badge<M>(app.localized("Ready", "已就绪"));
     return warning_badge<M>(app.localized("Key missing", "缺少密钥"));

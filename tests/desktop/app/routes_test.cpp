@@ -109,19 +109,19 @@ TEST(ProviderIds, RuntimeProviderIdTable) {
         {"openai", std::string_view(" compatible-gateway "), "compatible-gateway"},
         {"openai", std::string_view("  "), "openai"},
     };
-    for (const auto& [name, preset, expected] : cases) EXPECT_EQ(settings::runtime_provider_id(name, preset.value_or("")), expected) << name;
+    for (const auto& [name, preset, expected] : cases) EXPECT_EQ(preset_key_of(ProviderId(name), preset.value_or("")), expected) << name;
 }
 
 TEST(ProviderIds, PresetByIdAndDefaults) {
-    ASSERT_NE(settings::setup_preset_by_id(" KIMI "), nullptr);
-    EXPECT_EQ(settings::setup_preset_by_id(" KIMI ")->id, "moonshotai");
-    EXPECT_EQ(settings::setup_preset_by_id("nothing"), nullptr);
+    ASSERT_NE(setup_registry::find_preset_named(" KIMI "), nullptr);
+    EXPECT_EQ(setup_registry::find_preset_named(" KIMI ")->id, "moonshotai");
+    EXPECT_EQ(setup_registry::find_preset_named("nothing"), nullptr);
 
-    const setup_registry::SetupPreset* openai = settings::setup_preset_by_id("openai");
-    EXPECT_EQ(apply_provider_defaults(std::nullopt, openai, "openai"), std::nullopt);
-    EXPECT_EQ(apply_provider_defaults(std::string("https://proxy"), openai, "openai"), "https://proxy");
-    EXPECT_EQ(apply_provider_defaults(std::nullopt, settings::setup_preset_by_id("deepseek"), "deepseek"), "https://api.deepseek.com");
-    EXPECT_EQ(apply_provider_defaults(std::nullopt, nullptr, "nobody"), std::nullopt);
+    const setup_registry::SetupPreset* openai = setup_registry::find_preset_named("openai");
+    EXPECT_EQ(apply_provider_defaults(std::nullopt, openai, ProviderId("openai")), std::nullopt);
+    EXPECT_EQ(apply_provider_defaults(std::string("https://proxy"), openai, ProviderId("openai")), "https://proxy");
+    EXPECT_EQ(apply_provider_defaults(std::nullopt, setup_registry::find_preset_named("deepseek"), ProviderId("deepseek")), "https://api.deepseek.com");
+    EXPECT_EQ(apply_provider_defaults(std::nullopt, nullptr, ProviderId("nobody")), std::nullopt);
 }
 
 TEST(SavedBaseUrl, TakenFromTheLoadedModelsJsonUnderTheCatalogueId) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "desktop/app/theme_mode.hpp"
+#include "desktop/common/theme_mode.hpp"
 #include "app_fixture.hpp"
 
 namespace desktop {

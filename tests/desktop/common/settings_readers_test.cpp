@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "desktop/common/provider_id.hpp"
 #include "desktop/common/settings_readers.hpp"
 #include "support/kivo_tree.hpp"
 
@@ -28,14 +29,14 @@ TEST_F(SettingsReaders, ModelsBaseUrlGoesThroughTheCanonicalId) {
                                          "my-llm": {"baseUrl": "http://local:1"},
                                          "blank": {"baseUrl": "   "},
                                          "number": {"baseUrl": 5}}})");
-    EXPECT_EQ(read_models_base_url(models, "Gemini"), "https://g.example/v1");
-    EXPECT_EQ(read_models_base_url(models, " google "), "https://g.example/v1");
-    EXPECT_EQ(read_models_base_url(models, " my-llm "), "http://local:1");
-    EXPECT_EQ(read_models_base_url(models, "blank"), std::nullopt);
-    EXPECT_EQ(read_models_base_url(models, "number"), std::nullopt);
-    EXPECT_EQ(read_models_base_url(models, "openai"), std::nullopt);
-    EXPECT_EQ(read_models_base_url(models, "  "), std::nullopt);
-    EXPECT_EQ(read_models_base_url(tmp / "missing.json", "google"), std::nullopt);
+    EXPECT_EQ(read_models_base_url(models, ProviderId("Gemini").canonical()), "https://g.example/v1");
+    EXPECT_EQ(read_models_base_url(models, ProviderId(" google ").canonical()), "https://g.example/v1");
+    EXPECT_EQ(read_models_base_url(models, ProviderId(" my-llm ").canonical()), "http://local:1");
+    EXPECT_EQ(read_models_base_url(models, ProviderId("blank").canonical()), std::nullopt);
+    EXPECT_EQ(read_models_base_url(models, ProviderId("number").canonical()), std::nullopt);
+    EXPECT_EQ(read_models_base_url(models, ProviderId("openai").canonical()), std::nullopt);
+    EXPECT_EQ(read_models_base_url(models, ProviderId("  ").canonical()), std::nullopt);
+    EXPECT_EQ(read_models_base_url(tmp / "missing.json", ProviderId("google").canonical()), std::nullopt);
 }
 
 TEST_F(SettingsReaders, EveryUsableBaseUrlOfTheModelsFileIsListedByItsStoredId) {

@@ -1,4 +1,5 @@
 #include "context_fixture.hpp"
+#include "desktop/common/provider_id.hpp"
 #include "desktop/context/context_defaults.hpp"
 #include "desktop/context/effective_settings.hpp"
 
@@ -96,7 +97,7 @@ TEST_F(ContextDefaults, ProviderPresetTable) {
         {"anthropic", "  ", "anthropic"},
         {"anthropic", " ollama ", "ollama"},
     };
-    for (const auto& c : cases) EXPECT_EQ(provider_preset_id(c.provider, c.preset), c.expected) << c.provider;
+    for (const auto& c : cases) EXPECT_EQ(preset_key_of(ProviderId(c.provider), c.preset.value_or("")), c.expected) << c.provider;
 }
 
 TEST_F(ContextDefaults, BaseUrlComesFromTheGlobalModelsFile) {

@@ -6,28 +6,33 @@ namespace desktop::settings {
 namespace {
 
 TEST(RuntimeProviderId, ExplicitKeyThenPresetThenCatalogueThenCustom) {
-    EXPECT_EQ(runtime_provider_id("openai", "  compatible-gateway "), "compatible-gateway");
-    EXPECT_EQ(runtime_provider_id(" OpenAI ", ""), "openai");
-    EXPECT_EQ(runtime_provider_id("claude"), "anthropic");  // an alias known to the catalogue or the presets
-    EXPECT_EQ(runtime_provider_id("groq"), "groq");         // catalogue only
-    EXPECT_EQ(runtime_provider_id("my-llm"), "custom");
-    EXPECT_EQ(runtime_provider_id("  "), "");
+    EXPECT_EQ(preset_key_of(ProviderId("openai"), "  compatible-gateway "), "compatible-gateway");
+    EXPECT_EQ(preset_key_of(ProviderId(" OpenAI "), ""), "openai");
+    EXPECT_EQ(preset_key_of(ProviderId("claude")), "anthropic");  // an alias known to the catalogue or the presets
+    EXPECT_EQ(preset_key_of(ProviderId("groq")), "groq");         // catalogue only
+    EXPECT_EQ(preset_key_of(ProviderId("my-llm")), "custom");
+    EXPECT_EQ(preset_key_of(ProviderId("  ")), "");
 }
 
 TEST(SetupPresetForProvider, AKeyAppliesOnlyToItsRuntimeProvider) {
-    ASSERT_NE(setup_preset_for_provider("openai", "compatible-gateway"), nullptr);
-    EXPECT_EQ(setup_preset_for_provider("openai", "compatible-gateway")->id, "compatible-gateway");
-    EXPECT_EQ(setup_preset_for_provider("", "compatible-gateway")->id, "compatible-gateway");
-    EXPECT_EQ(setup_preset_for_provider("anthropic", "compatible-gateway")->id, "anthropic");
-    EXPECT_EQ(setup_preset_for_provider("groq", ""), nullptr);
+    ASSERT_NE(setup_preset_for_provider(ProviderId("openai"), "compatible-gateway"), nullptr);
+    EXPECT_EQ(setup_preset_for_provider(ProviderId("openai"), "compatible-gateway")->id, "compatible-gateway");
+    EXPECT_EQ(setup_preset_for_provider(ProviderId(""), "compatible-gateway")->id, "compatible-gateway");
+    EXPECT_EQ(setup_preset_for_provider(ProviderId("anthropic"), "compatible-gateway")->id, "anthropic");
+    EXPECT_EQ(setup_preset_for_provider(ProviderId("groq"), ""), nullptr);
+}
+
+std::optional<std::string> base_url_of(std::string_view name, std::string_view preset_key) {
+    const ProviderId provider(name);
+    return provider_api_base_url(provider, setup_preset_for_provider(provider, preset_key));
 }
 
 TEST(ProviderApiBaseUrl, PresetFirstThenTheRoutableCatalogueRow) {
-    EXPECT_EQ(provider_api_base_url("openai", "openai"), "https://api.openai.com/v1");
-    EXPECT_EQ(provider_api_base_url("openai", "compatible-gateway"), std::nullopt);  // blank preset URL
-    EXPECT_EQ(provider_api_base_url("groq", ""), "https://api.groq.com/openai/v1");
-    EXPECT_EQ(provider_api_base_url("openai-codex", ""), std::nullopt);  // adapter-managed
-    EXPECT_EQ(provider_api_base_url("my-llm", "custom"), std::nullopt);
+    EXPECT_EQ(base_url_of("openai", "openai"), "https://api.openai.com/v1");
+    EXPECT_EQ(base_url_of("openai", "compatible-gateway"), std::nullopt);  // blank preset URL
+    EXPECT_EQ(base_url_of("groq", ""), "https://api.groq.com/openai/v1");
+    EXPECT_EQ(base_url_of("openai-codex", ""), std::nullopt);  // adapter-managed
+    EXPECT_EQ(base_url_of("my-llm", "custom"), std::nullopt);
 }
 
 TEST(ValidateApiUrl, BlankIsNoUrlOtherSchemesAndNonUrlsFail) {
