@@ -101,6 +101,15 @@ std::expected<void, error::IoError> create_private_file(const std::filesystem::p
 // The whole content of a file.
 std::expected<std::string, error::IoError> read_file(const std::filesystem::path& path);
 
+// The start of a regular file, read until the bytes hold `until`, the file ends (`whole`) or
+// `limit` bytes are in; one open and, for a short first line, one read. Refuses what
+// File::open refuses.
+struct FileHead {
+    std::string bytes;
+    bool whole = false;
+};
+std::expected<FileHead, error::IoError> read_file_head(const std::filesystem::path& path, std::size_t limit, char until);
+
 // A new, uniquely named file in `directory` whose name starts with `prefix`; the
 // caller owns removing it.
 struct TempFile {

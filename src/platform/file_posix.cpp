@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
@@ -47,6 +48,36 @@ std::expected<File, error::IoError> File::open(const std::filesystem::path& path
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(last_io_error());
     return file;
+}
+
+std::expected<FileHead, error::IoError> read_file_head(const std::filesystem::path& path, std::size_t limit, char until) {
+    // As File::open, but O_NONBLOCK stays on: regular files, the only ones read, ignore it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::unexpected(errno == ENXIO ? not_regular_file_error(path) : last_io_error());
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } const closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::unexpected(last_io_error());
+    if (!S_ISREG(st.st_mode)) return std::unexpected(not_regular_file_error(path));
+    FileHead head;
+    head.bytes.resize(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, head.bytes.data() + got, limit - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::unexpected(last_io_error());
+        if (n == 0) {
+            head.whole = true;
+            break;
+        }
+        const char* fresh = head.bytes.data() + got;
+        got += static_cast<std::size_t>(n);
+        if (std::memchr(fresh, until, static_cast<std::size_t>(n))) break;
+    }
+    head.bytes.resize(got);
+    return head;
 }
 
 std::expected<bool, error::IoError> File::is_file_at(const std::filesystem::path& path) const {

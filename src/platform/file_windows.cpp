@@ -66,6 +66,27 @@ std::expected<File, error::IoError> File::open(const std::filesystem::path& path
     return file;
 }
 
+std::expected<FileHead, error::IoError> read_file_head(const std::filesystem::path& path, std::size_t limit, char until) {
+    auto file = File::open(path, OpenMode::Read);
+    if (!file) return std::unexpected(file.error());
+    FileHead head;
+    head.bytes.resize(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        auto n = file->read(head.bytes.data() + got, limit - got);
+        if (!n) return std::unexpected(n.error());
+        if (*n == 0) {
+            head.whole = true;
+            break;
+        }
+        const char* fresh = head.bytes.data() + got;
+        got += *n;
+        if (std::memchr(fresh, until, *n)) break;
+    }
+    head.bytes.resize(got);
+    return head;
+}
+
 namespace {
 std::expected<BY_HANDLE_FILE_INFORMATION, error::IoError> file_info(HANDLE h) {
     BY_HANDLE_FILE_INFORMATION info{};

@@ -3,7 +3,9 @@
 
 #include <fmt/format.h>
 
+#include "platform/file.hpp"
 #include "platform/thread.hpp"
+#include "text/utf8.hpp"
 #include "session/jsonl_reader.hpp"
 #include "session/line_reader.hpp"
 #include "session_sqlite/session_file.hpp"
@@ -117,8 +119,34 @@ platform::OneShot<error::Result<session::Session>>::Receiver open_session_for_pr
     return std::move(rx);
 }
 
+namespace {
+
+// The route from one read of the file's start, which holds the usual header line whole; none
+// when that line is longer, is not valid UTF-8 or the read fails, so the line reader decides.
+std::optional<std::expected<SessionRoute, std::string>> route_from_head(const fs::path& path) {
+    constexpr std::size_t kHeadBytes = 4096;
+    auto head = platform::read_file_head(path, kHeadBytes, '\n');
+    if (!head) return std::nullopt;
+    std::string_view line = head->bytes;
+    if (const auto end = line.find('\n'); end != std::string_view::npos) {
+        line = line.substr(0, end + 1);
+    } else if (!head->whole) {
+        return std::nullopt;
+    }
+    if (line.empty()) return SessionRoute{};
+    if (!text::is_valid_utf8(line)) return std::nullopt;
+    if (line.ends_with('\n')) line.remove_suffix(1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    auto header = session::SessionHeader::from_json_str(line);
+    if (!header) return std::unexpected(fmt::format("parse session header: {}", header.error().to_string()));
+    return SessionRoute{std::move(header->provider), std::move(header->model_id), std::move(header->agent_profile)};
+}
+
+}  // namespace
+
 std::expected<SessionRoute, std::string> read_session_header(const fs::path& path) {
     if (path_extension(path) != "jsonl") return SessionRoute{};
+    if (auto route = route_from_head(path)) return std::move(*route);
     auto file = platform::File::open(path, platform::OpenMode::Read);
     if (!file) return std::unexpected(fmt::format("open session header: {}", file.error().message()));
     session::LineReader reader(*file);

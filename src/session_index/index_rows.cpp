@@ -95,6 +95,48 @@ error::Result<SessionIndexRow> read_row(const sql::SqlRow& r) {
     return row;
 }
 
+// Where the listing's columns are, by name.
+struct ColumnPositions {
+    std::size_t path, id, cwd, timestamp, message_count, last_modified_ms, size_bytes, name;
+};
+using ListingColumns = std::optional<ColumnPositions>;
+
+ListingColumns listing_columns(const sql::SqlColumns& columns) {
+    ColumnPositions at{};
+    for (auto [column, target] : {std::pair{"path", &at.path}, std::pair{"id", &at.id}, std::pair{"cwd", &at.cwd},
+                                  std::pair{"timestamp", &at.timestamp}, std::pair{"message_count", &at.message_count},
+                                  std::pair{"last_modified_ms", &at.last_modified_ms},
+                                  std::pair{"size_bytes", &at.size_bytes}, std::pair{"name", &at.name}}) {
+        const auto position = columns.find(column);
+        if (!position) return std::nullopt;
+        *target = *position;
+    }
+    return at;
+}
+
+// The row read straight from the query when every value has its plain kind (integers, valid
+// text, a name that is text or NULL) and the counts are not negative; none otherwise, and
+// read_row then gives the row or the error.
+std::optional<SessionIndexRow> plain_row(const sql::SqlRowView& view, const ColumnPositions& at) {
+    const auto count = view.integer(at.message_count);
+    const auto size = view.integer(at.size_bytes);
+    const auto modified = view.integer(at.last_modified_ms);
+    if (!count || !size || !modified || *count < 0 || *size < 0) return std::nullopt;
+    const auto path = view.text(at.path);
+    const auto id = view.text(at.id);
+    const auto cwd = view.text(at.cwd);
+    const auto timestamp = view.text(at.timestamp);
+    if (!path || !id || !cwd || !timestamp) return std::nullopt;
+    std::optional<std::string> name;
+    if (!view.is_null(at.name)) {
+        const auto text = view.text(at.name);
+        if (!text) return std::nullopt;
+        name.emplace(*text);
+    }
+    return SessionIndexRow{std::string(*path), std::string(*id), std::string(*cwd), std::string(*timestamp),
+                           static_cast<std::uint64_t>(*count), *modified, static_cast<std::uint64_t>(*size), std::move(name)};
+}
+
 std::optional<std::int64_t> parse_signed(std::string_view text) {
     bool plus = !text.empty() && text.front() == '+';
     if (plus) text.remove_prefix(1);
@@ -168,15 +210,25 @@ error::Result<void> apply_row_changes(const std::vector<SessionIndexRow>& change
 
 error::Result<std::vector<SessionIndexRow>> query_rows(sql::SqlConnection& connection) {
     if (auto schema = ensure_schema(connection); !schema) return error::fail(schema.error());
-    auto result = connection.query(sql_text::kListSessions);
-    if (!result) return error::fail(step_error("Query failed", result.error()));
     std::vector<SessionIndexRow> rows;
-    rows.reserve(result->size());
-    for (const auto& r : *result) {
-        auto row = read_row(r);
-        if (!row) return error::fail(row.error());
+    std::optional<error::Error> bad_row;  // the first; the query still runs to its end
+    std::optional<ListingColumns> columns;
+    auto done = connection.query_each(sql_text::kListSessions, {}, [&](const sql::SqlRowView& view) {
+        if (bad_row) return;
+        if (!columns) columns = listing_columns(view.columns());
+        if (auto row = *columns ? plain_row(view, **columns) : std::nullopt) {
+            rows.push_back(std::move(*row));
+            return;
+        }
+        auto row = read_row(view.row());
+        if (!row) {
+            bad_row = row.error();
+            return;
+        }
         rows.push_back(std::move(*row));
-    }
+    });
+    if (!done) return error::fail(step_error("Query failed", done.error()));
+    if (bad_row) return error::fail(std::move(*bad_row));
     return rows;
 }
 

@@ -1,7 +1,9 @@
 #include "session_index/rebuild.hpp"
 #include "platform/environment.hpp"
 
+#include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <string_view>
 #include <system_error>
 
@@ -81,18 +83,70 @@ error::Result<void> reindex_all(const SessionIndex& index) {
     return replace_all_rows(rows, opened->connection);
 }
 
-error::Result<void> reindex_changed(const SessionIndex& index) {
+std::optional<std::vector<SessionIndexRow>> relisted_rows(std::vector<SessionIndexRow> listed,
+                                                          const std::vector<SessionIndexRow>& changed,
+                                                          const std::vector<std::string>& removed) {
+    if (changed.empty() && removed.empty()) return listed;
+    std::unordered_set<std::string_view> affected(removed.begin(), removed.end());
+    for (const SessionIndexRow& row : changed) affected.insert(row.path);
+    // Times that must not be shared with a row that stays: the old times of the rows that
+    // change or go, and the new times of the changed rows (distinct among themselves).
+    std::unordered_set<std::int64_t> moved;
+    for (const SessionIndexRow& row : changed)
+        if (!moved.insert(row.last_modified_ms).second) return std::nullopt;
+    std::vector<SessionIndexRow> kept;
+    kept.reserve(listed.size() + changed.size());
+    for (SessionIndexRow& row : listed) {
+        if (affected.contains(row.path)) {
+            moved.insert(row.last_modified_ms);
+        } else {
+            kept.push_back(std::move(row));
+        }
+    }
+    for (const SessionIndexRow& row : kept)
+        if (moved.contains(row.last_modified_ms)) return std::nullopt;
+
+    std::vector<const SessionIndexRow*> added;
+    added.reserve(changed.size());
+    for (const SessionIndexRow& row : changed) added.push_back(&row);
+    std::sort(added.begin(), added.end(),
+              [](const auto* a, const auto* b) { return a->last_modified_ms > b->last_modified_ms; });
+    std::vector<SessionIndexRow> out;
+    out.reserve(kept.size() + added.size());
+    auto next = added.begin();
+    for (SessionIndexRow& row : kept) {
+        for (; next != added.end() && (*next)->last_modified_ms > row.last_modified_ms; ++next) out.push_back(**next);
+        out.push_back(std::move(row));
+    }
+    for (; next != added.end(); ++next) out.push_back(**next);
+    return out;
+}
+
+error::Result<std::optional<std::vector<SessionIndexRow>>> reindex_changed(const SessionIndex& index) {
+    using Listing = std::optional<std::vector<SessionIndexRow>>;
     fs::path dir = index.db_path.parent_path();
     if (dir.empty()) dir = ".";
     std::error_code ec;
     (void)fs::status(dir, ec);
-    if (ec) return {};
+    if (ec) return Listing{};
 
-    auto previous = list_sessions(index);
-    if (!previous) return reindex_all(index);
+    // The rows and the sync time they were listed at; a later sync time means another writer
+    // has been at the index since.
+    std::vector<SessionIndexRow> previous;
+    error::Result<std::optional<std::int64_t>> listed_sync = std::optional<std::int64_t>{};
+    {
+        auto opened = open_index(index);
+        auto rows = opened ? query_rows(opened->connection) : error::Result<std::vector<SessionIndexRow>>{};
+        if (!opened || !rows) {
+            if (auto done = reindex_all(index); !done) return error::fail(done.error());
+            return Listing{};
+        }
+        previous = std::move(*rows);
+        listed_sync = read_last_sync_epoch_ms(opened->connection);
+    }
     std::unordered_map<std::string, const SessionIndexRow*> known;
-    known.reserve(previous->size());
-    for (const SessionIndexRow& row : *previous) known.emplace(row.path, &row);
+    known.reserve(previous.size());
+    for (const SessionIndexRow& row : previous) known.emplace(row.path, &row);
 
     auto refreshed = refresh_files(collect_session_files(dir), known);
     std::vector<SessionIndexRow> changed;
@@ -106,7 +160,15 @@ error::Result<void> reindex_changed(const SessionIndex& index) {
 
     auto opened = open_index(index);
     if (!opened) return error::fail(opened.error());
-    return apply_row_changes(changed, removed, opened->connection);
+    const auto sync_now = read_last_sync_epoch_ms(opened->connection);
+    const bool untouched = listed_sync && sync_now && *listed_sync == *sync_now;
+    if (auto done = apply_row_changes(changed, removed, opened->connection); !done) return error::fail(done.error());
+    if (untouched) {
+        if (auto rows = relisted_rows(std::move(previous), changed, removed)) return Listing{std::move(*rows)};
+    }
+    auto rows = query_rows(opened->connection);
+    if (!rows) return Listing{};
+    return Listing{std::move(*rows)};
 }
 
 }  // namespace session_index

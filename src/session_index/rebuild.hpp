@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,7 +25,18 @@ error::Result<void> reindex_all(const SessionIndex& index);
 // files no longer found (or no longer readable) are deleted, and the last-sync time is set, in
 // one transaction. When the index cannot be listed it falls back to reindex_all. Same failures
 // as reindex_all.
-error::Result<void> reindex_changed(const SessionIndex& index);
+// On success it gives the rows list_sessions would give right after, in its order, so the
+// caller need not list again; none when it did not list (no sessions directory, or the
+// fallback to reindex_all).
+error::Result<std::optional<std::vector<SessionIndexRow>>> reindex_changed(const SessionIndex& index);
+
+// The listing after `changed` was upserted and the rows of `removed` deleted, worked out from
+// `listed` (a listing before the change) when the positions of the changed rows follow from
+// their times alone; none when a changed or removed row shares its time with another row, where
+// only the database knows the order.
+std::optional<std::vector<SessionIndexRow>> relisted_rows(std::vector<SessionIndexRow> listed,
+                                                          const std::vector<SessionIndexRow>& changed,
+                                                          const std::vector<std::string>& removed);
 
 // Candidate session files below `sessions_dir`: regular files (or links to them) named
 // *.jsonl or *.sqlite (case-sensitive), except names starting with "session-index.".

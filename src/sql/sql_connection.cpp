@@ -259,6 +259,62 @@ std::expected<std::vector<SqlRow>, error::SqlError> SqlConnection::query(std::st
     return rows;
 }
 
+std::expected<void, error::SqlError> SqlConnection::query_each(std::string_view sql_text,
+                                                               const std::vector<SqlValue>& params,
+                                                               const std::function<void(const SqlRowView&)>& each) {
+    if (!impl_) return std::unexpected(closed_connection());
+    std::lock_guard lock(impl_->mutex);
+    sqlite3* db = impl_->db;
+    if (!db) return std::unexpected(closed_connection());
+    auto stmt = prepare_statement(db, sql_text);
+    if (!stmt) return std::unexpected(stmt.error());
+    if (!*stmt) return {};
+    if (auto bound = bind_all(db, stmt->get(), params, sql_text); !bound) return std::unexpected(bound.error());
+    const SqlRowView view(stmt->get(), column_map(stmt->get()));
+    for (;;) {
+        int rc = sqlite3_step(stmt->get());
+        if (rc == SQLITE_DONE) return {};
+        if (rc != SQLITE_ROW) return std::unexpected(from_connection(db, sql_text));
+        each(view);
+    }
+}
+
+namespace {
+
+sqlite3_stmt* statement_of(const void* statement) { return static_cast<sqlite3_stmt*>(const_cast<void*>(statement)); }
+
+}  // namespace
+
+std::optional<std::int64_t> SqlRowView::integer(std::size_t position) const {
+    sqlite3_stmt* s = statement_of(statement_);
+    const int i = static_cast<int>(position);
+    if (sqlite3_column_type(s, i) != SQLITE_INTEGER) return std::nullopt;
+    return sqlite3_column_int64(s, i);
+}
+
+std::optional<std::string_view> SqlRowView::text(std::size_t position) const {
+    sqlite3_stmt* s = statement_of(statement_);
+    const int i = static_cast<int>(position);
+    if (sqlite3_column_type(s, i) != SQLITE_TEXT) return std::nullopt;
+    const unsigned char* bytes = sqlite3_column_text(s, i);
+    if (!bytes) return std::nullopt;
+    const std::string_view out(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+    if (!text::is_valid_utf8(out)) return std::nullopt;
+    return out;
+}
+
+bool SqlRowView::is_null(std::size_t position) const {
+    return sqlite3_column_type(statement_of(statement_), static_cast<int>(position)) == SQLITE_NULL;
+}
+
+SqlRow SqlRowView::row() const {
+    sqlite3_stmt* s = statement_of(statement_);
+    std::vector<SqlValue> values;
+    values.reserve(columns_->names.size());
+    for (std::size_t i = 0; i < columns_->names.size(); ++i) values.push_back(column_value(s, static_cast<int>(i)));
+    return SqlRow(std::move(values), columns_);
+}
+
 struct SqlStatement::Handle {
     Statement stmt;
     std::string sql;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,10 @@ public:
     std::expected<std::vector<SqlRow>, error::SqlError> query(std::string_view sql,
                                                        const std::vector<SqlValue>& params = {});
 
+    // As query, but hands each row to `each` in turn, read in place rather than kept; a failed
+    // step ends the query with its error after the rows before it were handed over.
+    std::expected<void, error::SqlError> query_each(std::string_view sql, const std::vector<SqlValue>& params,
+                                                    const std::function<void(const SqlRowView&)>& each);
     // Prepares the first statement of `sql` once, for repeated execution.
     std::expected<SqlStatement, error::SqlError> prepare(std::string_view sql);
 

@@ -49,4 +49,25 @@ private:
     std::shared_ptr<const SqlColumns> columns_;
 };
 
+// One row of a running query, read in place: valid only until the query steps on.
+class SqlRowView {
+public:
+    SqlRowView(const void* statement, std::shared_ptr<const SqlColumns> columns)
+        : statement_(statement), columns_(std::move(columns)) {}
+
+    const SqlColumns& columns() const { return *columns_; }
+    // The value at `position` when SQLite holds an integer there; none for any other kind.
+    std::optional<std::int64_t> integer(std::size_t position) const;
+    // The text at `position` when SQLite holds valid UTF-8 text there; none for any other kind
+    // and for text that SqlRow would have to repair.
+    std::optional<std::string_view> text(std::size_t position) const;
+    bool is_null(std::size_t position) const;
+    // The row as SqlConnection::query gives it.
+    SqlRow row() const;
+
+private:
+    const void* statement_;
+    std::shared_ptr<const SqlColumns> columns_;
+};
+
 }  // namespace sql

@@ -72,4 +72,35 @@ TEST(FileOpenForReading, ReadsARegularFileAndRefusesAFifoWithoutWaiting) {
     EXPECT_TRUE(platform::File::open(dir / "missing", platform::OpenMode::Read).error().is_not_found());
 }
 
+TEST(ReadFileHead, StopsAtTheFirstStopByteOrTheLimitAndSaysWhenTheFileEnded) {
+    test_support::TempDir dir;
+    struct Case {
+        std::string content;
+        std::size_t limit;
+        std::string bytes;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"abc\ndef\n", 64, "abc\ndef\n", false},  // one read holds the line: no read to the end
+        {"abc", 64, "abc", true},
+        {"", 64, "", true},
+        {"abcdef\n", 4, "abcd", false},
+        {std::string(10000, 'x') + "\n", 8192, std::string(8192, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        test_support::write_file(dir / "f", c.content);
+        auto head = platform::read_file_head(dir / "f", c.limit, '\n');
+        ASSERT_TRUE(head) << c.content;
+        EXPECT_EQ(head->bytes, c.bytes) << c.content;
+        EXPECT_EQ(head->whole, c.whole) << c.content;
+    }
+#ifndef _WIN32
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(std::system(("mkfifo '" + fifo.string() + "'").c_str()), 0);
+    EXPECT_FALSE(platform::read_file_head(fifo, 64, '\n'));
+#endif
+    EXPECT_FALSE(platform::read_file_head(dir.path(), 64, '\n'));
+    EXPECT_TRUE(platform::read_file_head(dir / "missing", 64, '\n').error().is_not_found());
+}
+
 }  // namespace

@@ -170,6 +170,11 @@ TEST(ReadSessionHeader, RouteFromTheFirstLineAlone) {
         {"e.jsonl", std::string("\n") + kHeader, "parse session header: EOF while parsing a value"},
         {"f.jsonl", std::nullopt, "open session header: " + test_support::file_not_found_message()},
         {"g.jsonl", std::string("\"\xff\"\n"), "read session header: stream did not contain valid UTF-8"},
+        // A first line longer than one read of the file's start.
+        {"h.jsonl",
+         R"({"type":"session","id":"s1","timestamp":"t","cwd":")" + std::string(9000, 'w') +
+             R"(","provider":"anthropic","modelId":"m","agentProfile":"long"})" "\n{broken",
+         "anthropic/m/long"},
     };
     for (const auto& c : cases) {
         const auto path = dir / c.name;

@@ -136,6 +136,20 @@ TEST_F(SessionIndexTest, AnUnreadableRowFailsTheWholeListing) {
     }
 }
 
+TEST_F(SessionIndexTest, RowsWithRepairedOrUnusualValuesKeepTheirPlaceAmongPlainOnes) {
+    ASSERT_TRUE(session_index::list_sessions(index));
+    // Text that is not UTF-8 is listed repaired, and a name may be any text, empty included.
+    ASSERT_TRUE(raw().execute(
+        "INSERT INTO sessions VALUES ('a','i','/plain','t',1,3,10,NULL);"
+        "INSERT INTO sessions VALUES ('b','i',CAST(x'2f61ff' AS TEXT),'t',2,2,20,CAST(x'6eff' AS TEXT));"
+        "INSERT INTO sessions VALUES ('c','i','/c','t',3,1,30,'')"));
+    const auto rows = session_index::list_sessions(index).value();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (SessionIndexRow{"a", "i", "/plain", "t", 1, 3, 10, std::nullopt}));
+    EXPECT_EQ(rows[1], (SessionIndexRow{"b", "i", "/a\xEF\xBF\xBD", "t", 2, 2, 20, std::string("n\xEF\xBF\xBD")}));
+    EXPECT_EQ(rows[2], (SessionIndexRow{"c", "i", "/c", "t", 3, 1, 30, std::string()}));
+}
+
 TEST_F(SessionIndexTest, LastSyncTextForms) {
     ASSERT_TRUE(session_index::list_sessions(index));
     const std::pair<const char*, std::optional<std::int64_t>> cases[] = {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,59 @@ TEST_F(RebuildTest, RefreshingReadsOnlyFilesWhoseSizeOrTimeDiffersFromTheirRow) 
     EXPECT_EQ(rows.at("a.jsonl").message_count, 40u) << "unchanged file kept its row unread";
     EXPECT_EQ(rows.at("b.jsonl").message_count, 2u);
     EXPECT_GE(session_index::last_sync_epoch_ms(index).value().value(), before);
+}
+
+TEST_F(RebuildTest, RefreshingHandsBackTheRowsOfAFreshListingInItsOrder) {
+    constexpr std::int64_t kBase = 1'700'000'000'000;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+    };
+    const auto put = [](const fs::path& file, const std::string& id, int messages, std::int64_t mtime_ms) {
+        std::string text = header_line(id) + "\n";
+        for (int m = 0; m < messages; ++m) text += user_message_line("m" + std::to_string(m)) + "\n";
+        fs::create_directories(file.parent_path());
+        test_support::write_file(file, text);
+        set_mtime_ms(file, mtime_ms);
+    };
+    const std::vector<Case> cases{
+        {"nothing changed", [](const fs::path&) {}},
+        {"a message appended, one new file, one deleted",
+         [&](const fs::path& d) {
+             put(d / "s2.jsonl", "s2", 3, kBase + 2'500);
+             put(d / "sub/n.jsonl", "n", 1, kBase + 9'000);
+             fs::remove(d / "s4.jsonl");
+         }},
+        {"a row moved onto the time of an unchanged row", [&](const fs::path& d) { put(d / "s0.jsonl", "s0", 4, kBase + 3'000); }},
+        {"a new file at the time of an unchanged row", [&](const fs::path& d) { put(d / "n.jsonl", "n", 1, kBase + 1'000); }},
+        {"a deleted row that shared its time with a kept one", [&](const fs::path& d) { fs::remove(d / "t1.jsonl"); }},
+        {"rows sharing a time stay while others change",
+         [&](const fs::path& d) {
+             put(d / "s5.jsonl", "s5", 2, kBase + 10'000);
+             fs::remove(d / "s3.jsonl");
+         }},
+        {"two new files at one time", [&](const fs::path& d) {
+             put(d / "n1.jsonl", "n1", 1, kBase + 20'000);
+             put(d / "n2.jsonl", "n2", 1, kBase + 20'000);
+         }},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(cases[c].what);
+        const fs::path d = dir / ("case" + std::to_string(c));
+        const SessionIndex idx = SessionIndex::in_dir(d);
+        for (int i = 0; i < 6; ++i) put(d / ("s" + std::to_string(i) + ".jsonl"), "s" + std::to_string(i), 1, kBase + i * 1'000);
+        // Three rows of one time, listed in an order only the database knows.
+        for (int i = 0; i < 3; ++i) put(d / ("t" + std::to_string(i) + ".jsonl"), "t" + std::to_string(i), 1, kBase + 1'500);
+        ASSERT_TRUE(reindex_all(idx));
+        cases[c].change(d);
+
+        const auto handed = reindex_changed(idx);
+        ASSERT_TRUE(handed && handed->has_value());
+        const auto listed = session_index::list_sessions(idx).value();
+        EXPECT_EQ(**handed, listed);
+        ASSERT_TRUE(reindex_all(idx));
+        EXPECT_EQ(sorted_by_path(**handed), sorted_by_path(session_index::list_sessions(idx).value()));
+    }
 }
 
 TEST_F(RebuildTest, EmptyDirectoryCommitsAnEmptyTableAndAFreshSyncTime) {

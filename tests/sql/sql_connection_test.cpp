@@ -204,6 +204,31 @@ TEST_F(SqlConnectionTest, ColumnValuesAndRowAccess) {
     EXPECT_EQ(row.columns().names.size(), 9u);
 }
 
+TEST_F(SqlConnectionTest, RowsReadInPlaceGiveWhatQueryGivesAndPlainValuesOnlyForPlainKinds) {
+    ASSERT_TRUE(conn().execute(
+        "CREATE TABLE k (v); INSERT INTO k VALUES (2147483648), (-5), (1.5), ('a'), (x'00ff'), (NULL), "
+        "(CAST(x'61ff62' AS TEXT)), ('')"));
+    constexpr std::string_view kSelect = "SELECT v FROM k ORDER BY rowid";
+    const auto kept = conn().query(kSelect).value();
+    std::vector<sql::SqlRow> handed;
+    std::vector<std::pair<std::optional<std::int64_t>, std::optional<std::string>>> plain;
+    ASSERT_TRUE(conn().query_each(kSelect, {}, [&](const sql::SqlRowView& view) {
+        handed.push_back(view.row());
+        const auto text = view.text(0);
+        plain.emplace_back(view.integer(0), text ? std::optional<std::string>(*text) : std::nullopt);
+    }));
+    ASSERT_EQ(handed.size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(handed[i].values(), kept[i].values()) << i;
+    using P = decltype(plain)::value_type;
+    EXPECT_EQ(plain, (std::vector<P>{{2'147'483'648, std::nullopt}, {-5, std::nullopt}, {std::nullopt, std::nullopt},
+                                     {std::nullopt, "a"}, {std::nullopt, std::nullopt}, {std::nullopt, std::nullopt},
+                                     {std::nullopt, std::nullopt}, {std::nullopt, ""}}));
+
+    const auto failed = conn().query_each("SELECT v FROM nowhere", {}, [](const sql::SqlRowView&) {});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().display(), conn().query("SELECT v FROM nowhere").error().display());
+}
+
 TEST_F(SqlConnectionTest, NullIntegerColumnNamesTheColumn) {
     ASSERT_TRUE(conn().execute("CREATE TABLE s (message_count INTEGER); INSERT INTO s VALUES (NULL)"));
     auto rows = conn().query("SELECT message_count FROM s");

@@ -15,6 +15,7 @@
 #include "desktop/app/desktop_message.hpp"
 #include "desktop/app/settings_save.hpp"
 #include "desktop/app/task_results.hpp"
+#include "desktop/app/transcript_facts.hpp"
 #include "desktop/common/workspace_trust.hpp"
 #include "desktop/model/channel_binding.hpp"
 #include "desktop/model/conversation_preview.hpp"
@@ -30,6 +31,7 @@ namespace desktop {
 struct DesktopSnapshot;
 struct DesktopTask;
 class SessionListing;
+struct SelectedRowMemo;
 struct AgentProfileSummary;
 struct ChannelBindingSummary;
 
@@ -231,6 +233,10 @@ struct DesktopApp {
     // The filtered session rows and profile groups, kept until what they read changes
     // (session_listing.hpp); made on first use.
     mutable std::shared_ptr<SessionListing> session_listing;
+    // Of `transcript` (none: all false); found by refresh_transcript with it.
+    TranscriptFacts transcript_facts;
+    // The selected session's row (routes.hpp `selected_session_row`); made on first use.
+    mutable std::shared_ptr<SelectedRowMemo> selected_row_memo;
 
     // The state of the start-up snapshot and the one task issued at start (the look at the
     // workspace's trust, which leads to the verification recommendation).

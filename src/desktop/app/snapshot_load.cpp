@@ -35,18 +35,26 @@ DesktopSnapshot load_snapshot(const SnapshotSources& sources, const std::shared_
     const control_plane::SnapshotLoadGuard guard;
     DesktopContext context = sources.load_context();
     const session_index::SessionIndex index = session_index::SessionIndex::in_dir(config::sessions_dir());
+    // A re-index hands back the rows it leaves, which saves listing them again.
+    std::optional<std::vector<session_index::SessionIndexRow>> rows;
     if (!session_index_is_fresh(index, session::system_now_ms())) {
-        (void)session_index::reindex_changed(index);
+        if (auto reindexed = session_index::reindex_changed(index); reindexed && *reindexed) rows = std::move(**reindexed);
     }
-    auto rows = session_index::list_sessions(index);
     if (!rows) {
-        DesktopSnapshot snapshot = default_snapshot(session::system_now_ms());
-        snapshot.context = std::move(context);
-        return snapshot;
+        auto listed = session_index::list_sessions(index);
+        if (!listed) {
+            DesktopSnapshot snapshot = default_snapshot(session::system_now_ms());
+            snapshot.context = std::move(context);
+            return snapshot;
+        }
+        rows = std::move(*listed);
     }
     if (bootstrap_agent_sessions(*rows, context, index)) {
-        (void)session_index::reindex_changed(index);
-        if (auto again = session_index::list_sessions(index)) rows = std::move(again);
+        if (auto reindexed = session_index::reindex_changed(index); reindexed && *reindexed) {
+            rows = std::move(**reindexed);
+        } else if (auto again = session_index::list_sessions(index)) {
+            rows = std::move(*again);
+        }
     }
     return sources.collect_sections(std::move(*rows), std::move(context), credentials, also_preview);
 }

@@ -17,6 +17,7 @@ std::optional<SessionConversationPreview> DesktopApp::build_transcript(const std
 
 void DesktopApp::refresh_transcript() {
     transcript = build_transcript(selected_session);
+    transcript_facts = transcript ? read_transcript_facts(*transcript) : TranscriptFacts{};
     if (!selected_session) {
         transcript_read.reset();
         transcript_source.reset();

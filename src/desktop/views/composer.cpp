@@ -137,9 +137,7 @@ std::optional<Element> retry_box(const DesktopApp& app) {
         return retry_row(std::move(note),
                          action_button<M>(app.localized("Retry Send", "重试发送")).on_press(RetryFailedChatPrompt{}));
     }
-    if (!app.transcript) return std::nullopt;
-    const ConversationTurnPreview* turn = last_user_turn(app.transcript->turns);
-    if (turn == nullptr || desktop::is_blank(turn_output_text(*turn))) return std::nullopt;
+    if (!app.transcript || !app.transcript_facts.unanswered_text) return std::nullopt;
     return retry_row(app.localized("The latest user turn still has no assistant reply. Retry it as a fresh thread so "
                                    "this session history stays clean.",
                                    "最新一条用户消息仍然没有助手回复。可将它作为新线程重试，避免污染当前会话历史。"),

@@ -165,12 +165,17 @@ TEST_F(Composer, RetryBoxes) {
     EXPECT_FALSE(find_button(view(), "Retry Send"));
 
     app.selected_session = "/s/a.jsonl";
-    app.transcript = preview({turn("Assistant", "a"), turn("You", "unanswered"), turn("Tool", "t")});
+    // The transcript with the facts the app finds when it sets one.
+    auto show = [&](SessionConversationPreview transcript) {
+        app.transcript_facts = read_transcript_facts(transcript);
+        app.transcript = std::move(transcript);
+    };
+    show(preview({turn("Assistant", "a"), turn("You", "unanswered"), turn("Tool", "t")}));
     tree = view();
     EXPECT_EQ(press(tree, "Retry Fresh"), DesktopMessage(RetryUnansweredChatPrompt{}));
-    app.transcript = preview({turn("You", "q"), turn("Assistant", "a")});
+    show(preview({turn("You", "q"), turn("Assistant", "a")}));
     EXPECT_FALSE(find_button(view(), "Retry Fresh"));
-    app.transcript = preview({turn("You", "  ")});
+    show(preview({turn("You", "  ")}));
     EXPECT_FALSE(find_button(view(), "Retry Fresh")) << "a blank turn offers nothing";
 }
 

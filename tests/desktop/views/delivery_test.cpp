@@ -53,13 +53,13 @@ TEST_F(Delivery, OtherThreadsReadTheirOwnTranscript) {
     app.delivery_state = DeliveryState::Accepted;
     app.selected_session = "/s/b.jsonl";
     EXPECT_EQ(delivery_state_label(app, std::nullopt), "Live");
-    EXPECT_EQ(delivery_state_label(app, preview({turn("You", "q"), turn("Assistant", "a")})), "Live");
-    EXPECT_EQ(delivery_state_label(app, preview({turn("Assistant", "a"), turn("You", "q")})), "Running");
+    EXPECT_EQ(delivery_state_label(app, read_transcript_facts(preview({turn("You", "q"), turn("Assistant", "a")}))), "Live");
+    EXPECT_EQ(delivery_state_label(app, read_transcript_facts(preview({turn("Assistant", "a"), turn("You", "q")}))), "Running");
     auto failed = preview({turn("You", "q")});
     ConversationTurnPreview error = turn("Assistant", "");
     error.blocks = {TurnNote{"Assistant error", "rate limited"}};
     failed.turns.insert(failed.turns.begin(), error);
-    EXPECT_EQ(delivery_state_label(app, failed), "Needs retry") << "the error test comes before the unanswered turn";
+    EXPECT_EQ(delivery_state_label(app, read_transcript_facts(failed)), "Needs retry") << "the error test comes before the unanswered turn";
     // A prompt for a new session does not speak for a selected session.
     app.awaited_session_path.reset();
     EXPECT_EQ(delivery_state_label(app, std::nullopt), "Live");
