@@ -1,6 +1,6 @@
 // The desktop's start on a generated agent directory of many indexed sessions: from the start
 // of a fresh process to the first painted frame of the window, which shows the first snapshot
-// (loaded while Qt starts, before the window exists, as the program does). The baseline, in the same run, is
+// (loaded while Qt and the hidden window start, as the program does, and shown as it shows it). The baseline, in the same run, is
 // the snapshot load alone in a fresh process of its own. Each run is a child process started
 // from this one; the two kinds alternate, and an untimed load before each pair keeps the
 // session index fresh so neither re-indexes. Prints the medians, their ratio, the steps of the
@@ -69,11 +69,16 @@ private:
     bool seen_ = false;
 };
 
+std::int64_t ns_of(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
 // The child that starts the desktop as its entry does and reports when the first frame was
 // painted. Prints "key=value" lines.
 int child_frame() {
     const std::int64_t entered = now_ns();
-    auto runner = desktop::start_window(desktop::standard_snapshot_sources(), desktop::desktop_window_settings());
+    desktop::StartSteps steps;
+    auto runner = desktop::start_window(desktop::standard_snapshot_sources(), desktop::desktop_window_settings(), &steps);
     if (!runner) {
         fmt::print(stderr, "{}\n", ui::qt::start_failure_line(runner.error()));
         return 1;
@@ -82,11 +87,13 @@ int child_frame() {
     FirstPaint first_paint;
     (*runner)->window().installEventFilter(&first_paint);
     QTimer::singleShot(std::chrono::seconds(60), [] { QCoreApplication::exit(2); });
-    (*runner)->window().show();
-    if (QApplication::exec() != 0 || !first_paint.seen()) return 2;
+    if ((*runner)->exec() != 0 || !first_paint.seen()) return 2;  // shown as the entry shows it
     const std::int64_t painted = now_ns();
-    fmt::print("entered={}\nwindow={}\npainted={}\nrss_kib={}\nsessions={}\n", entered, created,
-               painted, resident_kib(), (*runner)->app().state().snapshot->sessions.size());
+    fmt::print("entered={}\nwindow={}\npainted={}\nrss_kib={}\nsessions={}\n", entered, created, painted,
+               resident_kib(), (*runner)->app().state().snapshot->sessions.size());
+    fmt::print("qt_started={}\nwindow_prepared={}\nwindow_warmed={}\nload_ended={}\nload_joined={}\nfirst_view={}\n",
+               ns_of(steps.qt_started), ns_of(steps.window_prepared), ns_of(steps.window_warmed),
+               ns_of(steps.load_ended), ns_of(steps.load_joined), ns_of(steps.first_view));
     return 0;
 }
 
@@ -138,6 +145,7 @@ int parent(int argc, char** argv) {
     }
 
     std::vector<double> load, start, before_main, entry_to_window, first_paint, rss_mib;
+    std::map<std::string, std::vector<double>> steps;  // the steps of the start, where reported
     std::int64_t listed = 0;
     for (std::size_t i = 0; i < runs; ++i) {
         if (!run_child(dir, *self, "--child-load")) return 1;  // untimed: re-indexes when stale
@@ -152,6 +160,16 @@ int parent(int argc, char** argv) {
         entry_to_window.push_back(ms(f.at("entered"), f.at("window")));
         first_paint.push_back(ms(f.at("window"), f.at("painted")));
         rss_mib.push_back(double(f.at("rss_kib")) / 1024.0);
+        const auto step = [&](const char* name, const char* from, const char* to) {
+            if (f.contains(from) && f.contains(to)) steps[name].push_back(ms(f.at(from), f.at(to)));
+        };
+        step("qt", "entered", "qt_started");
+        step("prepare", "qt_started", "window_prepared");
+        step("warm", "window_prepared", "window_warmed");
+        step("load", "entered", "load_ended");
+        step("wait", "window_warmed", "load_joined");
+        step("after_load", "load_ended", "painted");
+        step("first_view", "load_joined", "first_view");
         listed = f.at("sessions");
     }
 
@@ -163,6 +181,16 @@ int parent(int argc, char** argv) {
                "    state, window and first view): {:.1f} ms\n",
                median(entry_to_window));
     fmt::print("    show to the first painted frame: {:.1f} ms\n", median(first_paint));
+    const auto print_step = [&](const char* name, const char* text) {
+        if (steps.contains(name)) fmt::print("    {}: {:.1f} ms\n", text, median(steps[name]));
+    };
+    print_step("load", "  of which: entry to the load's end, on its own thread");
+    print_step("qt", "  beside it: entry to Qt's application and default font");
+    print_step("prepare", "  then the worker pool and the hidden native window");
+    print_step("warm", "  then the frame of the empty snapshot rendered and painted off screen");
+    print_step("wait", "  then waiting for the load (0 when the load ended first)");
+    print_step("first_view", "  after the join: the state and the first view rendered");
+    print_step("after_load", "  the load's end to the first painted frame");
     fmt::print("  snapshot load alone (baseline, its own process, same run): {:.1f} ms\n", median(load));
     fmt::print("  ratio start / load alone: {:.2f}\n", median(load) > 0 ? median(start) / median(load) : 0.0);
     fmt::print("  resident memory after the first frame: {:.1f} MiB\n", median(rss_mib));

@@ -64,12 +64,26 @@ using DesktopRunner = ui::qt::Runner<DesktopWindow>;
 std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> create_window(LoadedSnapshot start,
                                                                            const ui::qt::WindowSettings& settings);
 
+// When each step of `start_window` ended, for a caller that measures the start.
+struct StartSteps {
+    using Time = std::chrono::steady_clock::time_point;
+    Time qt_started;  // the Qt application and its default font
+    Time window_prepared;  // the worker pool and the hidden native window
+    Time window_warmed;  // the frame of the empty snapshot rendered and painted off screen
+    Time load_ended;  // on the load's thread
+    Time load_joined;
+    Time first_view;  // the state of the loaded snapshot and its view rendered
+};
+
 // The program's start: the first snapshot loads on a thread of its own while this thread starts
-// Qt (its platform and the default font); the runner is created once the load has ended, so
-// every view reads the loaded files. When Qt cannot start, the load still ends, its files
-// written, before the process ends with the window's failure line. Main thread only.
+// what needs no snapshot: Qt (its platform and the default font), the worker pool and the
+// hidden window, warmed with the frame of the empty snapshot (which reads no file). The state
+// and the first view are made once the load has ended, so every view reads the loaded files.
+// When Qt cannot start, the load still ends, its files written, before the process ends with
+// the window's failure line. Main thread only.
 std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> start_window(const SnapshotSources& sources,
-                                                                          const ui::qt::WindowSettings& settings);
+                                                                          const ui::qt::WindowSettings& settings,
+                                                                          StartSteps* steps = nullptr);
 
 // Runs the window on the start-up snapshot until it is closed. Fails when the worker pool,
 // the window or its renderer cannot be created. Main thread only.

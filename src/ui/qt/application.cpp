@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "ui/qt/text_shape.hpp"
 
@@ -31,8 +32,26 @@ int g_argc = 1;
 char g_name[] = "kivo";
 char* g_argv[] = {g_name, nullptr};
 
-// Set only while the application is being created.
-const std::function<void()>* g_before_failure_exit = nullptr;
+// What runs before a start-up failure ends the process: set on the creating thread only, for
+// the time the application is being created. Qt's message handler is a plain function, so it
+// cannot carry it itself.
+class FailureExitScope {
+public:
+    explicit FailureExitScope(const std::function<void()>* before_exit) : previous_(std::exchange(current_, before_exit)) {}
+    ~FailureExitScope() { current_ = previous_; }
+    FailureExitScope(const FailureExitScope&) = delete;
+    FailureExitScope& operator=(const FailureExitScope&) = delete;
+
+    static void run() {
+        if (current_ != nullptr && *current_) (*current_)();
+    }
+
+private:
+    static thread_local const std::function<void()>* current_;
+    const std::function<void()>* previous_;
+};
+
+thread_local const std::function<void()>* FailureExitScope::current_ = nullptr;
 
 QApplication* existing_application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
@@ -46,7 +65,7 @@ void start_message_handler(QtMsgType type, const QMessageLogContext& context, co
         return;
     }
     const RunError error{RunError::Kind::Window, message.toStdString()};
-    if (g_before_failure_exit != nullptr && *g_before_failure_exit) (*g_before_failure_exit)();
+    FailureExitScope::run();
     std::fputs((start_failure_line(error) + '\n').c_str(), stderr);
     std::fflush(stderr);
     std::_Exit(1);
@@ -54,11 +73,13 @@ void start_message_handler(QtMsgType type, const QMessageLogContext& context, co
 
 QApplication* make_application(const WindowSettings& settings, const std::function<void()>* before_failure_exit = nullptr) {
     prepare_qt_environment();
-    g_before_failure_exit = before_failure_exit;
-    const QtMessageHandler previous = qInstallMessageHandler(start_message_handler);
-    auto* application = new QApplication(g_argc, g_argv);
-    qInstallMessageHandler(previous);
-    g_before_failure_exit = nullptr;
+    QApplication* application = nullptr;
+    {
+        const FailureExitScope scope(before_failure_exit);
+        const QtMessageHandler previous = qInstallMessageHandler(start_message_handler);
+        application = new QApplication(g_argc, g_argv);
+        qInstallMessageHandler(previous);
+    }
     if (!settings.application_id.empty()) {
         QApplication::setApplicationName(QString::fromStdString(settings.application_id));
         QGuiApplication::setDesktopFileName(QString::fromStdString(settings.application_id));

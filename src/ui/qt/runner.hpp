@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QImage>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -62,10 +63,21 @@ public:
     // starts the tasks and renders the first view. `init` is called with no argument, with the
     // Poster, or with the Poster and the services (to hand the poster to them before any task
     // runs), and returns the state and its start-up tasks. `services` may be left out when
-    // Services is default-constructible.
+    // Services is default-constructible. The same as `prepare`, then `start`.
     template <class Init>
     static std::expected<std::unique_ptr<Runner>, RunError> create(const WindowSettings& settings, Init&& init,
                                                                     std::unique_ptr<Services> services = nullptr) {
+        auto runner = prepare(settings, std::move(services));
+        if (runner) {
+            (*runner)->start(std::forward<Init>(init));
+        }
+        return runner;
+    }
+
+    // What needs no state: the Qt application, the worker pool and the window at its size with
+    // its native window, still hidden. `start` gives it its state.
+    static std::expected<std::unique_ptr<Runner>, RunError> prepare(const WindowSettings& settings,
+                                                                     std::unique_ptr<Services> services = nullptr) {
         ensure_application(settings);
         if (!on_gui_thread()) {
             return std::unexpected(RunError{RunError::Kind::Window, "the window must be created on the main thread"});
@@ -82,17 +94,45 @@ public:
             return std::unexpected(RunError{RunError::Kind::Executor, pool.error()});
         }
         std::unique_ptr<Runner> runner(new Runner(std::move(services), std::move(*pool)));
-        auto [app, tasks] = call_init(std::forward<Init>(init), runner->poster(), *runner->services_);
-        runner->app_.emplace(std::move(app));
-        runner->set_title();
         QWidget& window = runner->window();
         window.setMinimumSize(settings.min_width, settings.min_height);
         window.resize(settings.width, settings.height);
         window.setAttribute(Qt::WA_InputMethodEnabled, true);
-        runner->apply_app_theme();
-        runner->start_all(std::move(tasks));
-        runner->renderer_.render(runner->app_->view());
+        (void)window.winId();
         return runner;
+    }
+
+    // Before `start`: renders `tree` in `theme` into the hidden window, so the widgets and
+    // layouts that the first view shares with it exist before the state does. Its widgets send
+    // no messages.
+    void warm(Element<Message> tree, Theme theme) {
+        if (app_) {
+            return;
+        }
+        THEME_IS_LIGHT = theme == Theme::Light ? 1 : 0;
+        renderer_.render(std::move(tree));
+    }
+
+    // Paints the hidden window into an image, so the shadows and glyphs it draws are made
+    // before its first frame.
+    void paint_off_screen() const {
+        QWidget& top = window();
+        const qreal ratio = top.devicePixelRatioF();
+        QImage image((QSizeF(top.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        top.render(&image);
+    }
+
+    // Gives the prepared runner its state through `init` (see `create`), titles the window,
+    // applies the theme, starts the tasks and renders the first view. Once only.
+    template <class Init>
+    void start(Init&& init) {
+        auto [app, tasks] = call_init(std::forward<Init>(init), poster(), *services_);
+        app_.emplace(std::move(app));
+        set_title();
+        apply_app_theme();
+        start_all(std::move(tasks));
+        renderer_.render(app_->view());
     }
 
     ~Runner() {
@@ -130,7 +170,9 @@ private:
     Runner(std::unique_ptr<Services> services, std::unique_ptr<WorkerPool> pool)
         : services_(std::move(services)),
           mailbox_(std::make_shared<Mailbox<Message>>([this] { wake(); })),
-          renderer_([this](Message m) { post(std::move(m)); }),
+          renderer_([this](Message m) {
+              if (app_) post(std::move(m));
+          }),
           pool_(std::move(pool)),
           threads_(std::make_unique<TaskThreads>()) {}
 

@@ -14,6 +14,7 @@
 #include "desktop/app/tab_names.hpp"
 #include "desktop/views/window_app.hpp"
 #include "support/kivo_tree.hpp"
+#include "ui/qt/leaf_nodes.hpp"
 
 namespace desktop {
 namespace {
@@ -93,6 +94,31 @@ TEST_F(DesktopWindowTest, OneBatchChangesTheWindowTextAtMostOnce) {
     EXPECT_EQ(runner->title_updates() - titles_before, 1u);
     // The language change applies within the same batch: the one new title is the Chinese one.
     EXPECT_EQ(runner->window().windowTitle().toStdString(), "varnock · " + std::string(tab_name(Tab::Skills, true)));
+}
+
+// The window is warmed with the frame of the empty snapshot (English, light) while the load
+// runs; the first view is still the loaded snapshot's, in its saved language and theme.
+TEST_F(DesktopWindowTest, TheStartsFirstViewShowsTheLoadedSnapshotNotTheWarmFrame) {
+    test_support::write_file(tmp / "agent" / "settings.json", R"({"desktopLanguage": "zh", "desktopTheme": "dark"})");
+    StartSteps steps;
+    auto runner = start_window(standard_snapshot_sources(), desktop_window_settings(), &steps);
+    ASSERT_TRUE(runner) << runner.error().describe();
+    const DesktopRunner& r = **runner;
+    EXPECT_FALSE(r.window().isVisible());
+    EXPECT_FALSE(r.app().state().snapshot->sessions.empty()) << "bootstrap sessions are listed";
+    EXPECT_EQ(r.window().windowTitle().toStdString(), "varnock · " + std::string(tab_name(Tab::Chat, true)));
+    EXPECT_EQ(ui::THEME_IS_LIGHT, 0);
+    EXPECT_EQ(r.window().palette().color(QPalette::Window), QColor(0x20, 0x22, 0x25));
+    std::set<std::string> shown;
+    for (QWidget* w : r.window().findChildren<QWidget*>())
+        if (const auto* text = dynamic_cast<const ui::qt::TextNode*>(w); text != nullptr && text->isVisibleTo(&r.window()))
+            shown.insert(text->props().content);
+    for (Tab tab : kAllTabs) {
+        EXPECT_TRUE(shown.contains(std::string(tab_name(tab, true)))) << tab_name(tab, true);
+        EXPECT_FALSE(shown.contains(std::string(tab_name(tab, false)))) << tab_name(tab, false);
+    }
+    EXPECT_LE(steps.load_ended, steps.load_joined);
+    EXPECT_LE(steps.load_joined, steps.first_view) << "the state and its view come after the load";
 }
 
 #ifndef _WIN32

@@ -1,6 +1,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -124,6 +125,42 @@ TEST_F(QtTest, RunnerStartsTheInitialTaskAndRendersEachBatch) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return r.app().tab == 1; }));
     const auto* text = ui_qt_test::nodes_of<ui::qt::TextNode>(&r.window()).front();
     EXPECT_EQ(text->props().content, "Tab 1");
+}
+
+// A runner warmed before its state: the warm widgets of the same kind are reused by the first
+// view, which shows the state; what they sent before the state existed never reaches update.
+TEST_F(QtTest, RunnerWarmedBeforeItsStateShowsTheStatesFirstViewAndDropsWhatTheWarmWidgetsSent) {
+    auto runner = ui::qt::Runner<TabsApp>::prepare(ui::qt::WindowSettings{.application_id = "kivo-test", .width = 640, .height = 480});
+    ASSERT_TRUE(runner.has_value()) << runner.error().describe();
+    auto& r = **runner;
+    EXPECT_EQ(r.window().size(), QSize(640, 480));
+    EXPECT_FALSE(r.window().isVisible());
+    EXPECT_TRUE(r.window().testAttribute(Qt::WA_WState_Created)) << "the native window exists before the state";
+
+    r.warm(ui::column<Msg>(ui::text("warming"), ui::button<Msg>(ui::text("Next")).on_press(SetTab{7})), ui::qt::Theme::Light);
+    r.paint_off_screen();
+    const auto warm_texts = ui_qt_test::nodes_of<ui::qt::TextNode>(&r.window());
+    ASSERT_EQ(warm_texts.size(), 2);
+    auto warm_buttons = ui_qt_test::nodes_of<ui::qt::ButtonNode>(&r.window());
+    ASSERT_EQ(warm_buttons.size(), 1);
+    QTest::mouseClick(warm_buttons.front(), Qt::LeftButton);
+
+    r.start([] { return std::pair{TabsApp{}, std::vector<ui::Task<Msg>>{}}; });
+    EXPECT_EQ(r.window().windowTitle(), QString("varnock · Chat"));
+    EXPECT_EQ(r.window().palette().color(QPalette::Window), QColor(0x20, 0x22, 0x25)) << "the state's theme, not the warm one";
+    const auto texts = ui_qt_test::nodes_of<ui::qt::TextNode>(&r.window());
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts, warm_texts) << "the same widgets, updated in place";
+    EXPECT_EQ(ui_qt_test::nodes_of<ui::qt::ButtonNode>(&r.window()), warm_buttons);
+    std::vector<std::string> shown;
+    for (const auto* text : texts) shown.push_back(text->props().content);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Tab 0"), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "warming"), shown.end());
+
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(r.app().updates, 0);
+    EXPECT_EQ(r.app().tab, 0);
 }
 
 TEST_F(QtTest, RunnerAppliesTheThemePalette) {
