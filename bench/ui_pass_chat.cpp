@@ -138,7 +138,7 @@ void report_chat_page(const ChatSizes& sizes) {
     desktop::DesktopApp app = chat_state(sizes);
     const double state_ms = ms_since(start_state);
     const double rss_state = resident_mib();
-    if (!app.transcript || app.transcript->turns.size() != std::size_t(sizes.turns)) {
+    if (!app.shown_transcript() || app.shown_transcript()->turns.size() != std::size_t(sizes.turns)) {
         std::printf("chat page: the selected transcript did not load\n");
         return;
     }

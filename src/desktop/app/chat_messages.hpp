@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop/app/session_file_facts.hpp"
 #include "desktop/app/task_results.hpp"
 #include "desktop/model/conversation_preview.hpp"
 
@@ -89,6 +90,8 @@ struct TranscriptLoaded {
     static constexpr std::string_view name = "TranscriptLoaded";
     std::string path;
     std::uint64_t generation = 0;
+    // The file as it was just before the read; none when it could not be looked at.
+    std::optional<SessionFileStamp> stamp;
     std::expected<SessionConversationPreview, std::string> result;
     bool operator==(const TranscriptLoaded&) const = default;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/app/credential_index.hpp"
+#include "desktop/app/session_file_facts.hpp"
 
 namespace desktop {
 
@@ -27,6 +28,9 @@ struct SnapshotLoaded {
     bool explicit_refresh = false;
     // The sessions of the agent runs still going when the load ended.
     std::vector<std::string> live_sessions;
+    // The session files the handling may ask about, as the reload saw them (reload_file_facts);
+    // update looks at no file itself.
+    SessionFileFacts files;
     bool operator==(const SnapshotLoaded&) const = default;
 };
 

@@ -57,11 +57,11 @@ ComposerFacts facts_of(const DesktopApp& app) {
 
 // Provider and model of the selected session's transcript, trimmed, when it has both.
 std::optional<PromptRoute> transcript_route(const DesktopApp& app) {
-    if (!app.selected_session || !app.transcript || !app.transcript->provider || !app.transcript->model) {
+    const SessionConversationPreview* preview = app.selected_preview();
+    if (!app.selected_session || !preview || !preview->provider || !preview->model) {
         return std::nullopt;
     }
-    return PromptRoute{{}, std::string(desktop::trim(*app.transcript->provider)),
-                       std::string(desktop::trim(*app.transcript->model))};
+    return PromptRoute{{}, std::string(desktop::trim(*preview->provider)), std::string(desktop::trim(*preview->model))};
 }
 
 std::string runtime_line(const DesktopApp& app, const ComposerFacts& f) {
@@ -137,8 +137,9 @@ std::optional<Element> retry_box(const DesktopApp& app) {
         return retry_row(std::move(note),
                          action_button<M>(app.localized("Retry Send", "重试发送")).on_press(RetryFailedChatPrompt{}));
     }
-    if (!app.transcript) return std::nullopt;
-    const ConversationTurnPreview* turn = last_user_turn(app.transcript->turns);
+    const SessionConversationPreview* preview = app.selected_preview();
+    if (!preview) return std::nullopt;
+    const ConversationTurnPreview* turn = last_user_turn(preview->turns);
     if (turn == nullptr || desktop::is_blank(turn_output_text(*turn))) return std::nullopt;
     return retry_row(app.localized("The latest user turn still has no assistant reply. Retry it as a fresh thread so "
                                    "this session history stays clean.",

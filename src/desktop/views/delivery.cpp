@@ -34,7 +34,7 @@ Element bubble_body(std::string_view content, ui::Color color) {
 
 }  // namespace
 
-std::string delivery_state_label(const DesktopApp& app, const std::optional<SessionConversationPreview>& transcript) {
+std::string delivery_state_label(const DesktopApp& app, const SessionConversationPreview* transcript) {
     if (app.prompt_in_flight) return app.localized("Dispatching", "正在派发");
     if (app.awaited_prompt && app.awaited_session_path == app.selected_session) {
         return phase_label(app, app.delivery_state);

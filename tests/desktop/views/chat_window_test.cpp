@@ -61,8 +61,9 @@ bool shows_text(QWidget& window, const std::string& text) {
 // The chat-visible turns of the selected transcript as "role: text".
 std::vector<std::string> turns_of(const DesktopApp& app) {
     std::vector<std::string> out;
-    if (!app.transcript) return out;
-    for (const ConversationTurnPreview& turn : app.transcript->turns)
+    const SessionConversationPreview* preview = app.selected_preview();
+    if (!preview) return out;
+    for (const ConversationTurnPreview& turn : preview->turns)
         if (turn.chat_visible) out.push_back(turn.role_label + ": " + turn_output_text(turn));
     return out;
 }
@@ -182,7 +183,7 @@ protected:
 TEST_F(ChatWindowTest, APromptAndOneQueuedBehindItAreAnsweredInTheSelectedSession) {
     test_support::ScopedEnv mode{"KIVO_TEST_AGENT_MODE", "stall"};  // the reply waits for `release`
     ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_FALSE(app().transcript && !app().transcript->turns.empty());
+    EXPECT_FALSE(app().selected_preview() && !app().selected_preview()->turns.empty());
 
     ASSERT_NO_FATAL_FAILURE(type_prompt("hello agent"));
     ASSERT_NO_FATAL_FAILURE(press("Send"));

@@ -130,15 +130,17 @@ TEST_F(Composer, RuntimeLineAndPinnedNotice) {
     EXPECT_TRUE(has_text(view(), "Profile · Main · openai / gpt-5"));
     EXPECT_TRUE(has_text(view(), "Create thread"));
     app.selected_session = "/s/a.jsonl";
-    app.transcript = preview({turn("You", "q")});
-    app.transcript->provider = " anthropic ";
-    app.transcript->model = "claude";
+    SessionConversationPreview recorded = preview({turn("You", "q")});
+    recorded.provider = " anthropic ";
+    recorded.model = "claude";
+    set_selected_preview(app, recorded);
     Element tree = view();
     EXPECT_TRUE(has_text(tree, "Selected session · anthropic / claude"));
     EXPECT_TRUE(has_text(tree,
                          "The selected session stays pinned to anthropic / claude. Start a fresh chat to switch to openai / "
                          "gpt-5 · Main."));
-    app.transcript->model.reset();
+    recorded.model.reset();
+    set_selected_preview(app, recorded);
     tree = view();
     EXPECT_TRUE(has_text(tree, "Profile runtime is not configured"));
     for (const std::string& t : ui::testing::texts(tree)) EXPECT_EQ(t.find("Start a fresh chat"), std::string::npos);
@@ -165,12 +167,12 @@ TEST_F(Composer, RetryBoxes) {
     EXPECT_FALSE(find_button(view(), "Retry Send"));
 
     app.selected_session = "/s/a.jsonl";
-    app.transcript = preview({turn("Assistant", "a"), turn("You", "unanswered"), turn("Tool", "t")});
+    set_selected_preview(app, preview({turn("Assistant", "a"), turn("You", "unanswered"), turn("Tool", "t")}));
     tree = view();
     EXPECT_EQ(press(tree, "Retry Fresh"), DesktopMessage(RetryUnansweredChatPrompt{}));
-    app.transcript = preview({turn("You", "q"), turn("Assistant", "a")});
+    set_selected_preview(app, preview({turn("You", "q"), turn("Assistant", "a")}));
     EXPECT_FALSE(find_button(view(), "Retry Fresh"));
-    app.transcript = preview({turn("You", "  ")});
+    set_selected_preview(app, preview({turn("You", "  ")}));
     EXPECT_FALSE(find_button(view(), "Retry Fresh")) << "a blank turn offers nothing";
 }
 
