@@ -66,10 +66,12 @@ struct FullTranscript {
     bool operator==(const FullTranscript&) const = default;
 };
 
-// The session file an every-turn read was asked for, and its stamp once known.
+// The session file an every-turn read was asked for and, once the read has come back, that
+// file as the read saw it.
 struct TranscriptSource {
     std::string path;
-    std::optional<SessionFileStamp> stamp;  // none: not known yet
+    bool arrived = false;
+    std::optional<SessionFileStamp> stamp;  // none: it could not be looked at
     bool operator==(const TranscriptSource&) const = default;
 };
 

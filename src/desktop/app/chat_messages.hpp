@@ -85,7 +85,7 @@ struct ChatCredentialFinished {
     bool operator==(const ChatCredentialFinished&) const = default;
 };
 
-// A session file read with every turn (a TranscriptRead); `generation` is the read's.
+// A session file read with every turn (a TranscriptTask); `generation` is the task's.
 struct TranscriptLoaded {
     static constexpr std::string_view name = "TranscriptLoaded";
     std::string path;

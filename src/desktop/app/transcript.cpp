@@ -29,7 +29,7 @@ std::optional<DesktopTask> take_transcript_task(DesktopApp& app) {
         return std::nullopt;
     }
     if (app.transcript_source && app.transcript_source->path == *app.selected_session) return std::nullopt;
-    app.transcript_source = TranscriptSource{*app.selected_session, std::nullopt};
+    app.transcript_source = TranscriptSource{*app.selected_session, false, std::nullopt};
     return TranscriptTask{*app.selected_session, ++app.transcript_generation};
 }
 
@@ -37,7 +37,10 @@ UpdateResult handle(DesktopApp& app, TranscriptLoaded message) {
     // A read for a session no longer selected, or overtaken by a later one, is dropped; a
     // failed read leaves the preview shown.
     if (message.path != app.selected_session || message.generation != app.transcript_generation) return std::nullopt;
-    if (app.transcript_source && app.transcript_source->path == message.path) app.transcript_source->stamp = message.stamp;
+    if (app.transcript_source && app.transcript_source->path == message.path) {
+        app.transcript_source->arrived = true;
+        app.transcript_source->stamp = message.stamp;
+    }
     if (!message.result) return std::nullopt;
     app.full_transcript = FullTranscript{std::move(message.path),
                                          std::make_shared<const SessionConversationPreview>(std::move(*message.result))};
@@ -48,7 +51,7 @@ void note_reloaded_transcript_source(DesktopApp& app, const SessionFileFacts& fa
     auto& source = app.transcript_source;
     if (!source || source->path != app.selected_session) return;
     const std::optional<SessionFileStamp>* seen = facts.find(source->path);
-    if (seen && *seen != source->stamp) source.reset();
+    if (seen && (!source->arrived || *seen != source->stamp)) source.reset();
 }
 
 }  // namespace desktop

@@ -154,13 +154,15 @@ protected:
         return input != nullptr ? input->text(QAccessible::Value).toStdString() : "<no composer>";
     }
 
-    // Waits until nothing is sent, awaited, queued or reloading.
+    // Waits until nothing is sent, awaited, queued or reloading, and the selected session's
+    // every-turn read has come back.
     bool settled() {
         return QTest::qWaitFor(
             [&] {
                 const DesktopApp& a = app();
                 return !a.prompt_in_flight && !a.awaited_prompt && !a.running_session && a.prompt_queue.empty() &&
-                       !a.refreshing && a.delivery_state != DeliveryState::Dispatching;
+                       !a.refreshing && a.delivery_state != DeliveryState::Dispatching &&
+                       (!a.transcript_source || a.transcript_source->arrived);
             },
             kWaitMs);
     }
@@ -201,7 +203,8 @@ TEST_F(ChatWindowTest, APromptAndOneQueuedBehindItAreAnsweredInTheSelectedSessio
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             seen.insert(app().delivery_state);
-            return app().delivery_state == DeliveryState::Running && !turns_of(app()).empty();
+            return app().delivery_state == DeliveryState::Running && !turns_of(app()).empty() &&
+                   (!app().transcript_source || app().transcript_source->arrived);
         },
         kWaitMs))
         << "state " << int(app().delivery_state);
