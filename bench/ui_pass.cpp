@@ -8,7 +8,8 @@
 // of opaque siblings on, to show what turning it off saves; `--chat-page` runs the Chat page only,
 // `--long-list` the long lists only (a column and a virtual list of the same rows).
 // Sizes: `--turns=N` and `--sessions=N` (Chat page, default 2,000 and 500), `--rows=N` (the long
-// list, default 20,000), `--filter=TEXT` (a library filter standing during the composer keystrokes);
+// list, default 20,000), `--filter=TEXT` (a library filter standing during the composer keystrokes),
+// `--select-last` (the Chat page's selected session is the library's last row);
 // `--filters` runs only the filter-typing passes; `--shots=DIR` writes images of the Chat page
 // scrolled to the transcript's top, middle and end.
 
@@ -178,6 +179,7 @@ int main(int argc, char** argv) {
         else if (arg == "--chat-page") chat_only = true;
         else if (arg == "--filters") filters_only = true;
         else if (arg == "--long-list") long_only = true;
+        else if (arg == "--select-last") sizes.select_last = true;
         else if (auto v = value("--turns")) sizes.turns = std::stoi(*v);
         else if (auto v = value("--sessions")) sizes.sessions = std::stoi(*v);
         else if (auto v = value("--rows")) long_rows = std::stoi(*v);

@@ -89,7 +89,7 @@ desktop::DesktopApp chat_state(const ChatSizes& sizes) {
     preview.model = "gpt-5";
     for (int i = 0; i < sizes.turns; ++i) preview.turns.push_back(turn(i));
     preview.user_turns = preview.assistant_turns = std::uint64_t(sizes.turns / 2);
-    const std::string selected = snapshot.sessions.front().path;
+    const std::string selected = sizes.select_last ? snapshot.sessions.back().path : snapshot.sessions.front().path;
     snapshot.previews.emplace(selected, std::move(preview));
     auto credentials = std::make_shared<const desktop::CredentialIndex>(
         std::vector<desktop::CredentialIndex::StoredCredential>{{"openai", true}},
@@ -181,6 +181,22 @@ void report_chat_page(const ChatSizes& sizes) {
         paint_ms.push_back(ms_since(start));
     }
 
+    // One new turn at a time at the end of the transcript, as a reload brings it: view, then
+    // reconcile and layout (the list follows its end) with the events they post.
+    std::vector<double> turn_view_ms, turn_render_ms;
+    for (int k = 0; k < 5; ++k) {
+        desktop::DesktopApp grown = app;
+        grown.transcript->turns.push_back(turn(sizes.turns + k));
+        auto start = Clock::now();
+        auto tree = view(grown);
+        turn_view_ms.push_back(ms_since(start));
+        start = Clock::now();
+        window.renderer.render(std::move(tree));
+        QCoreApplication::processEvents();
+        turn_render_ms.push_back(ms_since(start));
+        app = std::move(grown);
+    }
+
     const double pass = median(update_ms) + median(view_ms) + median(render_ms);
     const double cold_ms = median(cold);
     std::printf("chat page: %d transcript turns, %d sessions in the library%s%s, %zu widgets (state built in %.0f ms)\n",
@@ -195,6 +211,9 @@ void report_chat_page(const ChatSizes& sizes) {
     std::printf("  slowest keystroke: %.2f ms; nodes laid out afresh per keystroke: %.0f; lazy subtrees kept: %zu\n",
                 *std::max_element(total_ms.begin(), total_ms.end()), median(laid_out), window.renderer.lazy_skips());
     std::printf("  a repaint of the whole window (not part of a keystroke's frame): %.2f ms\n", median(paint_ms));
+    std::printf("  pass after one new turn at the end, median of 5: %.2f ms (view %.2f + reconcile, layout and posted "
+                "events %.2f)\n",
+                median(turn_view_ms) + median(turn_render_ms), median(turn_view_ms), median(turn_render_ms));
     std::printf("  the same page from nothing (baseline, same run): %.2f ms\n", cold_ms);
     std::printf("  ratio pass / from nothing: %.4f (%.1fx faster)\n", pass / cold_ms, cold_ms / pass);
     std::printf("  the pass fits a 16 ms frame: %s\n", pass <= 16.0 ? "yes" : "no");

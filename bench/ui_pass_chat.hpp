@@ -10,11 +10,13 @@ struct ChatSizes {
     int turns = 2000;     // in the selected session
     int sessions = 500;   // in the library
     std::string filter;   // a library filter standing while the composer is typed into
+    bool select_last = false;  // the selected session is the library's last row, not its first
 };
 
 // Measures the view and render pass of the Chat page after one keystroke in the composer,
 // with a long transcript selected and a full session library in the sidebar, against
-// building the same page from nothing; prints the figures. Needs the Qt application.
+// building the same page from nothing; then the pass after one new turn at the transcript's end
+// (the list anchored there). Prints the figures. Needs the Qt application.
 void report_chat_page(const ChatSizes& sizes);
 
 // Typing "session 4" into the library filter (Chat sidebar) and into the same filter with the

@@ -16,6 +16,7 @@
 #include "desktop/app/session_file_facts.hpp"
 #include "desktop/app/settings_save.hpp"
 #include "desktop/app/task_results.hpp"
+#include "desktop/app/transcript_facts.hpp"
 #include "desktop/common/workspace_trust.hpp"
 #include "desktop/model/channel_binding.hpp"
 #include "desktop/model/conversation_preview.hpp"
@@ -31,6 +32,7 @@ namespace desktop {
 struct DesktopSnapshot;
 struct DesktopTask;
 class SessionListing;
+struct SelectedRowMemo;
 struct AgentProfileSummary;
 struct ChannelBindingSummary;
 
@@ -234,6 +236,15 @@ struct DesktopApp {
     // The filtered session rows and profile groups, kept until what they read changes
     // (session_listing.hpp); made on first use.
     mutable std::shared_ptr<SessionListing> session_listing;
+    // The facts of the selected preview, found once per preview (transcript_facts()).
+    struct TranscriptFactsMemo {
+        std::shared_ptr<const DesktopSnapshot> snapshot;  // keeps `preview` alive
+        const SessionConversationPreview* preview = nullptr;
+        TranscriptFacts facts;
+    };
+    mutable std::shared_ptr<const TranscriptFactsMemo> transcript_facts_memo;
+    // The selected session's row (routes.hpp `selected_session_row`); made on first use.
+    mutable std::shared_ptr<SelectedRowMemo> selected_row_memo;
 
     // The state of the start-up snapshot and the one task issued at start (the look at the
     // workspace's trust, which leads to the verification recommendation).
@@ -258,6 +269,8 @@ struct DesktopApp {
     const SessionConversationPreview* preview_of(const std::optional<std::string>& path) const;
     // The preview of the selected session.
     const SessionConversationPreview* selected_preview() const { return preview_of(selected_session); }
+    // What the views read of the selected preview on every pass; none when there is no preview.
+    std::optional<TranscriptFacts> transcript_facts() const;
     // The transcript the Chat page shows: the every-turn read of the selected session once it
     // has arrived, else its preview (sharing the snapshot); null when there is neither. Equal
     // pointers hold equal turns, so the pointer is the transcript's identity.

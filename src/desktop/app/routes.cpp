@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "config/provider_catalog.hpp"
+#include "desktop/app/selected_row_memo.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/model/snapshot.hpp"
 
@@ -50,7 +51,13 @@ std::optional<PromptRoute> effective_route(const DesktopApp& app) {
 }
 
 const SessionRow* selected_session_row(const DesktopApp& app) {
-    return app.selected_session ? find_session_row(*app.snapshot, *app.selected_session) : nullptr;
+    if (!app.selected_session) return nullptr;
+    auto& memo = app.selected_row_memo;
+    if (!memo) memo = std::make_shared<SelectedRowMemo>();
+    if (memo->snapshot != app.snapshot || memo->path != *app.selected_session) {
+        *memo = SelectedRowMemo{app.snapshot, *app.selected_session, find_session_row(*app.snapshot, *app.selected_session)};
+    }
+    return memo->row;
 }
 
 std::optional<PromptRoute> selected_session_route(const DesktopApp& app) {

@@ -22,6 +22,15 @@ std::shared_ptr<const SessionConversationPreview> DesktopApp::shown_transcript()
     return std::shared_ptr<const SessionConversationPreview>(snapshot, preview);
 }
 
+std::optional<TranscriptFacts> DesktopApp::transcript_facts() const {
+    const SessionConversationPreview* preview = selected_preview();
+    if (!preview) return std::nullopt;
+    if (!transcript_facts_memo || transcript_facts_memo->preview != preview || transcript_facts_memo->snapshot != snapshot) {
+        transcript_facts_memo = std::make_shared<const TranscriptFactsMemo>(snapshot, preview, read_transcript_facts(*preview));
+    }
+    return transcript_facts_memo->facts;
+}
+
 std::optional<DesktopTask> take_transcript_task(DesktopApp& app) {
     if (!app.selected_session) {
         app.transcript_source.reset();

@@ -137,10 +137,8 @@ std::optional<Element> retry_box(const DesktopApp& app) {
         return retry_row(std::move(note),
                          action_button<M>(app.localized("Retry Send", "重试发送")).on_press(RetryFailedChatPrompt{}));
     }
-    const SessionConversationPreview* preview = app.selected_preview();
-    if (!preview) return std::nullopt;
-    const ConversationTurnPreview* turn = last_user_turn(preview->turns);
-    if (turn == nullptr || desktop::is_blank(turn_output_text(*turn))) return std::nullopt;
+    const std::optional<TranscriptFacts> facts = app.transcript_facts();
+    if (!facts || !facts->unanswered_text) return std::nullopt;
     return retry_row(app.localized("The latest user turn still has no assistant reply. Retry it as a fresh thread so "
                                    "this session history stays clean.",
                                    "最新一条用户消息仍然没有助手回复。可将它作为新线程重试，避免污染当前会话历史。"),

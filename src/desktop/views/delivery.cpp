@@ -34,16 +34,20 @@ Element bubble_body(std::string_view content, ui::Color color) {
 
 }  // namespace
 
-std::string delivery_state_label(const DesktopApp& app, const SessionConversationPreview* transcript) {
+std::string delivery_state_label(const DesktopApp& app, const std::optional<TranscriptFacts>& transcript) {
     if (app.prompt_in_flight) return app.localized("Dispatching", "正在派发");
     if (app.awaited_prompt && app.awaited_session_path == app.selected_session) {
         return phase_label(app, app.delivery_state);
     }
     if (transcript) {
-        if (assistant_error_text(transcript->turns)) return app.localized("Needs retry", "需要重试");
-        if (last_user_turn(transcript->turns) != nullptr) return app.localized("Running", "执行中");
+        if (transcript->assistant_error) return app.localized("Needs retry", "需要重试");
+        if (transcript->awaits_reply) return app.localized("Running", "执行中");
     }
     return app.localized("Live", "实时");
+}
+
+std::string delivery_state_label(const DesktopApp& app) {
+    return delivery_state_label(app, app.transcript_facts());
 }
 
 Element pending_user_bubble(const DesktopApp& app, std::string_view prompt, std::string_view state_label) {

@@ -15,8 +15,11 @@
 
 namespace desktop::views {
 
-// "Dispatching", "Accepted", "Awaiting write", "Running", "Needs retry" or "Live".
-std::string delivery_state_label(const DesktopApp& app, const SessionConversationPreview* transcript);
+// "Dispatching", "Accepted", "Awaiting write", "Running", "Needs retry" or "Live"; `transcript`
+// holds the facts of the selected transcript, none when there is no transcript.
+std::string delivery_state_label(const DesktopApp& app, const std::optional<TranscriptFacts>& transcript);
+// The same for the selected transcript.
+std::string delivery_state_label(const DesktopApp& app);
 
 // A user prompt not yet in the transcript: right-aligned, at most 760 wide, with `state_label`.
 Element pending_user_bubble(const DesktopApp& app, std::string_view prompt, std::string_view state_label);

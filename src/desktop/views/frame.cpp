@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "desktop/app/routes.hpp"
 #include "desktop/app/tab_names.hpp"
 #include "desktop/common/text.hpp"
 #include "desktop/common/path_text.hpp"
@@ -24,7 +25,7 @@ ui::Text frame_text(std::string content, float size, ui::Color color) {
 std::string location_label(const DesktopApp& app) {
     if (app.selected_tab != Tab::Chat) return std::string(tab_name(app.selected_tab, app.is_chinese()));
     if (app.selected_session) {
-        if (const SessionRow* row = find_session_row(*app.snapshot, *app.selected_session)) {
+        if (const SessionRow* row = selected_session_row(app)) {
             return desktop::truncate_middle(row->title, 26);
         }
     }

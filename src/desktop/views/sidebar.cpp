@@ -31,7 +31,7 @@ Element quick_actions(const DesktopApp& app) {
         app.is_chinese() ? fmt::format("{} 条排队", queued) : fmt::format("{} queued", queued);
     return ui::container<M>(
                ui::column<M>(title_row_owned<M>(app.localized("Quick actions", "快捷操作"),
-                                                delivery_state_label(app, app.selected_preview())),
+                                                delivery_state_label(app)),
                              ui::row<M>(pill_owned<M>(current_lane_label(app)), pill_owned<M>(main_route_label(app)),
                                         key_badge(app), pill<M>(queue_text))
                                  .spacing(8),

@@ -108,7 +108,7 @@ void push_queued(std::vector<Element>& items, const DesktopApp& app) {
 void push_pending(std::vector<Element>& items, const DesktopApp& app, std::string_view responding) {
     if (app.awaited_prompt && app.awaited_session_path && app.selected_session &&
         *app.awaited_session_path == *app.selected_session) {
-        items.push_back(pending_user_bubble(app, *app.awaited_prompt, delivery_state_label(app, app.selected_preview())));
+        items.push_back(pending_user_bubble(app, *app.awaited_prompt, delivery_state_label(app)));
     }
     push_queued(items, app);
     if (app.prompt_in_flight) items.push_back(pending_reply_bubble(app, responding));
@@ -147,7 +147,8 @@ Element dialogue_of_row(const DesktopApp& app, std::shared_ptr<const SessionConv
     std::vector<Element> pending;
     push_pending(pending, app, app.localized("varnock is responding in the selected session...", "varnock 正在当前会话中回复..."));
     std::vector<Element> items;
-    items.push_back(bubble_list(std::move(transcript)));
+    // Keyed by the session: the list opens where it was left when Chat is shown again.
+    items.push_back(ui::keyed<M>("transcript " + app.selected_session.value_or(""), bubble_list(std::move(transcript))));
     if (!pending.empty()) {
         Element column = ui::container<M>(ui::column<M>(std::move(pending)).spacing(18)).width(ui::Fill).max_width(1080);
         items.push_back(ui::container<M>(std::move(column)).width(ui::Fill).center_x().padding({0, 10, 0, 0}));
@@ -172,7 +173,7 @@ std::vector<Element> items_of_row(const DesktopApp& app, const SessionRow& row) 
 std::vector<Element> items_without_row(const DesktopApp& app) {
     std::vector<Element> items;
     if (app.awaited_prompt && app.awaited_session_path == app.selected_session) {
-        items.push_back(pending_user_bubble(app, *app.awaited_prompt, delivery_state_label(app, app.selected_preview())));
+        items.push_back(pending_user_bubble(app, *app.awaited_prompt, delivery_state_label(app)));
         items.push_back(pending_reply_bubble(app, app.localized("Creating a fresh session...", "正在创建新会话...")));
         push_queued(items, app);
     } else {

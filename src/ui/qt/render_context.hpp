@@ -30,6 +30,14 @@ struct RenderContext {
     std::size_t layouts_computed = 0;  // nodes laid out afresh (not from their cache), over every pass
     // Where each keyed scroll area was left, so a page shown again opens there.
     std::unordered_map<std::string, Point> scroll_offsets;
+    // Where each keyed virtual list was left: the row at the top of its view, how far the view
+    // was into that row, and whether it was at its end.
+    struct ListPosition {
+        std::size_t row = 0;
+        double shift = 0.0;
+        bool at_end = false;
+    };
+    std::unordered_map<std::string, ListPosition> list_positions;
 };
 
 }  // namespace ui::qt

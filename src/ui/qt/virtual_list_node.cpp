@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "ui/qt/paint.hpp"
 #include "ui/style/palette.hpp"
@@ -79,6 +80,7 @@ VirtualListNode::VirtualListNode(RenderContext& context, QWidget* parent, std::f
 }
 
 VirtualListNode::~VirtualListNode() {
+    if (!key().empty() && restored_) context().list_positions[key()] = position();
     // The rows are child widgets and go with this one; their elements only after them.
     for (auto& [key, row] : shown_) {
         delete row.node->widget();
@@ -118,15 +120,26 @@ void VirtualListNode::for_each_child(FunctionRef<void(Node&)> visit) {
     for (Node* n : order_) visit(*n);
 }
 
-// The heights of every row from the measured ones, by key; called when the rows or the width change.
+// The heights of the rows from the measured ones whose index still holds the same key; called
+// when the rows change. Costs one key per measured row, not one per row.
 void VirtualListNode::refresh_heights() {
     heights_.assign(count_, -1.0f);
-    if (!measured_.empty()) {
-        for (std::size_t i = 0; i < count_; ++i) {
-            if (auto it = measured_.find(key_(i)); it != measured_.end()) heights_[i] = it->second;
+    for (auto it = measured_.begin(); it != measured_.end();) {
+        if (it->first < count_ && key_(it->first) == it->second.key) {
+            heights_[it->first] = it->second.height;
+            ++it;
+        } else {
+            it = measured_.erase(it);
         }
     }
     heights_stale_ = false;
+}
+
+RenderContext::ListPosition VirtualListNode::position() const {
+    if (count_ == 0 || tops_.size() != count_ + 1) return {0, 0.0, true};
+    const auto top = std::size_t(std::upper_bound(tops_.begin() + 1, tops_.end(), offset_) - tops_.begin() - 1);
+    const std::size_t row = std::min(top, count_ - 1);
+    return {row, offset_ - tops_[row], offset_ >= max_offset() - 0.5};
 }
 
 void VirtualListNode::recompute_tops() {
@@ -153,7 +166,14 @@ double VirtualListNode::max_offset() const {
 }
 
 Size VirtualListNode::compute_layout(const layout::Limits& limits) {
-    const bool at_end = props_.anchor_end && offset_ >= max_offset() - 0.5;
+    std::optional<RenderContext::ListPosition> left;
+    if (!restored_) {
+        restored_ = true;
+        if (auto it = context().list_positions.find(key()); !key().empty() && it != context().list_positions.end()) {
+            left = it->second;
+        }
+    }
+    const bool at_end = props_.anchor_end && (left ? left->at_end : offset_ >= max_offset() - 0.5);
     view_ = limits.resolve(Fill, Fill, Size{limits.min.width, std::min(limits.max.height, props_.estimate * 8.0f)});
     const QRect area(0, 0, int(std::lround(view_.width)), int(std::lround(view_.height)));
     if (viewport_->geometry() != area) viewport_->setGeometry(area);
@@ -167,6 +187,10 @@ Size VirtualListNode::compute_layout(const layout::Limits& limits) {
         measured_.clear();
         heights_.assign(count_, -1.0f);
         recompute_tops();
+    }
+    if (left && !at_end && count_ > 0) {
+        const std::size_t row = std::min(left->row, count_ - 1);
+        offset_ = tops_[row] + left->shift;
     }
     if (at_end) offset_ = max_offset();
     materialise();
@@ -214,7 +238,7 @@ void VirtualListNode::materialise() {
                 heights_[i] = h;
                 changed = true;
             }
-            measured_[key] = h;
+            measured_[i] = Measured{key, h};
             next.emplace(std::move(key), std::move(row));
         }
         // Rows gone from view go, unless the keyboard focus is in one.

@@ -17,10 +17,12 @@ class QScrollBar;
 namespace ui::qt {
 
 // A virtualised list: widgets exist only for the rows in and near the view (and for a row that
-// holds the keyboard focus). Rows are measured when built; heights are kept by row key at the
-// current width, and rows not yet built count with the mean measured height. Rows above the
-// view that turn out taller or shorter move the offset with them, so the view stays on the
-// same rows; with `anchor_end` a list scrolled to its end stays there.
+// holds the keyboard focus). Rows are measured when built; a height is kept for its row index
+// while the row there keeps its key (at the current width), and rows not yet built count with
+// the mean measured height. Rows above the view that turn out taller or shorter move the offset
+// with them, so the view stays on the same rows; with `anchor_end` a list scrolled to its end
+// stays there. A keyed list gone and shown again (another page in between) opens on the row it
+// was left on, or at its end if it was left there and is anchored to it.
 class VirtualListNode final : public QWidget, public Node {
 public:
     // Brings the widgets of row `index` in line with its element (`existing`: its widgets so far,
@@ -60,7 +62,13 @@ private:
         std::uint64_t generation = 0;
     };
 
+    struct Measured {
+        std::string key;
+        float height = 0.0f;
+    };
+
     double max_offset() const;
+    RenderContext::ListPosition position() const;
     double row_top(std::size_t i) const { return tops_[i]; }
     void refresh_heights();
     void recompute_tops();
@@ -79,7 +87,7 @@ private:
     std::uint64_t generation_ = 0;
     std::unordered_map<std::string, Shown> shown_;
     std::vector<Node*> order_;  // shown rows in index order
-    std::unordered_map<std::string, float> measured_;  // height by row key at `row_width_`
+    std::unordered_map<std::size_t, Measured> measured_;  // by index: the row's key and height at `row_width_`
     std::vector<float> heights_;  // by index; negative: not measured
     std::vector<double> tops_;    // by index, plus the end
     bool heights_stale_ = true;
@@ -87,6 +95,7 @@ private:
     Size view_;
     double offset_ = 0.0;
     bool syncing_ = false;
+    bool restored_ = false;  // the position left under this key was looked up
     int theme_ = -1;
 };
 

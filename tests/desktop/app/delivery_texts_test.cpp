@@ -48,6 +48,41 @@ TEST(AssistantErrorText, FindsOlderErrorsToo) {
     EXPECT_EQ(assistant_error_text({turn("You", true, {TurnNote{"Assistant error", "x"}})}), std::nullopt);
 }
 
+// The facts the Chat page reads each pass follow the selected transcript through every update
+// that changes it: a selection, a reload that rewrites the preview, a cleared selection.
+TEST(TranscriptFacts, FollowTheSelectedTranscript) {
+    const auto error = turn("Assistant", true, {TurnNote{"Assistant error", "rate limited"}});
+    const auto user = turn("You", true, {TurnParagraph{"q"}});
+    const auto blank = turn("You", true, {TurnParagraph{"  "}});
+    const auto reply = turn("Assistant", true, {TurnParagraph{"a"}});
+    auto snapshot_of = [](std::vector<std::pair<std::string, std::vector<ConversationTurnPreview>>> rows) {
+        DesktopSnapshot s;
+        for (auto& [path, turns] : rows) {
+            s.sessions.push_back(test_support::session_row(path, path));
+            SessionConversationPreview preview;
+            preview.turns = std::move(turns);
+            s.previews.emplace(path, std::move(preview));
+        }
+        return s;
+    };
+    DesktopApp app = test_support::app_of(snapshot_of({{"/s/a.jsonl", {reply, user}},
+                                                       {"/s/b.jsonl", {error, user, reply}},
+                                                       {"/s/c.jsonl", {reply, blank, turn("Tool")}}}));
+    using F = TranscriptFacts;
+    app.update(SelectSession{"/s/a.jsonl"});
+    EXPECT_EQ(app.transcript_facts(), (F{.awaits_reply = true, .unanswered_text = true, .assistant_error = false}));
+    app.update(SelectSession{"/s/b.jsonl"});
+    EXPECT_EQ(app.transcript_facts(), (F{.awaits_reply = false, .unanswered_text = false, .assistant_error = true}));
+    app.update(SelectSession{"/s/c.jsonl"});
+    EXPECT_EQ(app.transcript_facts(), (F{.awaits_reply = true, .unanswered_text = false, .assistant_error = false}));
+    app.update(SelectSession{"/s/a.jsonl"});
+    app.update(test_support::loaded(snapshot_of({{"/s/a.jsonl", {user, error}}})));
+    ASSERT_EQ(app.selected_session, "/s/a.jsonl");
+    EXPECT_EQ(app.transcript_facts(), (F{.awaits_reply = false, .unanswered_text = false, .assistant_error = true}));
+    app.update(ClearSelectedSession{});
+    EXPECT_EQ(app.transcript_facts(), std::nullopt);
+}
+
 TEST(FailedPromptText, OnlyForTheSelectionItWentTo) {
     DesktopApp app = test_support::app_of(DesktopSnapshot{});
     app.failed_prompt = "retry me";

@@ -23,9 +23,9 @@ TEST_F(Delivery, InFlightWinsWhateverIsSelected) {
     app.awaited_session_path = "/s/a.jsonl";
     app.delivery_state = DeliveryState::Accepted;
     app.selected_session = "/s/b.jsonl";
-    EXPECT_EQ(delivery_state_label(app, nullptr), "Dispatching");
+    EXPECT_EQ(delivery_state_label(app, std::nullopt), "Dispatching");
     app.drafts.language_draft = "zh";
-    EXPECT_EQ(delivery_state_label(app, nullptr), "正在派发");
+    EXPECT_EQ(delivery_state_label(app, std::nullopt), "正在派发");
 }
 
 TEST_F(Delivery, AwaitedPromptOfTheThreadFollowsItsPhase) {
@@ -38,10 +38,10 @@ TEST_F(Delivery, AwaitedPromptOfTheThreadFollowsItsPhase) {
     for (const auto& [phase, label] : cases) {
         app.delivery_state = phase;
         // A prompt for a new thread while no session is selected.
-        EXPECT_EQ(delivery_state_label(app, nullptr), label);
+        EXPECT_EQ(delivery_state_label(app, std::nullopt), label);
         app.awaited_session_path = "/s/a.jsonl";
         app.selected_session = "/s/a.jsonl";
-        EXPECT_EQ(delivery_state_label(app, nullptr), label);
+        EXPECT_EQ(delivery_state_label(app, std::nullopt), label);
         app.awaited_session_path.reset();
         app.selected_session.reset();
     }
@@ -52,19 +52,17 @@ TEST_F(Delivery, OtherThreadsReadTheirOwnTranscript) {
     app.awaited_session_path = "/s/a.jsonl";
     app.delivery_state = DeliveryState::Accepted;
     app.selected_session = "/s/b.jsonl";
-    EXPECT_EQ(delivery_state_label(app, nullptr), "Live");
-    const auto answered = preview({turn("You", "q"), turn("Assistant", "a")});
-    EXPECT_EQ(delivery_state_label(app, &answered), "Live");
-    const auto unanswered = preview({turn("Assistant", "a"), turn("You", "q")});
-    EXPECT_EQ(delivery_state_label(app, &unanswered), "Running");
+    EXPECT_EQ(delivery_state_label(app, std::nullopt), "Live");
+    EXPECT_EQ(delivery_state_label(app, read_transcript_facts(preview({turn("You", "q"), turn("Assistant", "a")}))), "Live");
+    EXPECT_EQ(delivery_state_label(app, read_transcript_facts(preview({turn("Assistant", "a"), turn("You", "q")}))), "Running");
     auto failed = preview({turn("You", "q")});
     ConversationTurnPreview error = turn("Assistant", "");
     error.blocks = {TurnNote{"Assistant error", "rate limited"}};
     failed.turns.insert(failed.turns.begin(), error);
-    EXPECT_EQ(delivery_state_label(app, &failed), "Needs retry") << "the error test comes before the unanswered turn";
+    EXPECT_EQ(delivery_state_label(app, read_transcript_facts(failed)), "Needs retry") << "the error test comes before the unanswered turn";
     // A prompt for a new session does not speak for a selected session.
     app.awaited_session_path.reset();
-    EXPECT_EQ(delivery_state_label(app, nullptr), "Live");
+    EXPECT_EQ(delivery_state_label(app, std::nullopt), "Live");
 }
 
 TEST_F(Delivery, PendingPromptsOfTheThreadOnScreen) {

@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <variant>
@@ -24,8 +25,13 @@ Msg typed(std::string text) { return Typed{std::move(text)}; }
 using Harness = ui_qt_test::RenderHarness<Msg>;
 
 // Row i: its label over a gap of one of five heights; row `with_input` holds an input.
-El list_of(std::size_t count, bool anchor_end, std::size_t with_input = SIZE_MAX, std::string draft = {}) {
-    auto key = [](std::size_t i) { return "row" + std::to_string(i); };
+// `key_calls` counts the row keys asked for.
+El list_of(std::size_t count, bool anchor_end, std::size_t with_input = SIZE_MAX, std::string draft = {},
+           std::size_t* key_calls = nullptr) {
+    auto key = [key_calls](std::size_t i) {
+        if (key_calls != nullptr) ++*key_calls;
+        return "row" + std::to_string(i);
+    };
     auto build = [with_input, draft](std::size_t i) -> El {
         El gap = ui::space(ui::Fill, ui::Fixed(float(10 + (i % 5) * 30)));
         if (i == with_input) {
@@ -166,6 +172,92 @@ TEST_F(QtTest, VirtualListRowKeepsItsInputFocusAcrossPassesAndScrolling) {
     h.window()->setFocus();
     list->scroll_to(list->offset().y() - 10);
     EXPECT_EQ(h.window()->findChild<QLineEdit*>(), nullptr);
+}
+
+// The bottom of the list's content: the offset at its end plus the view.
+double extent(ui::qt::VirtualListNode& list) {
+    list.scroll_to(1e12);
+    return list.offset().y() + list.viewport()->height();
+}
+
+TEST_F(QtTest, VirtualListKeepsMeasuredHeightsWhenRowsAreAppended) {
+    Harness h;
+    show(h.window(), QSize(400, 300));
+    // Every row measured: the content's extent is exact.
+    h.renderer.render(list_of(60, true));
+    ui::qt::VirtualListNode* list = list_node(h.window());
+    ASSERT_NE(list, nullptr);
+    for (double y = 0;; y += 150) {
+        list->scroll_to(y);
+        if (list->offset().y() < y) break;
+    }
+    const double before = extent(*list);
+    // One row more: the others keep their heights, so the extent grows by exactly that row.
+    h.renderer.render(list_of(61, true));
+    ASSERT_EQ(list_node(h.window()), list);
+    check_view(*list);
+    const auto rows = list->shown_rows();
+    ASSERT_EQ(rows.back().first, 60u) << "anchored at the end, it follows the new row";
+    EXPECT_EQ(rows.back().second->widget()->geometry().bottom() + 1, list->viewport()->height());
+    EXPECT_NEAR(extent(*list), before + 6 + rows.back().second->widget()->height(), 1.0);
+
+    // At 100,000 rows, a pass appending one asks for the keys of the rows measured, not of all.
+    std::size_t keys = 0;
+    h.renderer.render(list_of(100000, true, SIZE_MAX, {}, &keys));
+    keys = 0;
+    h.renderer.render(list_of(100001, true, SIZE_MAX, {}, &keys));
+    check_view(*list);
+    EXPECT_EQ(list->shown_rows().back().first, 100000u);
+    EXPECT_LT(keys, 1000u);
+}
+
+// The list is the page's transcript: another page replaces it, and showing it again under the
+// same key opens it on the row it was left on, or at its end when it was left there.
+TEST_F(QtTest, VirtualListKeyedOpensWhereItWasLeftWhenShownAgain) {
+    Harness h;
+    show(h.window(), QSize(400, 300));
+    auto page = [](std::string key, std::size_t count) { return ui::keyed<Msg>(std::move(key), list_of(count, true)); };
+    auto away = [&] {
+        h.renderer.render(ui::text("another page"));
+        EXPECT_EQ(list_node(h.window()), nullptr);
+    };
+
+    h.renderer.render(page("t", 1000));
+    list_node(h.window())->scroll_to(20000);
+    const std::size_t top = check_view(*list_node(h.window()));
+    ASSERT_GT(top, 100u);
+    ASSERT_LT(top, 900u);
+    auto top_edge = [&](ui::qt::VirtualListNode& list) {
+        for (const auto& [index, node] : list.shown_rows())
+            if (index == top) return node->widget()->geometry().top();
+        return INT_MAX;
+    };
+    const int edge = top_edge(*list_node(h.window()));
+    away();
+    h.renderer.render(page("t", 1000));
+    ASSERT_NE(list_node(h.window()), nullptr);
+    EXPECT_EQ(check_view(*list_node(h.window())), top) << "the same row at the top";
+    EXPECT_EQ(top_edge(*list_node(h.window())), edge) << "as far into it as before";
+
+    // Another key has no place left: an anchored list opens at its end.
+    h.renderer.render(page("u", 1000));
+    EXPECT_EQ(list_node(h.window())->shown_rows().back().first, 999u);
+
+    // Left at its end, it opens at its new end after rows came meanwhile.
+    h.renderer.render(page("t", 1000));
+    list_node(h.window())->scroll_to(1e12);
+    away();
+    h.renderer.render(page("t", 1005));
+    check_view(*list_node(h.window()));
+    EXPECT_EQ(list_node(h.window())->shown_rows().back().first, 1004u);
+
+    // Left on a row the list no longer has: clamped to its end.
+    list_node(h.window())->scroll_to(list_node(h.window())->offset().y() - 300);
+    ASSERT_GT(check_view(*list_node(h.window())), 990u);
+    away();
+    h.renderer.render(page("t", 300));
+    check_view(*list_node(h.window()));
+    EXPECT_EQ(list_node(h.window())->shown_rows().back().first, 299u);
 }
 
 void collect_names(QAccessibleInterface* at, QStringList& out) {
