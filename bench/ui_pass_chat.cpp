@@ -154,7 +154,7 @@ void report_chat_page(const ChatSizes& sizes) {
     desktop::DesktopApp app = chat_state(sizes);
     const double state_ms = ms_since(start_state);
     const double rss_state = resident_mib();
-    if (!app.transcript || app.transcript->turns.size() != std::size_t(sizes.turns)) {
+    if (!app.shown_transcript() || app.shown_transcript()->turns.size() != std::size_t(sizes.turns)) {
         std::printf("chat page: the selected transcript did not load\n");
         return;
     }
@@ -202,7 +202,10 @@ void report_chat_page(const ChatSizes& sizes) {
     std::vector<double> turn_view_ms, turn_render_ms;
     for (int k = 0; k < 5; ++k) {
         desktop::DesktopApp grown = app;
-        grown.transcript->turns.push_back(turn(sizes.turns + k));
+        // The every-turn read of the selected session brings the new turn.
+        auto read = std::make_shared<desktop::SessionConversationPreview>(*grown.shown_transcript());
+        read->turns.push_back(turn(sizes.turns + k));
+        grown.full_transcript = desktop::FullTranscript{*grown.selected_session, std::move(read)};
         auto start = Clock::now();
         auto tree = view(grown);
         turn_view_ms.push_back(ms_since(start));
@@ -281,7 +284,7 @@ void report_filter_typing(const ChatSizes& sizes) {
         auto fold_start = Clock::now();
         auto folds = std::make_shared<const desktop::SessionRowFolds>(desktop::fold_session_rows(fresh));
         const double fold_ms = ms_since(fold_start);
-        const double snapshot_ms = pass(desktop::SnapshotLoaded{fresh, nullptr, false, {}, folds});
+        const double snapshot_ms = pass(desktop::SnapshotLoaded{fresh, nullptr, false, {}, folds, {}});
 
         std::vector<double> key_ms;
         std::vector<double> view_ms;

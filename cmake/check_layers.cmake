@@ -34,7 +34,9 @@ set(KIVO_UI_QT_MAY_INCLUDE text error json ui ui/qt)
 set(KIVO_NO_IO_SOURCES
   "^desktop/views/"
   "^desktop/app/[a-z_]*_update\\.(hpp|cpp)$"
-  "^desktop/app/update\\.cpp$")
+  "^desktop/app/update\\.cpp$"
+  # The steps of the reload's handling and the transcript update reads.
+  "^desktop/app/(snapshot_loaded_steps|transcript|followed_sessions|delivery_reading|selection|session_file_facts)\\.(hpp|cpp)$")
 # The window's runner glue lives beside the views but is no view: it starts the load and
 # performs the clipboard writes update asks for.
 set(KIVO_NO_IO_EXEMPT "^desktop/views/window_app\\.(hpp|cpp)$")
@@ -43,7 +45,7 @@ set(KIVO_IO_HEADERS
   "^config/auth_(file|lock|storage)\\.hpp$"
   "^config/settings_patch\\.hpp$"
   "^desktop/settings/(agent_profiles|bridge_settings|channel_binding|defaults_save|json_object_strict|models_entry|patch_writer|security_settings|simple_editors|skill_settings|zero_config)\\.hpp$"
-  "^desktop/app/(attachment_prompt|credential_tasks|opener)\\.hpp$")
+  "^desktop/app/(attachment_prompt|credential_tasks|opener|session_file_stamp)\\.hpp$")
 
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")

@@ -14,7 +14,6 @@ DesktopApp::Created DesktopApp::create(std::shared_ptr<const DesktopSnapshot> sn
     app.snapshot = std::move(snapshot);
     app.credentials = credentials ? std::move(credentials) : std::make_shared<const CredentialIndex>();
     app.normalize_control_system();
-    app.refresh_transcript();
     std::string cwd = app.snapshot->context.cwd;
     // Nothing from the workspace runs before its trust is known.
     return Created{std::move(app), WorkspaceTrustTask{std::move(cwd)}};

@@ -14,6 +14,7 @@
 #include "desktop/app/credential_index.hpp"
 #include "desktop/app/delivery_tracking.hpp"
 #include "desktop/app/desktop_message.hpp"
+#include "desktop/app/session_file_facts.hpp"
 #include "desktop/app/settings_save.hpp"
 #include "desktop/app/task_results.hpp"
 #include "desktop/app/transcript_facts.hpp"
@@ -47,24 +48,26 @@ struct StatusLine {
 // from one nobody writes any more.
 struct RunningPoll {
     std::string path;
-    std::optional<std::pair<std::uint64_t, std::int64_t>> file_stamp;  // size, modification (ns)
+    std::optional<SessionFileStamp> file_stamp;
     std::uint8_t unchanged_polls = 0;
     bool operator==(const RunningPoll&) const = default;
 };
 
-// The selected session read with every turn, off the main thread.
+// The selected session read with every turn, off the main thread; shared and never changed,
+// so a view can keep reading it after the state has moved on.
 struct FullTranscript {
     std::string path;
-    SessionConversationPreview preview;
+    std::shared_ptr<const SessionConversationPreview> preview;  // never null
     bool operator==(const FullTranscript&) const = default;
 };
 
-// A read of a session file with every turn, to be started by the loop; `generation` tells a
-// late result from the latest one.
-struct TranscriptRead {
+// The session file an every-turn read was asked for and, once the read has come back, that
+// file as the read saw it.
+struct TranscriptSource {
     std::string path;
-    std::uint64_t generation = 0;
-    bool operator==(const TranscriptRead&) const = default;
+    bool arrived = false;
+    std::optional<SessionFileStamp> stamp;  // none: it could not be looked at
+    bool operator==(const TranscriptSource&) const = default;
 };
 
 // "light" or "dark": the palette the toolkit and the views use.
@@ -153,13 +156,13 @@ struct DesktopApp {
     // Selection, transcript and the prompt queue.
     std::optional<std::string> selected_session;
     bool session_selection_cleared = false;
-    std::optional<SessionConversationPreview> transcript;  // always that of selected_session
-    // The last every-turn read that arrived; shown instead of `transcript` while its path is
-    // selected. `transcript_read` is the read the loop starts next; `transcript_source` is the
-    // session file as it was when the last read was asked for (size, modification).
+    // The last every-turn read that arrived; shown instead of the snapshot's preview while its
+    // path is selected (shown_transcript).
     std::optional<FullTranscript> full_transcript;
-    std::optional<TranscriptRead> transcript_read;
-    std::optional<std::pair<std::string, std::optional<std::pair<std::uint64_t, std::int64_t>>>> transcript_source;
+    // The every-turn read last asked for: its session and, once known, that file as the read
+    // saw it (TranscriptLoaded) or as a later reload saw it unchanged. A selection that differs
+    // from it asks for a new read (take_transcript_task).
+    std::optional<TranscriptSource> transcript_source;
     std::uint64_t transcript_generation = 0;
     std::deque<QueuedPrompt> prompt_queue;
     bool fresh_session_pending = false;
@@ -224,8 +227,13 @@ struct DesktopApp {
     // The filtered session rows and profile groups, kept until what they read changes
     // (session_listing.hpp); made on first use.
     mutable std::shared_ptr<SessionListing> session_listing;
-    // Of `transcript` (none: all false); found by refresh_transcript with it.
-    TranscriptFacts transcript_facts;
+    // The facts of the selected preview, found once per preview (transcript_facts()).
+    struct TranscriptFactsMemo {
+        std::shared_ptr<const DesktopSnapshot> snapshot;  // keeps `preview` alive
+        const SessionConversationPreview* preview = nullptr;
+        TranscriptFacts facts;
+    };
+    mutable std::shared_ptr<const TranscriptFactsMemo> transcript_facts_memo;
     // The selected session's row (routes.hpp `selected_session_row`); made on first use.
     mutable std::shared_ptr<SelectedRowMemo> selected_row_memo;
 
@@ -248,13 +256,16 @@ struct DesktopApp {
 
     // Sets session_name_draft to the selected row's title, "" when there is none.
     void sync_session_name();
-    // Rebuilds `transcript` for the selected session and, when the selection or its file
-    // changed, asks for an every-turn read of it.
-    void refresh_transcript();
+    // The snapshot's compact preview of a session; null when the snapshot has none.
+    const SessionConversationPreview* preview_of(const std::optional<std::string>& path) const;
+    // The preview of the selected session.
+    const SessionConversationPreview* selected_preview() const { return preview_of(selected_session); }
+    // What the views read of the selected preview on every pass; none when there is no preview.
+    std::optional<TranscriptFacts> transcript_facts() const;
     // The transcript the Chat page shows: the every-turn read of the selected session once it
-    // has arrived, else `transcript`; null when there is neither.
-    const SessionConversationPreview* shown_transcript() const;
-    std::optional<SessionConversationPreview> build_transcript(const std::optional<std::string>& path) const;
+    // has arrived, else its preview (sharing the snapshot); null when there is neither. Equal
+    // pointers hold equal turns, so the pointer is the transcript's identity.
+    std::shared_ptr<const SessionConversationPreview> shown_transcript() const;
     // Keeps the selected control system only when listed, else falls back; then keeps the
     // memory partition only when the system's workbench lists it.
     void normalize_control_system();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "desktop/agent/prompt_route.hpp"
+#include "desktop/app/session_file_facts.hpp"
 #include "desktop/app/task_results.hpp"
 #include "desktop/model/conversation_preview.hpp"
 
@@ -86,11 +87,13 @@ struct ChatCredentialFinished {
     bool operator==(const ChatCredentialFinished&) const = default;
 };
 
-// A session file read with every turn (a TranscriptRead); `generation` is the read's.
+// A session file read with every turn (a TranscriptTask); `generation` is the task's.
 struct TranscriptLoaded {
     static constexpr std::string_view name = "TranscriptLoaded";
     std::string path;
     std::uint64_t generation = 0;
+    // The file as it was just before the read; none when it could not be looked at.
+    std::optional<SessionFileStamp> stamp;
     std::expected<SessionConversationPreview, std::string> result;
     bool operator==(const TranscriptLoaded&) const = default;
 };

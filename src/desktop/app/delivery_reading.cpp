@@ -9,11 +9,6 @@
 #include "desktop/snapshot/turn_blocks.hpp"
 
 namespace desktop {
-namespace {
-
-constexpr std::size_t kAwaitedSearchRows = 16;
-
-}  // namespace
 
 std::string turn_text(const ConversationTurnPreview& turn) {
     std::string out;
@@ -40,8 +35,9 @@ std::optional<std::string> assistant_error_after_last_user_turn(const std::vecto
 }
 
 std::optional<std::string> unanswered_turn_text(const DesktopApp& app) {
-    if (!app.transcript) return std::nullopt;
-    const ConversationTurnPreview* turn = last_user_turn(app.transcript->turns);
+    const SessionConversationPreview* preview = app.selected_preview();
+    if (!preview) return std::nullopt;
+    const ConversationTurnPreview* turn = last_user_turn(preview->turns);
     if (!turn) return std::nullopt;
     std::string text = turn_text(*turn);
     if (desktop::is_blank(text)) return std::nullopt;
@@ -50,8 +46,7 @@ std::optional<std::string> unanswered_turn_text(const DesktopApp& app) {
 
 bool prompt_visible_in_transcript(const DesktopApp& app, const std::optional<std::string>& path,
                                   std::string_view prompt) {
-    if (!path) return false;
-    const auto preview = app.build_transcript(path);
+    const SessionConversationPreview* preview = app.preview_of(path);
     return preview && transcript_has_user_text(*preview, prompt);
 }
 

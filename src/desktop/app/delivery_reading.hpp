@@ -12,6 +12,9 @@
 
 namespace desktop {
 
+// The listed sessions the search for an awaited prompt reads.
+inline constexpr std::size_t kAwaitedSearchRows = 16;
+
 // The plain text of a turn: its paragraphs joined by empty lines, else its body.
 std::string turn_text(const ConversationTurnPreview& turn);
 
@@ -29,7 +32,7 @@ std::optional<std::string> unanswered_turn_text(const DesktopApp& app);
 bool prompt_visible_in_transcript(const DesktopApp& app, const std::optional<std::string>& path,
                                   std::string_view prompt);
 
-// The first of the first 16 listed sessions whose transcript shows the prompt.
+// The first of the first kAwaitedSearchRows listed sessions whose transcript shows the prompt.
 std::optional<std::string> awaiting_prompt_preview(const DesktopApp& app, std::string_view prompt);
 
 }  // namespace desktop

@@ -157,8 +157,9 @@ struct Services {
 // Performs the task on the calling thread and returns its one result message.
 DesktopMessage run(const DesktopTask& task, Services& services);
 
-// Tasks that may wait without limit on a child (agent exchanges, the verification helper):
-// the runner gives them a thread of their own so they never hold the pool that reloads need.
+// Tasks that may wait long (agent exchanges, the verification helper, the opener's child, a
+// settings save waiting on the auth.json lock): the runner gives them a thread of their own so
+// they never hold the pool that reloads need.
 bool runs_long(const DesktopTask& task);
 
 // One runner per task kind, each in its feature's file.

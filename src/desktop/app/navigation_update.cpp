@@ -5,7 +5,6 @@
 namespace desktop {
 
 void selection_epilogue(DesktopApp& app, bool selection_cleared) {
-    app.refresh_transcript();
     app.session_selection_cleared = selection_cleared;
     app.sync_session_name();
 }

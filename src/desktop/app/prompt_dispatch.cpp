@@ -19,7 +19,7 @@ std::optional<std::pair<std::string, std::string>> recorded_runtime(const Deskto
     if (const SessionRow* row = find_session_row(*app.snapshot, path)) {
         provider = row->provider;
         model = row->model;
-    } else if (auto preview = app.build_transcript(path)) {
+    } else if (const SessionConversationPreview* preview = app.preview_of(path)) {
         provider = preview->provider;
         model = preview->model;
     } else {
@@ -60,7 +60,6 @@ std::optional<std::string> dispatch_check(const DesktopApp& app, const std::opti
 
 void select_target(DesktopApp& app, const std::string& path) {
     app.selected_session = path;
-    app.refresh_transcript();
     app.sync_session_name();
 }
 

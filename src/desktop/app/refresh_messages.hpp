@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "desktop/app/credential_index.hpp"
+#include "desktop/app/session_file_facts.hpp"
 
 namespace desktop {
 
@@ -31,6 +32,9 @@ struct SnapshotLoaded {
     // The snapshot's rows folded for the session filter on the loading thread; none: folded
     // on first use.
     std::shared_ptr<const SessionRowFolds> session_folds;
+    // The session files the handling may ask about, as the reload saw them (reload_file_facts);
+    // update looks at no file itself.
+    SessionFileFacts files;
     bool operator==(const SnapshotLoaded&) const = default;
 };
 

@@ -1,12 +1,11 @@
 #include "desktop/app/refresh_update.hpp"
 
-#include <filesystem>
 #include <utility>
 
 #include "desktop/app/followed_sessions.hpp"
 #include "desktop/app/session_listing.hpp"
 #include "desktop/app/snapshot_loaded_steps.hpp"
-#include "desktop/common/path_text.hpp"
+#include "desktop/app/transcript_update.hpp"
 #include "desktop/model/snapshot.hpp"
 
 namespace desktop {
@@ -32,11 +31,6 @@ std::optional<std::string> choose_session(const DesktopApp& app, const DesktopSn
         if (row && agent_lane_matches(profiles, *row, lane)) return remembered;
     }
     return first_in_lane();
-}
-
-bool session_file_exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path_of_text(path), ec);
 }
 
 }  // namespace
@@ -66,16 +60,19 @@ UpdateResult handle(DesktopApp& app, SnapshotLoaded message) {
     app.snapshot = std::move(message.snapshot);
     app.session_listing = std::make_shared<SessionListing>(app.snapshot, std::move(message.session_folds));
     if (message.credentials) app.credentials = std::move(message.credentials);
-    if (const auto& awaited = app.delivery.awaited_session_path();
-        awaited && (find_session_row(*app.snapshot, *awaited) || session_file_exists(*awaited))) {
+    // The awaited session is shown once it is listed or its file exists (as the reload saw it).
+    if (const auto& awaited = app.delivery.awaited_session_path(); awaited && find_session_row(*app.snapshot, *awaited)) {
         app.selected_session = awaited;
+    } else if (awaited) {
+        const std::optional<SessionFileStamp>* seen = message.files.find(*awaited);
+        if (seen && seen->has_value()) app.selected_session = awaited;
     }
-    app.refresh_transcript();
+    note_reloaded_transcript_source(app, message.files);
     app.normalize_control_system();
     app.refreshing = false;
     // The snapshot just applied may predate a save; the reload after it is the one to show.
     if (std::exchange(app.reload_after_save, false)) return start_reload(app);
-    return continue_after_reload(app, message.live_sessions);
+    return continue_after_reload(app, message.live_sessions, message.files);
 }
 
 }  // namespace desktop

@@ -59,7 +59,7 @@ const SessionRow* selected_session_row(const DesktopApp& app) {
 std::optional<PromptRoute> selected_session_route(const DesktopApp& app) {
     const SessionRow* row = selected_session_row(app);
     if (!row) return std::nullopt;
-    const auto& transcript = app.transcript;
+    const SessionConversationPreview* transcript = app.selected_preview();
     std::optional<std::string> provider = row->provider;
     if (!provider && transcript) provider = transcript->provider;
     std::optional<std::string> model = row->model;

@@ -95,7 +95,6 @@ UpdateResult handle(DesktopApp& app, RetryUnansweredChatPrompt) {
         return std::nullopt;
     }
     app.selected_session.reset();
-    app.refresh_transcript();
     app.sync_session_name();
     return send_or_queue_prompt(app, *text, std::nullopt, route);
 }
@@ -115,7 +114,6 @@ UpdateResult handle(DesktopApp& app, ChatPromptFinished message) {
         for (QueuedPrompt& queued : app.prompt_queue)
             if (!queued.session) queued.session = accepted.session_path;
         app.selected_session = accepted.session_path;
-        app.refresh_transcript();
         app.sync_session_name();
     }
     show_text(app, prompt_accepted_text(accepted.created_new_session));

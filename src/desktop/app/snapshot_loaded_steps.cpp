@@ -6,13 +6,11 @@
 #include "desktop/app/snapshot_loaded_steps.hpp"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "desktop/app/delivery_reading.hpp"
 #include "desktop/app/delivery_texts.hpp"
 #include "desktop/app/followed_sessions.hpp"
 #include "desktop/app/prompt_dispatch.hpp"
-#include "desktop/app/session_file_stamp.hpp"
 #include "desktop/app/verification_update.hpp"
 #include "desktop/common/path_compare.hpp"
 #include "desktop/model/snapshot.hpp"
@@ -32,7 +30,6 @@ bool awaited_visible(DesktopApp& app) {
     auto found = awaiting_prompt_preview(app, prompt);
     if (!found) return false;
     app.selected_session = std::move(found);
-    app.refresh_transcript();
     return prompt_visible_in_transcript(app, app.selected_session, prompt);
 }
 
@@ -45,8 +42,8 @@ void give_up_awaited(DesktopApp& app) {
 
 // The delivery state the selected transcript shows once nothing is awaited.
 void settle_from_transcript(DesktopApp& app) {
-    if (app.transcript) {
-        const auto& turns = app.transcript->turns;
+    if (const SessionConversationPreview* preview = app.selected_preview()) {
+        const auto& turns = preview->turns;
         if (assistant_error_after_last_user_turn(turns)) return app.delivery.settle_needs_retry();
         if (last_user_turn(turns)) return app.delivery.settle_running(app.selected_session);
     }
@@ -60,16 +57,17 @@ bool is_live(const std::vector<std::string>& live_sessions, const std::string& p
 // Whether the running session is worth another poll: a run of this desktop still writes to
 // it, or its file changed since the last poll, or fewer than the limit of unchanged polls
 // have passed.
-bool keep_polling(DesktopApp& app, const std::vector<std::string>& live_sessions) {
+// A file the reload did not look at counts as changed: one poll more, whose reload looks at it.
+bool keep_polling(DesktopApp& app, const std::vector<std::string>& live_sessions, const SessionFileFacts& files) {
     const std::string& path = *app.delivery.running_session();
-    auto stamp = session_file_stamp(path);
+    const std::optional<SessionFileStamp>* seen = files.find(path);
     if (!app.running_poll || app.running_poll->path != path) {
-        app.running_poll = RunningPoll{path, stamp, 0};
+        app.running_poll = RunningPoll{path, seen ? *seen : std::nullopt, 0};
         return true;
     }
     RunningPoll& poll = *app.running_poll;
-    if (is_live(live_sessions, path) || stamp != poll.file_stamp) {
-        poll.file_stamp = stamp;
+    if (is_live(live_sessions, path) || !seen || *seen != poll.file_stamp) {
+        if (seen) poll.file_stamp = *seen;
         poll.unchanged_polls = 0;
         return true;
     }
@@ -79,10 +77,15 @@ bool keep_polling(DesktopApp& app, const std::vector<std::string>& live_sessions
 
 enum class PollOutcome { Again, Ended, Failed };
 
+bool ended_in_error(const DesktopApp& app, const std::optional<std::string>& run) {
+    const SessionConversationPreview* preview = app.preview_of(run);
+    return preview && assistant_error_after_last_user_turn(preview->turns);
+}
+
 // Polls the running session once more, or ends the polling; a run that ended in an assistant
 // error keeps the queue waiting.
-PollOutcome poll_running(DesktopApp& app, const std::vector<std::string>& live_sessions) {
-    const auto preview = app.build_transcript(app.delivery.running_session());
+PollOutcome poll_running(DesktopApp& app, const std::vector<std::string>& live_sessions, const SessionFileFacts& files) {
+    const SessionConversationPreview* preview = app.preview_of(app.delivery.running_session());
     if (!preview || !last_user_turn(preview->turns)) {
         app.delivery.stop_polling();
         if (preview && assistant_error_after_last_user_turn(preview->turns)) return PollOutcome::Failed;
@@ -90,7 +93,7 @@ PollOutcome poll_running(DesktopApp& app, const std::vector<std::string>& live_s
     }
     // Only Running holds a running session, so the phase needs no change while polling.
     const bool selected = app.delivery.running_session() == app.selected_session;
-    if (!keep_polling(app, live_sessions)) {
+    if (!keep_polling(app, live_sessions, files)) {
         // Nothing writes to the session any more: it only looks unanswered.
         if (selected)
             app.delivery.settle_idle();
@@ -103,7 +106,10 @@ PollOutcome poll_running(DesktopApp& app, const std::vector<std::string>& live_s
 
 }  // namespace
 
-UpdateResult continue_after_reload(DesktopApp& app, const std::vector<std::string>& live_sessions) {
+UpdateResult continue_after_reload(DesktopApp& app, const std::vector<std::string>& live_sessions,
+                                   const SessionFileFacts& files) {
+    // The run the last reloads followed; the selected transcript may show it ended below.
+    const std::optional<std::string> followed_run = app.delivery.running_session();
     // A prompt still being handed to the agent is followed once its task reports back.
     if (app.delivery.prompt_in_flight()) {
         app.fresh_session_pending = false;
@@ -128,7 +134,9 @@ UpdateResult continue_after_reload(DesktopApp& app, const std::vector<std::strin
     }
     app.fresh_session_pending = false;
     app.sync_session_name();
-    const PollOutcome poll = app.delivery.running_session() ? poll_running(app, live_sessions) : PollOutcome::Ended;
+    PollOutcome poll = app.delivery.running_session() ? poll_running(app, live_sessions, files) : PollOutcome::Ended;
+    if (poll == PollOutcome::Ended && !app.delivery.running_session() && ended_in_error(app, followed_run))
+        poll = PollOutcome::Failed;
     if (poll == PollOutcome::Again) {
         app.refreshing = true;
         return DelayedReloadTask{.also_preview = followed_sessions(app)};

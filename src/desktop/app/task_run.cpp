@@ -10,7 +10,7 @@ bool runs_long(const DesktopTask& task) {
     const auto& v = task.as_variant();
     return std::holds_alternative<PromptTask>(v) || std::holds_alternative<NewSessionTask>(v) ||
            std::holds_alternative<RenameSessionTask>(v) || std::holds_alternative<VerifyRecommendationTask>(v) ||
-           std::holds_alternative<OpenPathTask>(v);
+           std::holds_alternative<OpenPathTask>(v) || std::holds_alternative<SaveSettingsTask>(v);
 }
 
 }  // namespace desktop

@@ -88,9 +88,10 @@ std::string recorded_or(const std::optional<std::string>& row_value, const std::
 
 Element session_header_row(const DesktopApp& app, const SessionRow& row) {
     const std::optional<std::string> none;
-    const std::string provider = recorded_or(row.provider, app.transcript ? app.transcript->provider : none,
+    const SessionConversationPreview* preview = app.selected_preview();
+    const std::string provider = recorded_or(row.provider, preview ? preview->provider : none,
                                              app.localized("unknown provider", "未知 provider"));
-    const std::string model = recorded_or(row.model, app.transcript ? app.transcript->model : none,
+    const std::string model = recorded_or(row.model, preview ? preview->model : none,
                                           app.localized("unknown model", "未知 model"));
     Element title = ui::column<M>(brand_row(app), kit_text(desktop::truncate_middle(row.title, 72), 14, 1.3f, primary_text_color()),
                                   kit_text(fmt::format("{} · {} / {} · {} · {}", path_display_name(row.cwd, row.cwd), provider,
@@ -132,7 +133,10 @@ Element view_connection_report(const DesktopApp& app, const ViewContext&) {
 Element view_chat_page(const DesktopApp& app, const ViewContext&) {
     const SessionRow* row = selected_session_row(app);
     Element header = ui::container<M>(row ? session_header_row(app, *row) : new_thread_header_row(app)).padding({18, 32, 0, 32});
-    Element thread = ui::column<M>(std::move(header), view_transcript(app), view_composer(app))
+    // On a short window the composer scrolls within the height left to it, so none of its
+    // controls is cut off.
+    Element composer = ui::scrollable<M>(view_composer(app)).width(ui::Fill).scrollbar(10, 10, 0);
+    Element thread = ui::column<M>(std::move(header), view_transcript(app), std::move(composer))
                          .spacing(18)
                          .width(ui::Fill)
                          .height(ui::Fill);

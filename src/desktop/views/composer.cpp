@@ -58,11 +58,11 @@ ComposerFacts facts_of(const DesktopApp& app) {
 
 // Provider and model of the selected session's transcript, trimmed, when it has both.
 std::optional<PromptRoute> transcript_route(const DesktopApp& app) {
-    if (!app.selected_session || !app.transcript || !app.transcript->provider || !app.transcript->model) {
+    const SessionConversationPreview* preview = app.selected_preview();
+    if (!app.selected_session || !preview || !preview->provider || !preview->model) {
         return std::nullopt;
     }
-    return PromptRoute{{}, std::string(desktop::trim(*app.transcript->provider)),
-                       std::string(desktop::trim(*app.transcript->model))};
+    return PromptRoute{{}, std::string(desktop::trim(*preview->provider)), std::string(desktop::trim(*preview->model))};
 }
 
 std::string runtime_line(const DesktopApp& app, const ComposerFacts& f) {
@@ -138,7 +138,8 @@ std::optional<Element> retry_box(const DesktopApp& app) {
         return retry_row(std::move(note),
                          action_button<M>(app.localized("Retry Send", "重试发送")).on_press(RetryFailedChatPrompt{}));
     }
-    if (!app.transcript || !app.transcript_facts.unanswered_text) return std::nullopt;
+    const std::optional<TranscriptFacts> facts = app.transcript_facts();
+    if (!facts || !facts->unanswered_text) return std::nullopt;
     return retry_row(app.localized("The latest user turn still has no assistant reply. Retry it as a fresh thread so "
                                    "this session history stays clean.",
                                    "最新一条用户消息仍然没有助手回复。可将它作为新线程重试，避免污染当前会话历史。"),

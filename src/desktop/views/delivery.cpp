@@ -47,7 +47,7 @@ std::string delivery_state_label(const DesktopApp& app, const std::optional<Tran
 }
 
 std::string delivery_state_label(const DesktopApp& app) {
-    return delivery_state_label(app, app.transcript ? std::optional(app.transcript_facts) : std::nullopt);
+    return delivery_state_label(app, app.transcript_facts());
 }
 
 Element pending_user_bubble(const DesktopApp& app, std::string_view prompt, std::string_view state_label) {

@@ -31,7 +31,8 @@ Element card(ui::Column<M> body) {
 Element session_card(const DesktopApp& app, const SessionRow& row) {
     const auto route = credential_route(app);
     const std::string runtime = route ? route_text(route) : app.localized("Not recorded", "未记录");
-    const std::optional<std::string> parent = app.transcript ? app.transcript->parent_session : std::nullopt;
+    const SessionConversationPreview* preview = app.selected_preview();
+    const std::optional<std::string> parent = preview ? preview->parent_session : std::nullopt;
     const bool busy = app.session_command_in_flight;
 
     auto save = busy ? card_button(app.localized("Saving...", "保存中..."), 0)

@@ -115,20 +115,23 @@ void push_pending(std::vector<Element>& items, const DesktopApp& app, std::strin
 }
 
 // The turns the transcript shows as bubbles, oldest first: a virtual list that builds bubbles
-// only near the view. Kept as it is while the turns are equal.
-Element bubble_list(const std::vector<ConversationTurnPreview>& turns) {
-    return ui::lazy_ref_kept<M>(turns, [](std::shared_ptr<const std::vector<ConversationTurnPreview>> kept) {
+// only near the view. Kept as it is while the transcript is the same one (its pointer: the
+// turns behind it never change); rows built later by scrolling read the turns they were made for.
+Element bubble_list(std::shared_ptr<const SessionConversationPreview> transcript) {
+    return ui::lazy<M>(transcript, [transcript] {
         auto shown = std::make_shared<std::vector<std::size_t>>();
-        for (std::size_t i = 0; i < kept->size(); ++i) {
-            if ((*kept)[i].chat_visible) shown->push_back(i);
+        const std::vector<ConversationTurnPreview>& turns = transcript->turns;
+        for (std::size_t i = 0; i < turns.size(); ++i) {
+            if (turns[i].chat_visible) shown->push_back(i);
         }
         const std::size_t count = shown->size();
-        auto key = [kept, shown](std::size_t row) {
-            const ConversationTurnPreview& turn = (*kept)[(*shown)[row]];
+        auto key = [transcript, shown](std::size_t row) {
+            const ConversationTurnPreview& turn = transcript->turns[(*shown)[row]];
             return fmt::format("{}:{}:{}", (*shown)[row], turn.timestamp_label, turn.body.size());
         };
-        auto build = [kept, shown](std::size_t row) -> Element {
-            Element column = ui::container<M>(turn_bubble((*kept)[(*shown)[row]])).width(ui::Fill).max_width(1080);
+        auto build = [transcript, shown](std::size_t row) -> Element {
+            Element column =
+                ui::container<M>(turn_bubble(transcript->turns[(*shown)[row]])).width(ui::Fill).max_width(1080);
             return ui::container<M>(std::move(column)).width(ui::Fill).center_x();
         };
         return ui::virtual_list<M>(count, std::move(key), std::move(build))
@@ -140,12 +143,12 @@ Element bubble_list(const std::vector<ConversationTurnPreview>& turns) {
 }
 
 // The bubbles of the selected row's turns (a virtual list) and, below them, what is pending.
-Element dialogue_of_row(const DesktopApp& app, const std::vector<ConversationTurnPreview>& turns) {
+Element dialogue_of_row(const DesktopApp& app, std::shared_ptr<const SessionConversationPreview> transcript) {
     std::vector<Element> pending;
     push_pending(pending, app, app.localized("varnock is responding in the selected session...", "varnock 正在当前会话中回复..."));
     std::vector<Element> items;
     // Keyed by the session: the list opens where it was left when Chat is shown again.
-    items.push_back(ui::keyed<M>("transcript " + app.selected_session.value_or(""), bubble_list(turns)));
+    items.push_back(ui::keyed<M>("transcript " + app.selected_session.value_or(""), bubble_list(std::move(transcript))));
     if (!pending.empty()) {
         Element column = ui::container<M>(ui::column<M>(std::move(pending)).spacing(18)).width(ui::Fill).max_width(1080);
         items.push_back(ui::container<M>(std::move(column)).width(ui::Fill).center_x().padding({0, 10, 0, 0}));
@@ -158,7 +161,7 @@ Element dialogue_of_row(const DesktopApp& app, const std::vector<ConversationTur
 std::vector<Element> items_of_row(const DesktopApp& app, const SessionRow& row) {
     std::vector<Element> items;
     static const std::vector<ConversationTurnPreview> no_turns;
-    const SessionConversationPreview* shown = app.shown_transcript();
+    const auto shown = app.shown_transcript();
     const auto& turns = shown ? shown->turns : no_turns;
     items.push_back(notice_panel(app, row, !turns.empty()));
     push_pending(items, app,
@@ -203,9 +206,9 @@ Element turn_bubble(const ConversationTurnPreview& turn) {
 Element view_transcript(const DesktopApp& app) {
     const SessionRow* row = selected_session_row(app);
     if (row != nullptr) {
-        const SessionConversationPreview* shown = app.shown_transcript();
+        auto shown = app.shown_transcript();
         if (shown != nullptr && std::ranges::any_of(shown->turns, &ConversationTurnPreview::chat_visible)) {
-            return dialogue_of_row(app, shown->turns);
+            return dialogue_of_row(app, std::move(shown));
         }
     }
     std::vector<Element> items = row ? items_of_row(app, *row) : items_without_row(app);

@@ -38,7 +38,7 @@ inline desktop::DesktopApp app_of(desktop::DesktopSnapshot snapshot) {
 
 inline desktop::SnapshotLoaded loaded(desktop::DesktopSnapshot snapshot, bool explicit_refresh = false) {
     return desktop::SnapshotLoaded{std::make_shared<const desktop::DesktopSnapshot>(std::move(snapshot)),
-                                   std::make_shared<const desktop::CredentialIndex>(), explicit_refresh, {}, nullptr};
+                                   std::make_shared<const desktop::CredentialIndex>(), explicit_refresh, {}, nullptr, {}};
 }
 
 // An app whose saved defaults route to openai / gpt-5 and whose credential index holds a

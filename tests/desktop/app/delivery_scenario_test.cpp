@@ -9,6 +9,7 @@
 
 #include "app_fixture.hpp"
 #include "desktop/app/delivery_texts.hpp"
+#include "desktop/app/session_file_stamp.hpp"
 #include "desktop/app/snapshot_loaded_steps.hpp"
 #include "desktop/common/text.hpp"
 #include "support/kivo_tree.hpp"
@@ -64,6 +65,8 @@ protected:
         auto message = test_support::loaded(snapshot());
         message.credentials = credentials();
         message.live_sessions = std::move(live);
+        // What the reload task looks at on its worker.
+        message.files = reload_file_facts(*message.snapshot, {});
         return message;
     }
     static std::shared_ptr<const CredentialIndex> credentials() {
@@ -332,7 +335,7 @@ TEST_F(ChatWorld, APromptQueuedBehindANewThreadFollowsItInsteadOfStartingAnother
     EXPECT_EQ(app.delivery.awaited_session_path(), path_b);
 }
 
-TEST_F(ChatWorld, ARunThatEndsInAnAssistantErrorBetweenTwoReadsKeepsTheQueueWaiting) {
+TEST_F(ChatWorld, ARunThatEndsInAnAssistantErrorKeepsTheQueueWaitingOneReload) {
     transcripts[path_a] = {user("q")};
     DesktopApp app = idle_app();
     app.update(SelectSession{path_a});
@@ -340,11 +343,10 @@ TEST_F(ChatWorld, ARunThatEndsInAnAssistantErrorBetweenTwoReadsKeepsTheQueueWait
     ASSERT_EQ(app.delivery.running_session(), path_a);
     app.prompt_queue.push_back(QueuedPrompt{"next", path_a, std::nullopt});
 
-    // The poll reads the session after the run wrote its error; the transcript was read before.
+    // The next reload sees the run's error.
     transcripts[path_a] = {user("q"), assistant_error("529 overloaded")};
-    app.snapshot = std::make_shared<const DesktopSnapshot>(snapshot());
-    app.refreshing = false;
-    EXPECT_EQ(continue_after_reload(app, {}), DesktopTask(WorkspaceTrustTask{"/work"}));
+    EXPECT_EQ(app.update(reload()), DesktopTask(WorkspaceTrustTask{"/work"}));
+    EXPECT_EQ(app.delivery.phase(), DeliveryState::NeedsRetry);
     EXPECT_FALSE(app.delivery.running_session());
     EXPECT_EQ(app.prompt_queue.size(), 1u);
     EXPECT_EQ(app.delivery.failed_prompt(), nullptr);

@@ -70,17 +70,17 @@ TEST(TranscriptFacts, FollowTheSelectedTranscript) {
                                                        {"/s/c.jsonl", {reply, blank, turn("Tool")}}}));
     using F = TranscriptFacts;
     app.update(SelectSession{"/s/a.jsonl"});
-    EXPECT_EQ(app.transcript_facts, (F{.awaits_reply = true, .unanswered_text = true, .assistant_error = false}));
+    EXPECT_EQ(app.transcript_facts(), (F{.awaits_reply = true, .unanswered_text = true, .assistant_error = false}));
     app.update(SelectSession{"/s/b.jsonl"});
-    EXPECT_EQ(app.transcript_facts, (F{.awaits_reply = false, .unanswered_text = false, .assistant_error = true}));
+    EXPECT_EQ(app.transcript_facts(), (F{.awaits_reply = false, .unanswered_text = false, .assistant_error = true}));
     app.update(SelectSession{"/s/c.jsonl"});
-    EXPECT_EQ(app.transcript_facts, (F{.awaits_reply = true, .unanswered_text = false, .assistant_error = false}));
+    EXPECT_EQ(app.transcript_facts(), (F{.awaits_reply = true, .unanswered_text = false, .assistant_error = false}));
     app.update(SelectSession{"/s/a.jsonl"});
     app.update(test_support::loaded(snapshot_of({{"/s/a.jsonl", {user, error}}})));
     ASSERT_EQ(app.selected_session, "/s/a.jsonl");
-    EXPECT_EQ(app.transcript_facts, (F{.awaits_reply = false, .unanswered_text = false, .assistant_error = true}));
+    EXPECT_EQ(app.transcript_facts(), (F{.awaits_reply = false, .unanswered_text = false, .assistant_error = true}));
     app.update(ClearSelectedSession{});
-    EXPECT_EQ(app.transcript_facts, F{});
+    EXPECT_EQ(app.transcript_facts(), std::nullopt);
 }
 
 TEST(FailedPromptText, OnlyForTheSelectionItWentTo) {

@@ -119,8 +119,8 @@ TEST_F(FollowedSessionReload, APromptToASessionBelowThePreviewedRowsIsSeenOnceIt
                           std::holds_alternative<ReloadSnapshotTask>(task->as_variant())))
         << "the polling has ended";
     EXPECT_FALSE(app.status && app.status->is_error) << app.status->text;
-    ASSERT_TRUE(app.transcript);
-    EXPECT_EQ(app.transcript->turns.back().body, "hi");
+    ASSERT_TRUE(app.selected_preview());
+    EXPECT_EQ(app.selected_preview()->turns.back().body, "hi");
 }
 
 }  // namespace

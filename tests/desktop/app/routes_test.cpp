@@ -88,7 +88,6 @@ TEST(SessionRoute, RowThenTranscript) {
     EXPECT_EQ(credential_route(app), (PromptRoute{"main", "openai", "gpt-x"}));
 
     app.selected_session = "/s/a.jsonl";
-    app.refresh_transcript();
     EXPECT_EQ(selected_session_route(app), (PromptRoute{"ops", "anthropic", "claude-x"}));
     EXPECT_EQ(credential_route(app), (PromptRoute{"ops", "anthropic", "claude-x"}));
     EXPECT_TRUE(route_differs_from_defaults(app));

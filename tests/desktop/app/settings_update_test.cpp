@@ -205,6 +205,7 @@ TEST_F(SettingsUpdate, ALockedAuthFileLeavesUpdateFreeUntilTheSaveEnds) {
         const auto task = app.update(SaveDesktopDefaults{});
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
         ASSERT_TRUE(task.has_value());
+        EXPECT_TRUE(runs_long(*task)) << "a save waiting on the lock must not hold a worker of the pool";
         std::promise<DesktopMessage> result;
         auto finished = result.get_future();
         std::thread worker([&] {

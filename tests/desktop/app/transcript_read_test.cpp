@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "app_fixture.hpp"
+#include "desktop/app/followed_sessions.hpp"
+#include "desktop/app/session_file_stamp.hpp"
 #include "desktop/snapshot/session_lines.hpp"
 #include "desktop/snapshot/session_rows.hpp"
 #include "support/kivo_tree.hpp"
@@ -49,6 +51,12 @@ protected:
         auto task = take_transcript_task(app);
         ASSERT_TRUE(task);
         app.update(run(*task, services));
+    }
+    // A reload of the snapshot, with what the reload task sees of the files.
+    SnapshotLoaded reload(const DesktopApp& app) const {
+        SnapshotLoaded message = test_support::loaded(snapshot());
+        message.files = reload_file_facts(*message.snapshot, followed_sessions(app));
+        return message;
     }
     static std::size_t shown_turns(const DesktopApp& app) {
         return app.shown_transcript() ? app.shown_transcript()->turns.size() : 0;
@@ -101,13 +109,13 @@ TEST_F(TranscriptRead, AReloadReadsAgainOnlyWhenTheSelectedFileChanged) {
     app.update(SelectSession{paths.back()});
     deliver(app);
 
-    app.update(test_support::loaded(snapshot()));
+    app.update(reload(app));
     EXPECT_FALSE(take_transcript_task(app)) << "nothing changed";
     EXPECT_EQ(shown_turns(app), 60u);
 
     std::ofstream(paths.back(), std::ios::app)
         << message_line("u30", "", user_text("q30")) << "\n";
-    app.update(test_support::loaded(snapshot()));
+    app.update(reload(app));
     EXPECT_EQ(shown_turns(app), 60u) << "the last read stays shown until the new one arrives";
     deliver(app);
     EXPECT_EQ(shown_turns(app), 61u);

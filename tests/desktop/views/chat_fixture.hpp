@@ -31,6 +31,18 @@ inline desktop::SessionConversationPreview preview(std::vector<desktop::Conversa
     return p;
 }
 
+// Makes `p` the snapshot's preview of the selected session (none: no preview). The snapshot is
+// shared and never changed, so the app takes a changed copy.
+inline void set_selected_preview(desktop::DesktopApp& app, std::optional<desktop::SessionConversationPreview> p) {
+    auto s = std::make_shared<desktop::DesktopSnapshot>(*app.snapshot);
+    if (p) {
+        s->previews.insert_or_assign(*app.selected_session, std::move(*p));
+    } else {
+        s->previews.erase(*app.selected_session);
+    }
+    app.snapshot = std::move(s);
+}
+
 inline desktop::SessionRow chat_row(std::string path, std::string title, std::string cwd,
                                     std::optional<std::string> profile = std::nullopt) {
     desktop::SessionRow row = session_row(std::move(path), std::move(title), std::move(profile));

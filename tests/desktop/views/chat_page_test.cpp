@@ -59,15 +59,16 @@ TEST_F(ChatPage, HeaderModes) {
     EXPECT_FALSE(find_button(tree, "Reveal"));
 
     app.selected_session = "/s/a.jsonl";
-    app.transcript = preview({turn("You", "q")});
-    app.transcript->model.reset();
+    SessionConversationPreview no_model = preview({turn("You", "q")});
+    no_model.model.reset();
+    set_selected_preview(app, no_model);
     tree = view();
     EXPECT_TRUE(has_text(tree, desktop::truncate_middle(std::string(80, 'T'), 72)));
     EXPECT_TRUE(has_text(tree, "kivo · openai / unknown model · Main · 3 分钟前"));
     EXPECT_EQ(press(tree, "Reveal"), DesktopMessage(OpenPath{"/s/a.jsonl"}));
 
     app.selected_session = "/s/b.jsonl";
-    app.transcript.reset();
+    set_selected_preview(app, std::nullopt);
     app.drafts.language_draft = "zh";
     EXPECT_TRUE(has_text(view(), "kivo · 未知 provider / 未知 model · 遗留会话 · 3 分钟前"));
 
@@ -81,10 +82,12 @@ TEST_F(ChatPage, RuntimeBadge) {
     app.inspector_collapsed = false;
     EXPECT_TRUE(has_text(view(), "Default runtime"));
     app.selected_session = "/s/a.jsonl";
-    app.transcript = preview({});
-    app.transcript->provider = "anthropic";
+    SessionConversationPreview recorded = preview({});
+    recorded.provider = "anthropic";
+    set_selected_preview(app, recorded);
     EXPECT_TRUE(has_text(view(), "Session runtime"));
-    app.transcript->provider = "openai";
+    recorded.provider = "openai";
+    set_selected_preview(app, recorded);
     EXPECT_TRUE(has_text(view(), "Default runtime"));
 }
 

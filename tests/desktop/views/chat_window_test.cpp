@@ -61,8 +61,9 @@ bool shows_text(QWidget& window, const std::string& text) {
 // The chat-visible turns of the selected transcript as "role: text".
 std::vector<std::string> turns_of(const DesktopApp& app) {
     std::vector<std::string> out;
-    if (!app.transcript) return out;
-    for (const ConversationTurnPreview& turn : app.transcript->turns)
+    const SessionConversationPreview* preview = app.selected_preview();
+    if (!preview) return out;
+    for (const ConversationTurnPreview& turn : preview->turns)
         if (turn.chat_visible) out.push_back(turn.role_label + ": " + turn_output_text(turn));
     return out;
 }
@@ -153,13 +154,15 @@ protected:
         return input != nullptr ? input->text(QAccessible::Value).toStdString() : "<no composer>";
     }
 
-    // Waits until nothing is sent, awaited, queued or reloading.
+    // Waits until nothing is sent, awaited, queued or reloading, and the selected session's
+    // every-turn read has come back.
     bool settled() {
         return QTest::qWaitFor(
             [&] {
                 const DesktopApp& a = app();
-                return !a.delivery.prompt_in_flight() && !a.delivery.awaited_prompt() && !a.delivery.running_session() && a.prompt_queue.empty() &&
-                       !a.refreshing && a.delivery.phase() != DeliveryState::Dispatching;
+                return !a.delivery.prompt_in_flight() && !a.delivery.awaited_prompt() && !a.delivery.running_session() &&
+                       a.prompt_queue.empty() && !a.refreshing && a.delivery.phase() != DeliveryState::Dispatching &&
+                       (!a.transcript_source || a.transcript_source->arrived);
             },
             kWaitMs);
     }
@@ -182,7 +185,7 @@ protected:
 TEST_F(ChatWindowTest, APromptAndOneQueuedBehindItAreAnsweredInTheSelectedSession) {
     test_support::ScopedEnv mode{"KIVO_TEST_AGENT_MODE", "stall"};  // the reply waits for `release`
     ASSERT_NO_FATAL_FAILURE(start());
-    EXPECT_FALSE(app().transcript && !app().transcript->turns.empty());
+    EXPECT_FALSE(app().selected_preview() && !app().selected_preview()->turns.empty());
 
     ASSERT_NO_FATAL_FAILURE(type_prompt("hello agent"));
     ASSERT_NO_FATAL_FAILURE(press("Send"));
@@ -200,7 +203,8 @@ TEST_F(ChatWindowTest, APromptAndOneQueuedBehindItAreAnsweredInTheSelectedSessio
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             seen.insert(app().delivery.phase());
-            return app().delivery.phase() == DeliveryState::Running && !turns_of(app()).empty();
+            return app().delivery.phase() == DeliveryState::Running && !turns_of(app()).empty() &&
+                   (!app().transcript_source || app().transcript_source->arrived);
         },
         kWaitMs))
         << "state " << int(app().delivery.phase());

@@ -134,15 +134,17 @@ TEST_F(Composer, RuntimeLineAndPinnedNotice) {
     EXPECT_TRUE(has_text(view(), "Profile · Main · openai / gpt-5"));
     EXPECT_TRUE(has_text(view(), "Create thread"));
     app.selected_session = "/s/a.jsonl";
-    app.transcript = preview({turn("You", "q")});
-    app.transcript->provider = " anthropic ";
-    app.transcript->model = "claude";
+    SessionConversationPreview recorded = preview({turn("You", "q")});
+    recorded.provider = " anthropic ";
+    recorded.model = "claude";
+    set_selected_preview(app, recorded);
     Element tree = view();
     EXPECT_TRUE(has_text(tree, "Selected session · anthropic / claude"));
     EXPECT_TRUE(has_text(tree,
                          "The selected session stays pinned to anthropic / claude. Start a fresh chat to switch to openai / "
                          "gpt-5 · Main."));
-    app.transcript->model.reset();
+    recorded.model.reset();
+    set_selected_preview(app, recorded);
     tree = view();
     EXPECT_TRUE(has_text(tree, "Profile runtime is not configured"));
     for (const std::string& t : ui::testing::texts(tree)) EXPECT_EQ(t.find("Start a fresh chat"), std::string::npos);
@@ -167,17 +169,12 @@ TEST_F(Composer, RetryBoxes) {
     EXPECT_FALSE(find_button(view(), "Retry Send"));
 
     app.selected_session = "/s/a.jsonl";
-    // The transcript with the facts the app finds when it sets one.
-    auto show = [&](SessionConversationPreview transcript) {
-        app.transcript_facts = read_transcript_facts(transcript);
-        app.transcript = std::move(transcript);
-    };
-    show(preview({turn("Assistant", "a"), turn("You", "unanswered"), turn("Tool", "t")}));
+    set_selected_preview(app, preview({turn("Assistant", "a"), turn("You", "unanswered"), turn("Tool", "t")}));
     tree = view();
     EXPECT_EQ(press(tree, "Retry Fresh"), DesktopMessage(RetryUnansweredChatPrompt{}));
-    show(preview({turn("You", "q"), turn("Assistant", "a")}));
+    set_selected_preview(app, preview({turn("You", "q"), turn("Assistant", "a")}));
     EXPECT_FALSE(find_button(view(), "Retry Fresh"));
-    show(preview({turn("You", "  ")}));
+    set_selected_preview(app, preview({turn("You", "  ")}));
     EXPECT_FALSE(find_button(view(), "Retry Fresh")) << "a blank turn offers nothing";
 }
 

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "chat_fixture.hpp"
+#include "desktop/app/desktop_task.hpp"
 #include "desktop/views/frame.hpp"
 #include "ui/qt/application.hpp"
 #include "ui/qt/leaf_nodes.hpp"
 #include "ui/qt/renderer.hpp"
+#include "ui/qt/virtual_list_node.hpp"
 
 namespace desktop {
 namespace {
@@ -87,6 +90,73 @@ TEST_F(KeystrokePass, ComposerKeystrokeKeepsTheTranscriptAndTheLibraryAsTheyAre)
     app.update(SelectSession{"/s/2.jsonl"});
     window.show(app);
     EXPECT_EQ(window.text_widget("turn 28"), nullptr);
+}
+
+// The bubbles are one lazy subtree keyed by the shown transcript's identity: kept while the page
+// shows the same transcript, whatever else changed, and built again when it shows another one.
+TEST_F(KeystrokePass, TheTranscriptIsKeptOnTheSameIdentityAndRebuiltOnAnother) {
+    app.sidebar_collapsed = true;  // no library: the transcript is the page's one lazy subtree
+    const auto read = take_transcript_task(app);
+    ASSERT_TRUE(read);
+    const auto generation = std::get<TranscriptTask>(read->as_variant()).generation;
+    std::vector<ConversationTurnPreview> every_turn;
+    for (int i = 0; i <= 30; ++i) every_turn.push_back(turn(i % 2 == 0 ? "You" : "Assistant", "turn " + std::to_string(i)));
+    const SessionFileStamp as_read{100, 1};
+    auto reload = [this](SessionFileStamp seen) {
+        SnapshotLoaded message = loaded(*app.snapshot);
+        message.files.stamps.emplace("/s/1.jsonl", seen);
+        app.update(std::move(message));
+    };
+
+    ChatWindow window;
+    window.show(app);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool kept;
+        const char* last_turn;
+    };
+    const Step steps[] = {
+        {"a keystroke", [&] { app.update(UpdateChatPrompt{"x"}); }, true, "turn 28"},
+        {"the every-turn read arrives",
+         [&] { app.update(TranscriptLoaded{"/s/1.jsonl", generation, as_read, preview(every_turn)}); }, false, "turn 30"},
+        {"another keystroke", [&] { app.update(UpdateChatPrompt{"xy"}); }, true, "turn 30"},
+        {"a reload that saw the file as read: another snapshot, the same transcript", [&] { reload(as_read); }, true,
+         "turn 30"},
+        {"a reload that saw it change: the read shows until the next one arrives", [&] { reload({101, 1}); }, true,
+         "turn 30"},
+        {"deselected and selected again: the preview",
+         [&] {
+             app.update(ClearSelectedSession{});
+             take_transcript_task(app);
+             app.update(SelectSession{"/s/1.jsonl"});
+         },
+         false, "turn 28"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const std::size_t skips = window.renderer.lazy_skips();
+        window.show(app);
+        EXPECT_EQ(window.renderer.lazy_skips() - skips, step.kept ? 1u : 0u) << step.what;
+        EXPECT_NE(window.text_widget(step.last_turn), nullptr) << step.what;
+    }
+}
+
+// Rows the list builds later, as they scroll into view, read the turns the list was built for,
+// even once the state no longer holds them.
+TEST_F(KeystrokePass, RowsBuiltByScrollingReadTheTurnsTheListWasBuiltFor) {
+    ChatWindow window;
+    window.show(app);
+    ASSERT_EQ(window.text_widget("turn 0"), nullptr) << "the list opens at its end";
+    app = chat_app(chat_snapshot());
+    ui::qt::VirtualListNode* list = nullptr;
+    for (QWidget* w : window.renderer.widget()->findChildren<QWidget*>()) {
+        if (auto* l = dynamic_cast<ui::qt::VirtualListNode*>(w)) list = l;
+    }
+    ASSERT_NE(list, nullptr);
+    list->scroll_to(0);
+    QCoreApplication::processEvents();
+    EXPECT_NE(window.text_widget("turn 0"), nullptr);
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ TEST_F(SessionFilter, ReloadedSnapshotBringsItsFoldedRowsAndStaleFoldsAreRefused
         app.snapshot = old_snapshot;
         app.session_listing = nullptr;
         const auto folds = stale ? old_folds : std::make_shared<const SessionRowFolds>(fold_session_rows(fresh));
-        app.update(SnapshotLoaded{fresh, nullptr, false, {}, folds});
+        app.update(SnapshotLoaded{fresh, nullptr, false, {}, folds, {}});
         ASSERT_EQ(app.snapshot, fresh);
         for (const char* query : {"parser", "manual", "unassigned", "operator", ""}) {
             app.drafts.session_filter = query;

@@ -45,8 +45,8 @@ TEST_F(Transcript, DialogueDrawsVisibleTurnsAsBubbles) {
     app.selected_session = "/s/a.jsonl";
     ConversationTurnPreview code = turn("Tool", "");
     code.blocks = {TurnCode{std::nullopt, "ls -la"}, TurnNote{"Thinking", "hmm"}};
-    app.transcript = preview({turn("You", "hello"), turn("Assistant", "thinking only", false), code,
-                              turn("Assistant", "hi there")});
+    set_selected_preview(app, preview({turn("You", "hello"), turn("Assistant", "thinking only", false), code,
+                              turn("Assistant", "hi there")}));
     Element tree = view_transcript(app);
     const std::vector<Bubble> expected = {{0, 780, ui::Alignment::End}, {3, 940, ui::Alignment::Start},
                                           {1, 940, ui::Alignment::Start}};
@@ -64,7 +64,7 @@ TEST_F(Transcript, DialogueDrawsVisibleTurnsAsBubbles) {
 
 TEST_F(Transcript, SessionWithoutDialogueShowsItsNotice) {
     app.selected_session = "/s/b.jsonl";
-    app.transcript = preview({turn("Tool", "output", false), turn("Summary", "sum", false)});
+    set_selected_preview(app, preview({turn("Tool", "output", false), turn("Summary", "sum", false)}));
     Element tree = view_transcript(app);
     EXPECT_TRUE(has_text(tree, "Run output only"));
     EXPECT_TRUE(bubbles(tree).empty());
@@ -75,9 +75,9 @@ TEST_F(Transcript, SessionWithoutDialogueShowsItsNotice) {
     EXPECT_EQ(press(tree, "Refresh"), DesktopMessage(RequestRefresh{}));
     EXPECT_EQ(press(tree, "New Thread"), DesktopMessage(ClearSelectedSession{}));
 
-    app.transcript.reset();
+    set_selected_preview(app, std::nullopt);
     EXPECT_TRUE(has_text(view_transcript(app), "Transcript not ready yet"));
-    app.transcript = preview({});
+    set_selected_preview(app, preview({}));
     app.drafts.language_draft = "zh";
     EXPECT_TRUE(has_text(view_transcript(app), "时间线尚未就绪"));
 }
@@ -118,7 +118,7 @@ TEST_F(Transcript, AwaitedPromptOfANewSessionReplacesTheStartPanel) {
 
 TEST_F(Transcript, PendingItemsFollowTheDialogueOfTheirThreadOnly) {
     app.selected_session = "/s/a.jsonl";
-    app.transcript = preview({turn("You", "hello")});
+    set_selected_preview(app, preview({turn("You", "hello")}));
     app.delivery.state = delivery::AwaitingWrite{"second", "/s/b.jsonl", std::nullopt, 1};
     app.prompt_queue = {{"queued a", "/s/a.jsonl", std::nullopt}, {"queued new", std::nullopt, std::nullopt}};
     Element tree = view_transcript(app);
@@ -137,7 +137,7 @@ TEST_F(Transcript, PendingItemsFollowTheDialogueOfTheirThreadOnly) {
     EXPECT_EQ(items.back().role, 2) << "the reply in progress comes last";
     EXPECT_TRUE(has_text(tree, "varnock is responding in the selected session..."));
 
-    app.transcript = preview({turn("Tool", "x", false)});
+    set_selected_preview(app, preview({turn("Tool", "x", false)}));
     EXPECT_TRUE(has_text(view_transcript(app), "varnock is answering now. The timeline will refresh when the response is written."));
 }
 
