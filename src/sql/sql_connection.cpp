@@ -236,26 +236,9 @@ std::expected<std::uint64_t, error::SqlError> SqlConnection::execute_with_params
 
 std::expected<std::vector<SqlRow>, error::SqlError> SqlConnection::query(std::string_view sql_text,
                                                                   const std::vector<SqlValue>& params) {
-    if (!impl_) return std::unexpected(closed_connection());
-    std::lock_guard lock(impl_->mutex);
-    sqlite3* db = impl_->db;
-    if (!db) return std::unexpected(closed_connection());
-    auto stmt = prepare_statement(db, sql_text);
-    if (!stmt) return std::unexpected(stmt.error());
     std::vector<SqlRow> rows;
-    if (!*stmt) return rows;
-    if (auto bound = bind_all(db, stmt->get(), params, sql_text); !bound) return std::unexpected(bound.error());
-    auto columns = column_map(stmt->get());
-    int count = static_cast<int>(columns->names.size());
-    for (;;) {
-        int rc = sqlite3_step(stmt->get());
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) return std::unexpected(from_connection(db, sql_text));
-        std::vector<SqlValue> values;
-        values.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) values.push_back(column_value(stmt->get(), i));
-        rows.emplace_back(std::move(values), columns);
-    }
+    auto done = query_each(sql_text, params, [&](const SqlRowView& row) { rows.push_back(row.row()); });
+    if (!done) return std::unexpected(std::move(done.error()));
     return rows;
 }
 

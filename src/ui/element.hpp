@@ -304,30 +304,11 @@ public:
         return lazy;
     }
 
-    // As `of_ref`, with a builder that is handed the kept copy of the key, so what it returns
-    // may read the key later (a virtual list building its rows as they come into view).
-    template <class K, class F>
-    static Lazy of_ref_kept(const K& key, F build) {
-        Lazy lazy(std::function<Element<M>()>{});
-        lazy.state_->build_kept = [build = std::move(build)](const std::shared_ptr<const void>& kept) {
-            return build(std::static_pointer_cast<const K>(kept));
-        };
-        lazy.state_->borrowed = &key;
-        lazy.set_type<K>();
-        return lazy;
-    }
-
     // The subtree, built now when it was not yet built or taken over.
     const Element<M>& content() const {
         State& s = *state_;
         if (!s.built) {
-            if (s.build_kept) {
-                if (!s.owned) s.owned = s.copy(s.borrowed);
-                s.built = std::make_shared<const Element<M>>(s.build_kept(s.owned));
-                s.build_kept = nullptr;
-            } else {
-                s.built = std::make_shared<const Element<M>>(s.build());
-            }
+            s.built = std::make_shared<const Element<M>>(s.build());
             if (!s.owned) s.owned = s.copy(s.borrowed);
             s.borrowed = nullptr;
             s.build = nullptr;
@@ -352,7 +333,6 @@ public:
         s.owned = previous.state_->owned;
         s.borrowed = nullptr;
         s.build = nullptr;
-        s.build_kept = nullptr;
     }
 
     friend bool operator==(const Lazy& a, const Lazy& b) { return a.state_ == b.state_ || a.content() == b.content(); }
@@ -360,7 +340,6 @@ public:
 private:
     struct State {
         std::function<Element<M>()> build;
-        std::function<Element<M>(const std::shared_ptr<const void>&)> build_kept;
         const void* borrowed = nullptr;
         std::shared_ptr<const void> owned;
         const std::type_info* type = nullptr;
@@ -519,13 +498,6 @@ Element<M> lazy_ref(const K& key, F build) {
 template <class M, class K, class F>
 VirtualList<M> virtual_list(std::size_t count, K key_of, F build) {
     return VirtualList<M>(count, std::move(key_of), std::move(build));
-}
-
-// A lazy subtree keyed by a part of the state compared in place, whose builder is handed the
-// kept copy of that part: build(std::shared_ptr<const K>).
-template <class M, class K, class F>
-Element<M> lazy_ref_kept(const K& key, F build) {
-    return Lazy<M>::of_ref_kept(key, std::move(build));
 }
 
 inline Text text(std::string content) { return Text{TextProps{.content = std::move(content)}}; }
