@@ -175,6 +175,8 @@ void report_chat_page(const ChatSizes& sizes) {
     Window window;
     window.renderer.render(view(app));
     QCoreApplication::processEvents();
+    // Taken before the passes below, whose grown transcripts are not the page's.
+    const double rss_shown = resident_mib();
     std::string typed;
     std::vector<double> update_ms, view_ms, render_ms, paint_ms, total_ms, laid_out;
     for (int key = 0; key < KEYSTROKES; ++key) {
@@ -223,7 +225,7 @@ void report_chat_page(const ChatSizes& sizes) {
                 widgets, state_ms);
     std::printf("  first show of the page (view, reconcile, layout, events) median of 3: %.1f ms; resident memory: %.0f MiB "
                 "before the state, %.0f with it, %.0f with the page shown\n",
-                cold_ms, rss_before, rss_state, resident_mib());
+                cold_ms, rss_before, rss_state, rss_shown);
     std::printf("  pass after one keystroke in the composer: %.2f ms (update %.2f + view %.2f + reconcile, layout and "
                 "posted events with the paint of what changed %.2f)\n",
                 pass, median(update_ms), median(view_ms), median(render_ms));
