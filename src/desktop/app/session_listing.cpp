@@ -105,19 +105,30 @@ const std::vector<const SessionRow*>& SessionListing::kept(const DesktopApp& app
     const std::string_view workspace = trim(app.drafts.workspace_focus);
     const std::string& lane = app.drafts.selected_agent_lane;
     if (kept_valid_ && query == query_ && workspace == workspace_ && lane == lane_) return kept_;
+    std::string needle = query.empty() ? std::string() : fold_case(query);
+    // A needle holding the last one keeps a subset of the last rows: search only those.
+    const bool narrowing = kept_valid_ && workspace == workspace_ && lane == lane_ && !needle_.empty() &&
+                           needle.find(needle_) != std::string::npos;
     query_ = query;
     workspace_ = workspace;
     lane_ = lane;
+    needle_ = std::move(needle);
     kept_valid_ = true;
-
-    const std::string needle = query.empty() ? std::string() : fold_case(query);
+    const std::string& needle_ref = needle_;
     const std::string_view trimmed_lane = trim(lane);
     const bool every_lane = trimmed_lane.empty() || trimmed_lane == ALL_AGENTS_LANE;
     const bool unassigned_lane = trimmed_lane == UNASSIGNED_AGENT_LANE;
     const bool no_profiles = snapshot_->context.agent_profiles.empty();
     const auto& rows = snapshot_->sessions;
+    std::vector<std::size_t> candidates;
+    if (narrowing) {
+        candidates.reserve(kept_.size());
+        for (const SessionRow* row : kept_) candidates.push_back(std::size_t(row - rows.data()));
+    }
     kept_.clear();
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::size_t count = narrowing ? candidates.size() : rows.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t r = narrowing ? candidates[i] : i;
         const SessionRow& row = rows[r];
         const SessionRowFolds::Row& folded = folds_->rows[r];
         if (!workspace.empty() && row.cwd != workspace) continue;
@@ -126,11 +137,12 @@ const std::vector<const SessionRow*>& SessionListing::kept(const DesktopApp& app
         } else if (!every_lane && row.agent_profile_id != trimmed_lane) {
             continue;
         }
-        if (!needle.empty()) {
+        if (!needle_ref.empty()) {
             const std::string& agent = folded.profile >= 0 ? folds_->profile_names[std::size_t(folded.profile)] : folded_unassigned_;
-            const bool hit = folded.title.find(needle) != std::string::npos || folded.cwd.find(needle) != std::string::npos ||
-                             folded.path.find(needle) != std::string::npos || folded.id.find(needle) != std::string::npos ||
-                             agent.find(needle) != std::string::npos;
+            const bool hit = folded.title.find(needle_ref) != std::string::npos ||
+                             folded.cwd.find(needle_ref) != std::string::npos ||
+                             folded.path.find(needle_ref) != std::string::npos ||
+                             folded.id.find(needle_ref) != std::string::npos || agent.find(needle_ref) != std::string::npos;
             if (!hit) continue;
         }
         kept_.push_back(&row);

@@ -84,6 +84,7 @@ private:
 
     bool kept_valid_ = false;
     std::string query_;      // trimmed, as typed
+    std::string needle_;     // the query folded
     std::string workspace_;  // trimmed
     std::string lane_;       // as stored
     std::vector<const SessionRow*> kept_;

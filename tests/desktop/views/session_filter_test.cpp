@@ -187,6 +187,10 @@ TEST_F(SessionFilter, KeptRowsFollowTheRuleAcrossEveryChange) {
         {"operator", "", " ops", ""},        {"operator", "", "gone", ""},
         {"s/", "", "nobody", ""},            {"s/", "", "", ""},
         {"  ", "/home/me/other", "", ""},    {"ς", "", "", ""},
+        // Typed forward (only the last rows are searched), past every match, and back.
+        {"e", "", "", ""},                   {"er", "", "", ""},
+        {"ERA", "", "", ""},                 {"eraxq", "", "", ""},
+        {"er", "", "", ""},                  {"r", "", "", ""},
     };
     for (const Step& step : steps) {
         app.drafts.session_filter = step.filter;
