@@ -1,10 +1,10 @@
 #include "support/agent_dir.hpp"
 
 #include <chrono>
+#include <fstream>
 
 #include <fmt/format.h>
 
-#include "platform/atomic_file.hpp"
 #include "session_index/rebuild.hpp"
 #include "session_index/session_index.hpp"
 #include "support/transcript.hpp"
@@ -44,7 +44,10 @@ bool generate_agent_dir(const AgentDir& s) {
         const auto path = s.sessions_dir() / fmt::format("p{}", i % 40) / fmt::format("s{:05}.jsonl", i);
         fs::create_directories(path.parent_path());
         const auto bytes = large ? bench_support::generate_transcript(s.large_bytes, i + 1) : small_session(i);
-        if (!platform::replace_file_atomically(path, bytes)) return false;
+        // Scratch data: a plain write, since syncing 100,000 files takes many minutes.
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
+        out.close();
         // The large sessions are the most recent, so the sampled rows are the large ones.
         fs::last_write_time(path, now - std::chrono::seconds(60 + i));
     }
@@ -52,7 +55,7 @@ bool generate_agent_dir(const AgentDir& s) {
         fmt::print(stderr, "index rebuild failed: {}\n", r.error().display());
         return false;
     }
-    platform::replace_file_atomically(marker, "");
+    std::ofstream(marker).close();
     return true;
 }
 
