@@ -21,7 +21,10 @@ void paint_backdrop(QWidget& widget, Node& node, const Color& background, const 
 
 }  // namespace
 
-ContainerNode::ContainerNode(RenderContext& context, QWidget* parent) : QWidget(parent), Node(context, Kind::Container) {}
+// Static contents: a resize from the top-left corner repaints only the moved edges (`note_moved`).
+ContainerNode::ContainerNode(RenderContext& context, QWidget* parent) : QWidget(parent), Node(context, Kind::Container) {
+    setAttribute(Qt::WA_StaticContents);
+}
 
 void ContainerNode::apply(const ContainerProps& props) {
     if (props == props_ && !needs_layout()) {
@@ -81,6 +84,11 @@ std::optional<Color> ContainerNode::content_text_color() const {
     return look ? look->text_color : std::nullopt;
 }
 
+float ContainerNode::corner_radius() const {
+    const auto look = appearance();
+    return look ? look->border.radius : 0.0f;
+}
+
 bool ContainerNode::is_capsule() const {
     const auto look = appearance();
     return look && look->border.radius >= 999.0f;
@@ -110,7 +118,9 @@ void ContainerNode::paintEvent(QPaintEvent* event) {
     }
 }
 
-ButtonNode::ButtonNode(RenderContext& context, QWidget* parent) : QWidget(parent), Node(context, Kind::Button) {}
+ButtonNode::ButtonNode(RenderContext& context, QWidget* parent) : QWidget(parent), Node(context, Kind::Button) {
+    setAttribute(Qt::WA_StaticContents);
+}
 
 void ButtonNode::apply(const ButtonProps& props, bool enabled) {
     if (props == props_ && enabled == enabled_ && !needs_layout()) {
@@ -177,6 +187,8 @@ std::optional<std::pair<Shadow, float>> ButtonNode::shadow() const {
 bool ButtonNode::paints_backdrop() const { return !appearance().background.is_transparent(); }
 
 std::optional<Color> ButtonNode::content_text_color() const { return appearance().text_color; }
+
+float ButtonNode::corner_radius() const { return appearance().border.radius; }
 
 float ButtonNode::compute_min_width() {
     // A label on one line; a button around more than a text (a card) lets its texts wrap.

@@ -21,6 +21,7 @@ public:
     std::optional<std::pair<Shadow, float>> shadow() const override;
     bool paints_backdrop() const override;
     std::optional<Color> content_text_color() const override;
+    float corner_radius() const override;
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
@@ -55,6 +56,7 @@ public:
     std::optional<std::pair<Shadow, float>> shadow() const override;
     bool paints_backdrop() const override;
     std::optional<Color> content_text_color() const override;
+    float corner_radius() const override;
     ButtonAppearance appearance() const;
 
 protected:
