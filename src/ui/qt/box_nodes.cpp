@@ -31,6 +31,9 @@ void ContainerNode::apply(const ContainerProps& props) {
         return;
     }
     const bool restyle = props.style != props_.style;
+    if (restyle) {
+        note_moved(*this, geometry(), geometry());  // the old look's shadow, painted by an ancestor
+    }
     ContainerProps same_look = props;
     same_look.style = props_.style;
     const bool was_capsule = is_capsule();
@@ -41,7 +44,7 @@ void ContainerNode::apply(const ContainerProps& props) {
     }
     if (restyle) {
         update();
-        note_moved(*this, geometry(), geometry());  // its shadow is painted by an ancestor
+        note_moved(*this, geometry(), geometry());  // and the new one's
     }
 }
 
@@ -129,8 +132,9 @@ void ButtonNode::apply(const ButtonProps& props, bool enabled) {
     if (props.padding != props_.padding || props.width != props_.width || props.height != props_.height) {
         invalidate();
     }
-    if (props.style != props_.style) {
-        note_moved(*this, geometry(), geometry());  // its shadow is painted by an ancestor
+    const bool restyle = props.style != props_.style || enabled != enabled_;
+    if (restyle) {
+        note_moved(*this, geometry(), geometry());  // the old look's shadow, painted by an ancestor
     }
     props_ = props;
     if (enabled != enabled_) {
@@ -141,6 +145,9 @@ void ButtonNode::apply(const ButtonProps& props, bool enabled) {
         setFocusPolicy(enabled_ ? Qt::TabFocus : Qt::NoFocus);
         context().focus_order_changed = true;
         notify_enabled_changed(*this);
+    }
+    if (restyle) {
+        note_moved(*this, geometry(), geometry());  // and the new one's
     }
     update();
 }
