@@ -60,10 +60,20 @@ QImage shadow_image(int width, int height, float radius, float blur, const Color
     const int ph = std::max(1, int(std::ceil((h + 2 * blur) * dpr)));
     QImage image(pw, ph, QImage::Format_ARGB32_Premultiplied);
     const QColor base = to_qcolor(color);
+    // A row at least half the box's width inside its top and bottom edges is nearer the sides
+    // than the ends at every pixel, so `rounded_box_distance` gives the same values along it as
+    // along any other such row: the first is worked out, the others are copies.
+    const QRgb* side_row = nullptr;
     for (int y = 0; y < ph; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         const float py = (float(y) + 0.5f) / dpr - blur - h / 2.0f;
         const float qy = std::abs(py) - h / 2.0f + radius;
+        const bool between_ends = qy <= -w / 2.0f;
+        if (between_ends && side_row != nullptr) {
+            std::copy(side_row, side_row + pw, line);
+            continue;
+        }
+        if (between_ends) side_row = line;
         // Between the corners, where the pixel is no farther past the straight sides than past
         // the row's edge, the distance is the row's alone (`rounded_box_distance` gives exactly
         // qy - radius there): one pixel is worked out, the others take its value.
