@@ -97,6 +97,12 @@ int child_frame() {
     return 0;
 }
 
+// The child that does nothing but report its entry: what starting this program costs.
+int child_entry() {
+    fmt::print("entered={}\n", now_ns());
+    return 0;
+}
+
 // The child that only loads the snapshot, as the entry does before the window.
 int child_load() {
     const std::int64_t entered = now_ns();
@@ -106,8 +112,8 @@ int child_load() {
     return 0;
 }
 
-std::optional<Figures> run_child(const bench_support::AgentDir& dir, const fs::path& self, const char* mode) {
-    auto spec = platform::command(self, {mode});
+std::optional<Figures> run_child(const bench_support::AgentDir& dir, const fs::path& program, const char* mode) {
+    auto spec = platform::command(program, mode[0] != 0 ? std::vector<std::string>{mode} : std::vector<std::string>{});
     spec.cwd = dir.root;
     spec.env = {{"KIVO_CODING_AGENT_DIR", dir.agent().string()}, {"KIVO_SESSIONS_DIR", dir.sessions_dir().string()}};
     if (!platform::env_unicode("QT_QPA_PLATFORM")) spec.env.emplace_back("QT_QPA_PLATFORM", "offscreen");
@@ -144,14 +150,19 @@ int parent(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<double> load, start, before_main, entry_to_window, first_paint, rss_mib;
+    const fs::path entry_clock = KIVO_ENTRY_CLOCK;
+    std::vector<double> load, start, before_main, entry_to_window, first_paint, rss_mib, floor_entry, own_entry;
     std::map<std::string, std::vector<double>> steps;  // the steps of the start, where reported
     std::int64_t listed = 0;
     for (std::size_t i = 0; i < runs; ++i) {
         if (!run_child(dir, *self, "--child-load")) return 1;  // untimed: re-indexes when stale
         const auto alone = run_child(dir, *self, "--child-load");
         const auto frame = run_child(dir, *self, "--child-frame");
-        if (!alone || !frame) return 1;
+        const auto floor = run_child(dir, entry_clock, "");
+        const auto own = run_child(dir, *self, "--child-entry");
+        if (!alone || !frame || !floor || !own) return 1;
+        floor_entry.push_back(ms(floor->at("started"), floor->at("entered")));
+        own_entry.push_back(ms(own->at("started"), own->at("entered")));
         const Figures& a = *alone;
         const Figures& f = *frame;
         load.push_back(ms(a.at("entered"), a.at("loaded")));
@@ -177,6 +188,8 @@ int parent(int argc, char** argv) {
                dir.agent().string(), listed, runs);
     fmt::print("  process start to the first painted frame: {:.1f} ms\n", median(start));
     fmt::print("    process start to the entry (exec, libraries, static set-up): {:.1f} ms\n", median(before_main));
+    fmt::print("      floor: the same for a program of the C library alone: {:.1f} ms\n", median(floor_entry));
+    fmt::print("      the same for this program doing nothing else: {:.1f} ms\n", median(own_entry));
     fmt::print("    entry to the window created (the load with Qt's start beside it, then the worker pool,\n"
                "    state, window and first view): {:.1f} ms\n",
                median(entry_to_window));
@@ -203,5 +216,6 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--child-frame") return child_frame();
     if (mode == "--child-load") return child_load();
+    if (mode == "--child-entry") return child_entry();
     return parent(argc, argv);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QImage>
 #include <QMetaObject>
 #include <QWidget>
@@ -113,10 +114,19 @@ public:
         renderer_.render(std::move(tree));
     }
 
-    // Paints the hidden window into an image, so the shadows and glyphs it draws are made
-    // before its first frame.
+    // Paints the hidden window into its own backing store, which nothing shows until the
+    // window is exposed and repainted: the shadows and glyphs it draws are made, and the
+    // store's memory is allocated and touched, before its first frame.
     void paint_off_screen() const {
         QWidget& top = window();
+        if (QBackingStore* store = top.backingStore()) {
+            const QRect all(QPoint(0, 0), top.size());
+            store->resize(top.size());
+            store->beginPaint(all);
+            top.render(store->paintDevice());
+            store->endPaint();
+            return;
+        }
         const qreal ratio = top.devicePixelRatioF();
         QImage image((QSizeF(top.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);

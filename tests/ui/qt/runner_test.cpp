@@ -1,3 +1,5 @@
+#include <QBackingStore>
+#include <QImage>
 #include <QThread>
 #include <QTimer>
 
@@ -161,6 +163,41 @@ TEST_F(QtTest, RunnerWarmedBeforeItsStateShowsTheStatesFirstViewAndDropsWhatTheW
     QApplication::processEvents();
     EXPECT_EQ(r.app().updates, 0);
     EXPECT_EQ(r.app().tab, 0);
+}
+
+// The warm frame is painted into the hidden window's own store; once the state's first view is
+// shown, the exposed frame is the state's (dark) and nothing of the warm (light) one is left.
+TEST_F(QtTest, RunnerPaintedOffScreenShowsOnlyTheStatesFrameOnceExposed) {
+    auto runner = ui::qt::Runner<TabsApp>::prepare(ui::qt::WindowSettings{.application_id = "kivo-test", .width = 640, .height = 480});
+    ASSERT_TRUE(runner.has_value()) << runner.error().describe();
+    auto& r = **runner;
+    // What the store holds, which is what the offscreen platform shows.
+    const auto grab = [&] {
+        const auto* image = dynamic_cast<const QImage*>(r.window().backingStore()->paintDevice());
+        return image != nullptr ? image->copy() : QImage();
+    };
+    const QColor state_background(0x20, 0x22, 0x25);
+
+    r.warm(ui::column<Msg>(ui::text("warming")), ui::qt::Theme::Light);
+    r.paint_off_screen();
+    const QImage warm = grab();
+    ASSERT_EQ(warm.size(), QSize(640, 480)) << "the store holds the warm frame at the window's size";
+    const QColor warm_background = warm.pixelColor(639, 479);  // the toolkit's own: no state, no theme yet
+    ASSERT_NE(warm_background, state_background);
+    EXPECT_FALSE(r.window().isVisible());
+
+    r.start([] { return std::pair{TabsApp{}, std::vector<ui::Task<Msg>>{}}; });
+    r.window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.window()));
+    QApplication::processEvents();
+    const QImage shown = grab();
+    ASSERT_EQ(shown.size(), QSize(640, 480));
+    int warm_pixels = 0;
+    for (int y = 0; y < shown.height(); y += 4)
+        for (int x = 0; x < shown.width(); x += 4) warm_pixels += shown.pixelColor(x, y) == warm_background ? 1 : 0;
+    EXPECT_EQ(warm_pixels, 0);
+    EXPECT_EQ(shown.pixelColor(639, 479), state_background);
+    EXPECT_EQ(shown.pixelColor(0, 0), state_background);
 }
 
 TEST_F(QtTest, RunnerAppliesTheThemePalette) {
