@@ -4,7 +4,9 @@
 // the snapshot load alone in a fresh process of its own. Each run is a child process started
 // from this one; the two kinds alternate, and an untimed load before each pair keeps the
 // session index fresh so neither re-indexes. Prints the medians, their ratio, the steps of the
-// start and the resident memory after the first frame. Runs offscreen unless QT_QPA_PLATFORM
+// start and the resident memory after the first frame; and, as floors of the time before the
+// entry, the same spawn's start to entry of a program of the C library alone and of this
+// program doing nothing else. Runs offscreen unless QT_QPA_PLATFORM
 // says otherwise; the network probes of the load are the real ones in both kinds.
 // Flags: --sessions=N (default 10000), --runs=N (default 5).
 
