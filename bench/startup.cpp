@@ -93,8 +93,9 @@ int child_frame() {
     const std::int64_t painted = now_ns();
     fmt::print("entered={}\nwindow={}\npainted={}\nrss_kib={}\nsessions={}\n", entered, created, painted,
                resident_kib(), (*runner)->app().state().snapshot->sessions.size());
-    fmt::print("qt_started={}\nwindow_prepared={}\nwindow_warmed={}\nload_ended={}\nload_joined={}\nfirst_view={}\n",
-               ns_of(steps.qt_started), ns_of(steps.window_prepared), ns_of(steps.window_warmed),
+    fmt::print("qt_started={}\nwindow_prepared={}\nwarm_rendered={}\nwindow_warmed={}\nload_ended={}\nload_joined={}\n"
+               "first_view={}\n",
+               ns_of(steps.qt_started), ns_of(steps.window_prepared), ns_of(steps.warm_rendered), ns_of(steps.window_warmed),
                ns_of(steps.load_ended), ns_of(steps.load_joined), ns_of(steps.first_view));
     return 0;
 }
@@ -179,6 +180,8 @@ int parent(int argc, char** argv) {
         step("qt", "entered", "qt_started");
         step("prepare", "qt_started", "window_prepared");
         step("warm", "window_prepared", "window_warmed");
+        step("warm_render", "window_prepared", "warm_rendered");
+        step("warm_paint", "warm_rendered", "window_warmed");
         step("load", "entered", "load_ended");
         step("wait", "window_warmed", "load_joined");
         step("after_load", "load_ended", "painted");
@@ -203,6 +206,8 @@ int parent(int argc, char** argv) {
     print_step("qt", "  beside it: entry to Qt's application and default font");
     print_step("prepare", "  then the worker pool and the hidden native window");
     print_step("warm", "  then the frame of the empty snapshot rendered and painted off screen");
+    print_step("warm_render", "    of which rendered (its widgets made)");
+    print_step("warm_paint", "    and painted off screen");
     print_step("wait", "  then waiting for the load (0 when the load ended first)");
     print_step("first_view", "  after the join: the state and the first view rendered");
     print_step("after_load", "  the load's end to the first painted frame");
