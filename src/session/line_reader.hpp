@@ -14,10 +14,11 @@ namespace session {
 // The error of a line that is not valid UTF-8.
 error::IoError invalid_utf8_error();
 
-// Reads a file 8 KiB at a time straight into one buffer and cuts it into lines there,
-// without copying them. A line is everything up to and including the next line feed,
-// or the rest of the file. Lines stay in the buffer until `release`, so a caller can
-// hold many of them at once; the buffer grows to fit them and keeps its size.
+// Reads a file a piece at a time (8 KiB unless told otherwise) straight into one
+// buffer and cuts it into lines there, without copying them. A line is everything up
+// to and including the next line feed, or the rest of the file. Lines stay in the
+// buffer until `release`, so a caller can hold many of them at once; the buffer grows
+// to fit them and keeps its size.
 class LineBuffer {
 public:
     static constexpr std::size_t kReadSize = 8192;
