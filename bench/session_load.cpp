@@ -2,8 +2,12 @@
 // parallel workers, against simdjson parsing the same lines on one core.
 // Rates are taken from wall-clock time, since the parallel load works on other threads.
 // The first load in the process pays for first-touch page faults of the whole session's
-// memory; it is timed once on its own before the repetitions, which then show the
-// steady state (each repetition may be a single load).
+// memory, and the second for the heap glibc handed back to the system after the first
+// was freed (its trim and mmap thresholds settle on the first free of a large block).
+// Both are timed once on their own before the repetitions, which then show the steady
+// state (each repetition may be a single load).
+// The load digests every byte it holds with SHA-256; that digest alone over the same
+// bytes is timed too, as the floor it sets for one thread.
 // Extra flag: --transcript_mb=N (default 200).
 
 #include <chrono>
@@ -12,10 +16,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <simdjson.h>
 
+#include "platform/digest.hpp"
 #include "platform/file.hpp"
 #include "platform/thread.hpp"
 #include "session/jsonl_reader.hpp"
@@ -35,21 +42,45 @@ struct Corpus {
     std::filesystem::path path;
     std::int64_t bytes = 0;
     std::vector<simdjson::padded_string> padded;
+    std::vector<std::string_view> lines;  // with their line ends, into `text`
+    std::string text;
 };
 
+// Page faults the process took so far.
+long minor_faults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Shows each repetition's page faults per load beside its time: the steady state takes none.
 void load(benchmark::State& state, const Corpus& c, std::size_t workers) {
+    long faults = 0;
     for (auto _ : state) {
         {
+            const long f0 = minor_faults();
             auto r = session::open_jsonl(c.path, {.workers = workers});
             if (!r || !r->corrupted_entries.empty()) {
                 state.SkipWithError("load failed");
                 return;
             }
             benchmark::DoNotOptimize(r->session.entries.data());
+            faults += minor_faults() - f0;
             // Freeing the loaded session is not part of loading it.
             state.PauseTiming();
         }
         state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * c.bytes);
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+}
+
+// SHA-256 of the file's bytes fed a line at a time, as the one-thread load feeds them.
+void digest_lines(benchmark::State& state, const Corpus& c) {
+    platform::Sha256Stream digest;
+    for (auto _ : state) {
+        for (auto line : c.lines) digest.update(line);
+        benchmark::DoNotOptimize(digest.finish());
     }
     state.SetBytesProcessed(state.iterations() * c.bytes);
 }
@@ -78,16 +109,25 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "cannot write {}: {}\n", corpus.path.string(), r.error().message());
         return 1;
     }
-    const auto text = platform::read_file(corpus.path);
+    auto text = platform::read_file(corpus.path);
     if (!text) return 1;
-    corpus.bytes = static_cast<std::int64_t>(text->size());
-    for (auto line : bench_support::split_lines(*text)) corpus.padded.emplace_back(line);
+    corpus.text = std::move(*text);
+    corpus.bytes = static_cast<std::int64_t>(corpus.text.size());
+    for (auto line : bench_support::split_lines(corpus.text)) corpus.padded.emplace_back(line);
+    for (std::size_t at = 0; at < corpus.text.size();) {
+        const auto nl = corpus.text.find('\n', at);
+        const auto end = nl == std::string::npos ? corpus.text.size() : nl + 1;
+        corpus.lines.emplace_back(corpus.text.data() + at, end - at);
+        at = end;
+    }
     fmt::print("session file: {:.1f} MB, {} lines; workers: {}\n", static_cast<double>(corpus.bytes) / 1e6,
                corpus.padded.size(), session::jsonl_worker_count(platform::logical_processors()));
 
     const auto workers = session::jsonl_worker_count(platform::logical_processors());
     const double first_load_ms = timed_load_ms(corpus);
-    fmt::print("first single-thread load in the process: {:.1f} ms\n", first_load_ms);
+    const double second_load_ms = timed_load_ms(corpus);
+    fmt::print("first single-thread load in the process: {:.1f} ms; second: {:.1f} ms\n", first_load_ms,
+               second_load_ms);
     benchmark::RegisterBenchmark("session_load/single_thread", load, std::cref(corpus), std::size_t{1})
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.5)
@@ -108,6 +148,13 @@ int main(int argc, char** argv) {
         ->ReportAggregatesOnly(true)
         ->UseRealTime();
 
+    benchmark::RegisterBenchmark("session_load/sha256_one_core", digest_lines, std::cref(corpus))
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
+
     bench_support::RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -116,13 +163,22 @@ int main(int argc, char** argv) {
     const double single = reporter.rate("session_load/single_thread");
     const double parallel = reporter.rate("session_load/parallel");
     const double simd = reporter.rate("session_load/simdjson_one_core");
-    if (single == 0 || parallel == 0 || simd == 0) return 0;
-    fmt::print("\nsingle thread: {:8.1f} MB/s  (takes {:.2f}x simdjson's time; cv {:.1f}% over {} repetitions)\n",
-               single / 1e6, simd / single, 100 * reporter.cv("session_load/single_thread"), kRepetitions);
-    fmt::print("first load:    {:8.1f} MB/s  (takes {:.2f}x simdjson's time)\n",
-               static_cast<double>(corpus.bytes) / first_load_ms / 1e3,
-               first_load_ms * 1e3 * simd / static_cast<double>(corpus.bytes) / 1e6);
-    fmt::print("parallel:      {:8.1f} MB/s  (takes {:.2f}x simdjson's time)\n", parallel / 1e6, simd / parallel);
+    const double digest = reporter.rate("session_load/sha256_one_core");
+    if (simd == 0) return 0;  // filtered out
+    fmt::print("\n");
+    if (single != 0)
+        fmt::print("single thread: {:8.1f} MB/s  (takes {:.2f}x simdjson's time; cv {:.1f}% over {} repetitions, "
+                   "simdjson's {:.1f}%)\n",
+                   single / 1e6, simd / single, 100 * reporter.cv("session_load/single_thread"), kRepetitions,
+                   100 * reporter.cv("session_load/simdjson_one_core"));
+    for (auto [label, ms] : {std::pair{"first load: ", first_load_ms}, std::pair{"second load:", second_load_ms}})
+        fmt::print("{}   {:8.1f} MB/s  (takes {:.2f}x simdjson's time)\n", label,
+                   static_cast<double>(corpus.bytes) / ms / 1e3, ms * 1e3 * simd / static_cast<double>(corpus.bytes) / 1e6);
+    if (parallel != 0)
+        fmt::print("parallel:      {:8.1f} MB/s  (takes {:.2f}x simdjson's time)\n", parallel / 1e6, simd / parallel);
     fmt::print("simdjson:      {:8.1f} MB/s  (one core, parse only)\n", simd / 1e6);
+    if (digest != 0)
+        fmt::print("SHA-256 alone: {:8.1f} MB/s  (takes {:.2f}x simdjson's time; the load digests every byte)\n",
+                   digest / 1e6, simd / digest);
     return 0;
 }

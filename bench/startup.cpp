@@ -4,7 +4,9 @@
 // the snapshot load alone in a fresh process of its own. Each run is a child process started
 // from this one; the two kinds alternate, and an untimed load before each pair keeps the
 // session index fresh so neither re-indexes. Prints the medians, their ratio, the steps of the
-// start and the resident memory after the first frame. Runs offscreen unless QT_QPA_PLATFORM
+// start and the resident memory after the first frame; and, as floors of the time before the
+// entry, the same spawn's start to entry of a program of the C library alone and of this
+// program doing nothing else. Runs offscreen unless QT_QPA_PLATFORM
 // says otherwise; the network probes of the load are the real ones in both kinds.
 // Flags: --sessions=N (default 10000), --runs=N (default 5).
 
@@ -91,9 +93,16 @@ int child_frame() {
     const std::int64_t painted = now_ns();
     fmt::print("entered={}\nwindow={}\npainted={}\nrss_kib={}\nsessions={}\n", entered, created, painted,
                resident_kib(), (*runner)->app().state().snapshot->sessions.size());
-    fmt::print("qt_started={}\nwindow_prepared={}\nwindow_warmed={}\nload_ended={}\nload_joined={}\nfirst_view={}\n",
-               ns_of(steps.qt_started), ns_of(steps.window_prepared), ns_of(steps.window_warmed),
+    fmt::print("qt_started={}\nwindow_prepared={}\nwarm_rendered={}\nwindow_warmed={}\nload_ended={}\nload_joined={}\n"
+               "first_view={}\n",
+               ns_of(steps.qt_started), ns_of(steps.window_prepared), ns_of(steps.warm_rendered), ns_of(steps.window_warmed),
                ns_of(steps.load_ended), ns_of(steps.load_joined), ns_of(steps.first_view));
+    return 0;
+}
+
+// The child that does nothing but report its entry: what starting this program costs.
+int child_entry() {
+    fmt::print("entered={}\n", now_ns());
     return 0;
 }
 
@@ -106,8 +115,8 @@ int child_load() {
     return 0;
 }
 
-std::optional<Figures> run_child(const bench_support::AgentDir& dir, const fs::path& self, const char* mode) {
-    auto spec = platform::command(self, {mode});
+std::optional<Figures> run_child(const bench_support::AgentDir& dir, const fs::path& program, const char* mode) {
+    auto spec = platform::command(program, mode[0] != 0 ? std::vector<std::string>{mode} : std::vector<std::string>{});
     spec.cwd = dir.root;
     spec.env = {{"KIVO_CODING_AGENT_DIR", dir.agent().string()}, {"KIVO_SESSIONS_DIR", dir.sessions_dir().string()}};
     if (!platform::env_unicode("QT_QPA_PLATFORM")) spec.env.emplace_back("QT_QPA_PLATFORM", "offscreen");
@@ -144,14 +153,19 @@ int parent(int argc, char** argv) {
         return 1;
     }
 
-    std::vector<double> load, start, before_main, entry_to_window, first_paint, rss_mib;
+    const fs::path entry_clock = KIVO_ENTRY_CLOCK;
+    std::vector<double> load, start, before_main, entry_to_window, first_paint, rss_mib, floor_entry, own_entry;
     std::map<std::string, std::vector<double>> steps;  // the steps of the start, where reported
     std::int64_t listed = 0;
     for (std::size_t i = 0; i < runs; ++i) {
         if (!run_child(dir, *self, "--child-load")) return 1;  // untimed: re-indexes when stale
         const auto alone = run_child(dir, *self, "--child-load");
         const auto frame = run_child(dir, *self, "--child-frame");
-        if (!alone || !frame) return 1;
+        const auto floor = run_child(dir, entry_clock, "");
+        const auto own = run_child(dir, *self, "--child-entry");
+        if (!alone || !frame || !floor || !own) return 1;
+        floor_entry.push_back(ms(floor->at("started"), floor->at("entered")));
+        own_entry.push_back(ms(own->at("started"), own->at("entered")));
         const Figures& a = *alone;
         const Figures& f = *frame;
         load.push_back(ms(a.at("entered"), a.at("loaded")));
@@ -166,6 +180,8 @@ int parent(int argc, char** argv) {
         step("qt", "entered", "qt_started");
         step("prepare", "qt_started", "window_prepared");
         step("warm", "window_prepared", "window_warmed");
+        step("warm_render", "window_prepared", "warm_rendered");
+        step("warm_paint", "warm_rendered", "window_warmed");
         step("load", "entered", "load_ended");
         step("wait", "window_warmed", "load_joined");
         step("after_load", "load_ended", "painted");
@@ -177,6 +193,8 @@ int parent(int argc, char** argv) {
                dir.agent().string(), listed, runs);
     fmt::print("  process start to the first painted frame: {:.1f} ms\n", median(start));
     fmt::print("    process start to the entry (exec, libraries, static set-up): {:.1f} ms\n", median(before_main));
+    fmt::print("      floor: the same for a program of the C library alone: {:.1f} ms\n", median(floor_entry));
+    fmt::print("      the same for this program doing nothing else: {:.1f} ms\n", median(own_entry));
     fmt::print("    entry to the window created (the load with Qt's start beside it, then the worker pool,\n"
                "    state, window and first view): {:.1f} ms\n",
                median(entry_to_window));
@@ -188,6 +206,8 @@ int parent(int argc, char** argv) {
     print_step("qt", "  beside it: entry to Qt's application and default font");
     print_step("prepare", "  then the worker pool and the hidden native window");
     print_step("warm", "  then the frame of the empty snapshot rendered and painted off screen");
+    print_step("warm_render", "    of which rendered (its widgets made)");
+    print_step("warm_paint", "    and painted off screen");
     print_step("wait", "  then waiting for the load (0 when the load ended first)");
     print_step("first_view", "  after the join: the state and the first view rendered");
     print_step("after_load", "  the load's end to the first painted frame");
@@ -203,5 +223,6 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--child-frame") return child_frame();
     if (mode == "--child-load") return child_load();
+    if (mode == "--child-entry") return child_entry();
     return parent(argc, argv);
 }

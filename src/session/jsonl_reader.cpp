@@ -169,7 +169,9 @@ error::Result<LoadedSession> open_jsonl(const std::filesystem::path& path, const
     auto file = platform::File::open(path, platform::OpenMode::Read);
     if (!file) return error::fail(error::Error::io(file.error()));
     const std::size_t workers = options.workers.value_or(jsonl_worker_count(platform::logical_processors()));
-    LineBuffer in(*file);
+    // Reads of 64 KiB: a large body read here takes an eighth of the system calls of the
+    // default size, and a small file is read in one.
+    LineBuffer in(*file, 0, std::size_t{64} << 10);
 
     auto first = in.next();
     if (!first) return error::fail(error::Error::io(first.error()));

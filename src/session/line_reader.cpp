@@ -9,9 +9,10 @@ namespace session {
 
 error::IoError invalid_utf8_error() { return error::IoError::described("stream did not contain valid UTF-8"); }
 
-LineBuffer::LineBuffer(platform::File& file, std::size_t expected_bytes) : file_(&file) {
+LineBuffer::LineBuffer(platform::File& file, std::size_t expected_bytes, std::size_t read_size)
+    : file_(&file), read_size_(std::max<std::size_t>(read_size, 1)) {
     // Untouched pages of the buffer cost nothing, so rounding up is cheap.
-    reserve(std::min(expected_bytes, kMaxInitialSize) + kReadSize);
+    reserve(std::min(expected_bytes, kMaxInitialSize) + read_size_);
 }
 
 LineBuffer LineBuffer::at_offset(const platform::File& file, std::uint64_t offset) {
@@ -50,8 +51,8 @@ std::expected<std::optional<LineBuffer::Span>, error::IoError> LineBuffer::next(
             unterminated_ = line.end - line.begin;
             return line;
         }
-        reserve(size_ + kReadSize);
-        auto n = fill(kReadSize);
+        reserve(size_ + read_size_);
+        auto n = fill(read_size_);
         if (!n) return std::unexpected(n.error());
         if (*n == 0) eof_ = true;
         size_ += *n;

@@ -14,17 +14,20 @@ namespace session {
 // The error of a line that is not valid UTF-8.
 error::IoError invalid_utf8_error();
 
-// Reads a file 8 KiB at a time straight into one buffer and cuts it into lines there,
-// without copying them. A line is everything up to and including the next line feed,
-// or the rest of the file. Lines stay in the buffer until `release`, so a caller can
-// hold many of them at once; the buffer grows to fit them and keeps its size.
+// Reads a file a piece at a time (8 KiB unless told otherwise) straight into one
+// buffer and cuts it into lines there, without copying them. A line is everything up
+// to and including the next line feed, or the rest of the file. Lines stay in the
+// buffer until `release`, so a caller can hold many of them at once; the buffer grows
+// to fit them and keeps its size.
 class LineBuffer {
 public:
     static constexpr std::size_t kReadSize = 8192;
 
     // The buffer starts large enough for `expected_bytes` (the file's size, say), up to
     // kMaxInitialSize, so a large batch fills it without growing it again and again.
-    explicit LineBuffer(platform::File& file, std::size_t expected_bytes = 0);
+    // Each read asks for `read_size` bytes: a reader of a whole large file takes larger
+    // reads, a reader of a first line small ones.
+    explicit LineBuffer(platform::File& file, std::size_t expected_bytes = 0, std::size_t read_size = kReadSize);
 
     // Reads from `offset` on with positional reads, leaving the file's position alone:
     // several buffers may read one file at once, each on its own thread.
@@ -58,6 +61,7 @@ private:
     platform::File* file_ = nullptr;              // sequential reads
     const platform::File* shared_ = nullptr;      // positional reads, from offset_ on
     std::uint64_t offset_ = 0;
+    std::size_t read_size_ = kReadSize;
     std::unique_ptr<char[]> data_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;      // bytes read into the buffer

@@ -71,7 +71,7 @@ TEST(SessionLineReader, InvalidUtf8LineIsConsumedAndReadingGoesOn) {
 }
 
 // Lines held at once stay whole while the buffer grows, and a release in the middle
-// of a read keeps the part of the next line already read.
+// of a read keeps the part of the next line already read, whatever the size of a read.
 TEST(SessionLineBuffer, HeldLinesSurviveGrowthAndRelease) {
     std::vector<std::string> want;
     std::string bytes;
@@ -86,25 +86,29 @@ TEST(SessionLineBuffer, HeldLinesSurviveGrowthAndRelease) {
     test_support::TempDir dir;
     const auto path = dir.path() / "lines.txt";
     test_support::write_file(path, bytes);
-    auto file = platform::File::open(path, platform::OpenMode::Read);
-    ASSERT_TRUE(file);
-    session::LineBuffer lines(*file);
-    std::vector<std::string> got;
-    for (const std::size_t hold : {1u, 7u, 150u, 1000u}) {
-        std::vector<session::LineBuffer::Span> held;
-        for (std::size_t i = 0; i < hold; ++i) {
-            auto r = lines.next();
-            ASSERT_TRUE(r);
-            if (!*r) break;
-            held.push_back(**r);
+    for (const std::size_t read_size : {std::size_t{5}, session::LineBuffer::kReadSize, std::size_t{64} << 10}) {
+        SCOPED_TRACE(read_size);
+        auto file = platform::File::open(path, platform::OpenMode::Read);
+        ASSERT_TRUE(file);
+        session::LineBuffer lines(*file, 0, read_size);
+        std::vector<std::string> got;
+        for (const std::size_t hold : {1u, 7u, 150u, 1000u}) {
+            std::vector<session::LineBuffer::Span> held;
+            for (std::size_t i = 0; i < hold; ++i) {
+                auto r = lines.next();
+                ASSERT_TRUE(r);
+                if (!*r) break;
+                held.push_back(**r);
+            }
+            for (const auto& span : held) got.emplace_back(lines.text(span));
+            lines.release();
         }
-        for (const auto& span : held) got.emplace_back(lines.text(span));
-        lines.release();
+        EXPECT_EQ(got, want);
+        auto end = lines.next();
+        ASSERT_TRUE(end);
+        EXPECT_FALSE(*end);
+        EXPECT_EQ(lines.consumed(), bytes.size());
     }
-    EXPECT_EQ(got, want);
-    auto end = lines.next();
-    ASSERT_TRUE(end);
-    EXPECT_FALSE(*end);
 }
 
 }  // namespace

@@ -79,14 +79,17 @@ auto start_state(LoadedSnapshot start, Services& services) {
 // its view is told no folder exists. It takes the theme a context without a saved one loads
 // with, as most first views will. `state` keeps the state its widgets point into until the
 // first view replaces them.
-void warm_window(DesktopRunner& runner, const std::atomic<bool>& load_ended, std::optional<DesktopApp>& state) {
+void warm_window(DesktopRunner& runner, const std::atomic<bool>& load_ended, std::optional<DesktopApp>& state,
+                 StartSteps& at) {
+    at.warm_rendered = std::chrono::steady_clock::now();
     if (load_ended.load()) return;
     auto empty = std::make_shared<DesktopSnapshot>(default_snapshot(now_ms()));
     empty->context.defaults.desktop_theme = "light";
     state.emplace(DesktopApp::create(std::move(empty), nullptr).app);
     const auto theme = state->theme() == Palette::Light ? ui::qt::Theme::Light : ui::qt::Theme::Dark;
     runner.warm(views::view_app(*state, views::ViewContext{now_ms()}), theme);
-    if (!load_ended.load()) runner.paint_off_screen();
+    at.warm_rendered = std::chrono::steady_clock::now();
+    runner.paint_off_screen([&] { return load_ended.load(); });
 }
 
 }  // namespace
@@ -133,7 +136,7 @@ std::expected<std::unique_ptr<DesktopRunner>, ui::qt::RunError> start_window(con
     auto runner = DesktopRunner::prepare(settings, std::move(services));
     at.window_prepared = Clock::now();
     std::optional<DesktopApp> warm_state;
-    if (runner) warm_window(**runner, load_ended, warm_state);
+    if (runner) warm_window(**runner, load_ended, warm_state, at);
     at.window_warmed = Clock::now();
     finish_load();
     if (runner) (*runner)->start(start_state(std::move(*loaded), shared));

@@ -69,7 +69,8 @@ struct StartSteps {
     using Time = std::chrono::steady_clock::time_point;
     Time qt_started;  // the Qt application and its default font
     Time window_prepared;  // the worker pool and the hidden native window
-    Time window_warmed;  // the frame of the empty snapshot rendered and painted off screen
+    Time warm_rendered;  // the frame of the empty snapshot rendered into it (its widgets made)
+    Time window_warmed;  // then painted off screen
     Time load_ended;  // on the load's thread
     Time load_joined;
     Time first_view;  // the state of the loaded snapshot and its view rendered

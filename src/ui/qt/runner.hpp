@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QApplication>
-#include <QImage>
+#include <QBackingStore>
 #include <QMetaObject>
 #include <QWidget>
 
+#include <algorithm>
 #include <concepts>
 #include <deque>
 #include <expected>
@@ -113,14 +114,26 @@ public:
         renderer_.render(std::move(tree));
     }
 
-    // Paints the hidden window into an image, so the shadows and glyphs it draws are made
-    // before its first frame.
-    void paint_off_screen() const {
+    // Paints the hidden window into its own backing store, which nothing shows until the
+    // window is exposed and repainted: the shadows and glyphs it draws are made, and the
+    // store's memory is allocated and touched, before its first frame. Paints in bands from the
+    // top and stops between two once `stop` says so (what is left is painted on exposure).
+    template <class Stop = bool (*)()>
+    void paint_off_screen(Stop&& stop = [] { return false; }) const {
         QWidget& top = window();
-        const qreal ratio = top.devicePixelRatioF();
-        QImage image((QSizeF(top.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        top.render(&image);
+        QBackingStore* store = top.backingStore();
+        if (store == nullptr) {
+            return;
+        }
+        const QRect all(QPoint(0, 0), top.size());
+        store->resize(top.size());
+        store->beginPaint(all);
+        const int band = std::max(1, (all.height() + OFF_SCREEN_BANDS - 1) / OFF_SCREEN_BANDS);
+        for (int y = 0; y < all.height() && !stop(); y += band) {
+            const QRect part(0, y, all.width(), std::min(band, all.height() - y));
+            top.render(store->paintDevice(), part.topLeft(), QRegion(part));
+        }
+        store->endPaint();
     }
 
     // Gives the prepared runner its state through `init` (see `create`), titles the window,
@@ -260,6 +273,8 @@ private:
             }
         }
     }
+
+    static constexpr int OFF_SCREEN_BANDS = 8;
 
     std::unique_ptr<Services> services_;  // first: destroyed after every thread that uses it
     std::shared_ptr<Mailbox<Message>> mailbox_;

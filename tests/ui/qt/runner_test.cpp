@@ -1,3 +1,5 @@
+#include <QBackingStore>
+#include <QImage>
 #include <QThread>
 #include <QTimer>
 
@@ -161,6 +163,56 @@ TEST_F(QtTest, RunnerWarmedBeforeItsStateShowsTheStatesFirstViewAndDropsWhatTheW
     QApplication::processEvents();
     EXPECT_EQ(r.app().updates, 0);
     EXPECT_EQ(r.app().tab, 0);
+}
+
+// The warm frame is painted into the hidden window's own store, whole or stopped after its
+// first band; once the state's first view is shown, the exposed frame is the state's (dark) and
+// nothing of the warm one is left.
+TEST_F(QtTest, RunnerPaintedOffScreenShowsOnlyTheStatesFrameOnceExposed) {
+    const QColor state_background(0x20, 0x22, 0x25);
+    struct Case {
+        const char* name;
+        int stop_at_call;  // `stop` says so from this call on (0: never)
+    };
+    for (const Case& c : {Case{"whole", 0}, Case{"stopped after the first band", 2}}) {
+        SCOPED_TRACE(c.name);
+        auto runner = ui::qt::Runner<TabsApp>::prepare(ui::qt::WindowSettings{.application_id = "kivo-test", .width = 640, .height = 480});
+        ASSERT_TRUE(runner.has_value()) << runner.error().describe();
+        auto& r = **runner;
+        // What the store holds, which is what the offscreen platform shows.
+        const auto grab = [&] {
+            const auto* image = dynamic_cast<const QImage*>(r.window().backingStore()->paintDevice());
+            return image != nullptr ? image->copy() : QImage();
+        };
+
+        r.warm(ui::column<Msg>(ui::text("warming")), ui::qt::Theme::Light);
+        int calls = 0;
+        r.paint_off_screen([&] { return ++calls >= c.stop_at_call && c.stop_at_call != 0; });
+        if (c.stop_at_call != 0) {
+            EXPECT_EQ(calls, c.stop_at_call) << "no band is painted once it says stop";
+        }
+        const QImage warm = grab();
+        ASSERT_EQ(warm.size(), QSize(640, 480)) << "the store is made at the window's size";
+        const QColor warm_background = warm.pixelColor(639, 0);  // the toolkit's own: no state, no theme yet
+        ASSERT_NE(warm_background, state_background);
+        if (c.stop_at_call == 0) {
+            EXPECT_EQ(warm.pixelColor(639, 479), warm_background);
+        }
+        EXPECT_FALSE(r.window().isVisible());
+
+        r.start([] { return std::pair{TabsApp{}, std::vector<ui::Task<Msg>>{}}; });
+        r.window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&r.window()));
+        QApplication::processEvents();
+        const QImage shown = grab();
+        ASSERT_EQ(shown.size(), QSize(640, 480));
+        int warm_pixels = 0;
+        for (int y = 0; y < shown.height(); y += 4)
+            for (int x = 0; x < shown.width(); x += 4) warm_pixels += shown.pixelColor(x, y) == warm_background ? 1 : 0;
+        EXPECT_EQ(warm_pixels, 0);
+        EXPECT_EQ(shown.pixelColor(639, 479), state_background);
+        EXPECT_EQ(shown.pixelColor(639, 0), state_background);
+    }
 }
 
 TEST_F(QtTest, RunnerAppliesTheThemePalette) {
