@@ -21,10 +21,7 @@ void paint_backdrop(QWidget& widget, Node& node, const Color& background, const 
 
 }  // namespace
 
-// Static contents: a resize from the top-left corner repaints only the moved edges (`note_moved`).
-ContainerNode::ContainerNode(RenderContext& context, QWidget* parent) : QWidget(parent), Node(context, Kind::Container) {
-    setAttribute(Qt::WA_StaticContents);
-}
+ContainerNode::ContainerNode(RenderContext& context, QWidget* parent) : QWidget(parent), Node(context, Kind::Container) {}
 
 void ContainerNode::apply(const ContainerProps& props) {
     if (props == props_ && !needs_layout()) {
@@ -121,9 +118,7 @@ void ContainerNode::paintEvent(QPaintEvent* event) {
     }
 }
 
-ButtonNode::ButtonNode(RenderContext& context, QWidget* parent) : QWidget(parent), Node(context, Kind::Button) {
-    setAttribute(Qt::WA_StaticContents);
-}
+ButtonNode::ButtonNode(RenderContext& context, QWidget* parent) : QWidget(parent), Node(context, Kind::Button) {}
 
 void ButtonNode::apply(const ButtonProps& props, bool enabled) {
     if (props == props_ && enabled == enabled_ && !needs_layout()) {

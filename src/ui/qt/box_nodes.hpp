@@ -22,6 +22,7 @@ public:
     bool paints_backdrop() const override;
     std::optional<Color> content_text_color() const override;
     float corner_radius() const override;
+    bool paints_from_corner() const override { return true; }
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
@@ -57,6 +58,7 @@ public:
     bool paints_backdrop() const override;
     std::optional<Color> content_text_color() const override;
     float corner_radius() const override;
+    bool paints_from_corner() const override { return true; }
     ButtonAppearance appearance() const;
 
 protected:

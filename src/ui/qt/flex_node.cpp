@@ -6,7 +6,6 @@ namespace ui::qt {
 
 FlexNode::FlexNode(RenderContext& context, QWidget* parent, Kind kind) : QWidget(parent), Node(context, kind) {
     setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_StaticContents);  // paints nothing itself; see `note_moved`
 }
 
 void FlexNode::apply(const FlexProps& props) {

@@ -126,14 +126,16 @@ void Node::place(Node& child, Point position, Size size) {
     if (old == rect) {
         return;
     }
-    w->setGeometry(rect);
     const bool first = !child.placed_;
     child.placed_ = true;
-    if (first) {
-        note_moved(child, QRect(), rect);
-    } else {
-        note_moved(child, old, rect);
-    }
+    // Qt repaints the whole of a resized widget unless its contents are static, and then only
+    // what the resize uncovered; `note_moved` adds the moved edges. The attribute is set for the
+    // resize alone: Qt keeps its static widgets in a list it searches on every add and resize.
+    const bool from_corner = !first && old.topLeft() == rect.topLeft() && child.paints_from_corner();
+    if (from_corner) w->setAttribute(Qt::WA_StaticContents, true);
+    w->setGeometry(rect);
+    if (from_corner) w->setAttribute(Qt::WA_StaticContents, false);
+    note_moved(child, first ? QRect() : old, rect);
 }
 
 void Node::note_moved(Node& child, const QRect& old, const QRect& now) {
@@ -149,7 +151,7 @@ void Node::note_moved(Node& child, const QRect& old, const QRect& now) {
     }
     const int reach = painted_reach(child);
     const bool edges_only = old.isValid() && old.topLeft() == now.topLeft() && old.size() != now.size() &&
-                            child.widget()->testAttribute(Qt::WA_StaticContents);
+                            child.paints_from_corner();
     if (edges_only) {
         // A corner's radius is at most half the shorter side.
         const float widest_corner =

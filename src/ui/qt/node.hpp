@@ -79,10 +79,13 @@ public:
     virtual std::optional<Color> content_text_color() const { return std::nullopt; }
     // The radius of the corners this widget draws (0: none).
     virtual float corner_radius() const { return 0.0f; }
+    // Whether what it paints itself is anchored at its top-left corner, so that a resize from
+    // there changes only the bands along its moved edges (its children record their own moves).
+    virtual bool paints_from_corner() const { return false; }
 
 protected:
-    // Records for the repaint after layout where `child` was and is now. A widget with static
-    // contents that kept its top-left corner records only the bands along its edges that moved.
+    // Records for the repaint after layout where `child` was and is now. A widget that paints from
+    // its corner and kept that corner records only the bands along its edges that moved.
     void note_moved(Node& child, const QRect& old, const QRect& now);
     virtual Size compute_layout(const layout::Limits& limits) = 0;
     virtual float compute_min_width() { return 0.0f; }
