@@ -119,19 +119,22 @@ QImage shown(QWidget* window) {
     return ::testing::AssertionFailure() << differing << " pixels differ from a full repaint";
 }
 
+// `content` on the window's canvas, filling it.
+template <class Content>
+El on_canvas(Content content) {
+    return ui::container<Msg>(std::move(content)).style(ui::CanvasStyle{}).width(ui::Fill).height(ui::Fill);
+}
+
 // A shadowed, bordered panel of `lines` texts (always as wide as the first), with a text beside it at its top.
 El growing_panel(int lines) {
     ui::Column<Msg> column = ui::column<Msg>().spacing(6);
     for (int i = 0; i < lines; ++i) column = std::move(column).push(ui::text(i == 0 ? "first line" : "line"));
-    return ui::container<Msg>(ui::row<Msg>(ui::container<Msg>(std::move(column)).style(ui::PanelStyle{}).padding(12).width(ui::Fixed(300)),
-                                           ui::text("beside"))
-                                  .spacing(40)
-                                  .padding(40)
-                                  .width(ui::Fill)
-                                  .height(ui::Fill))
-        .style(ui::CanvasStyle{})
-        .width(ui::Fill)
-        .height(ui::Fill);
+    return on_canvas(ui::row<Msg>(ui::container<Msg>(std::move(column)).style(ui::PanelStyle{}).padding(12).width(ui::Fixed(300)),
+                                  ui::text("beside"))
+                         .spacing(40)
+                         .padding(40)
+                         .width(ui::Fill)
+                         .height(ui::Fill));
 }
 
 TEST_F(QtTest, SurfaceResizedFromItsCornerRepaintsItsMovedEdgesAndShowsWhatAFullRepaintShows) {
@@ -161,10 +164,7 @@ TEST_F(QtTest, SurfaceResizedFromItsCornerRepaintsItsMovedEdgesAndShowsWhatAFull
 El row_with_panel(bool panel) {
     ui::Row<Msg> row = ui::row<Msg>().spacing(30);
     if (panel) row = std::move(row).push(ui::container<Msg>(ui::text("panel")).style(ui::PanelStyle{}).padding(30));
-    return ui::container<Msg>(ui::column<Msg>(ui::text("above"), std::move(row).push(ui::text("after"))).spacing(8).padding(40).width(ui::Fill).height(ui::Fill))
-        .style(ui::CanvasStyle{})
-        .width(ui::Fill)
-        .height(ui::Fill);
+    return on_canvas(ui::column<Msg>(ui::text("above"), std::move(row).push(ui::text("after"))).spacing(8).padding(40).width(ui::Fill).height(ui::Fill));
 }
 
 TEST_F(QtTest, RemovedSurfaceTakesItsShadowWithIt) {
