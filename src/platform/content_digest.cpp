@@ -32,7 +32,7 @@ struct ContentHashStream::State {
     XXH3_state_t xxh;
 };
 
-// The state is reset in place: XXH3_128bits_reset cannot fail on a state of its own.
+// The library's reset and update fail only on a null state, which these never pass.
 ContentHashStream::ContentHashStream() : state_(std::make_unique<State>()) { (void)XXH3_128bits_reset(&state_->xxh); }
 ContentHashStream::~ContentHashStream() = default;
 

@@ -23,9 +23,9 @@ struct ByteRange {
 //
 // The bytes it does hold (what it read, then each of its own appends) are the `held`
 // pieces, in order, with a digest chained over them: a rewrite continues the file only
-// when the file still has those very bytes there. The digest stays in memory and only
-// guards against accidental change, so a fast one does. A file number alone cannot tell, as
-// a new file may be given the number of one just removed.
+// when the file still has those very bytes there. A file number alone cannot tell, as
+// a new file may be given the number of one just removed. The digest never leaves memory
+// and only tells accidental change, so a fast one serves.
 struct DiskMark {
     platform::FileId file;
     std::uint64_t length = 0;
