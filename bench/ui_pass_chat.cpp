@@ -312,6 +312,14 @@ void report_filter_typing(const ChatSizes& sizes) {
             if (round == 0) to_none_split = split();
             none_ms.push_back(pass(desktop::UpdateSessionFilter{"session 4xy"}));
         }
+        // The key that starts a search (a notice or pill comes and what is below it moves) and the
+        // one that ends it, 9 times each.
+        std::vector<double> start_ms;
+        std::vector<double> end_ms;
+        for (int round = 0; round < 9; ++round) {
+            start_ms.push_back(pass(desktop::UpdateSessionFilter{"s"}));
+            end_ms.push_back(pass(desktop::UpdateSessionFilter{""}));
+        }
         std::printf("filter typing on the %s (%d sessions), \"%s\" typed and erased one key a pass:\n",
                     tab == desktop::Tab::Chat ? "Chat sidebar library" : "Sessions page", sizes.sessions, typed.c_str());
         std::printf("  key: median %.2f ms (update and view %.2f), slowest %.2f ms; nodes laid out afresh %.0f\n",
@@ -326,6 +334,9 @@ void report_filter_typing(const ChatSizes& sizes) {
                     median(to_none_ms), *std::max_element(to_none_ms.begin(), to_none_ms.end()), to_none_split[0],
                     to_none_split[1], to_none_split[2], to_none_split[3], to_none_split[4], median(none_ms),
                     *std::max_element(none_ms.begin(), none_ms.end()));
+        std::printf("  key starting a search: median %.2f ms, slowest %.2f; key ending it: median %.2f ms, slowest %.2f\n",
+                    median(start_ms), *std::max_element(start_ms.begin(), start_ms.end()), median(end_ms),
+                    *std::max_element(end_ms.begin(), end_ms.end()));
     }
 }
 

@@ -109,7 +109,8 @@ Element session_card(const DesktopApp& app, const SessionRow& row) {
 ui::Column<M> board_body(const DesktopApp& app) {
     const std::vector<const SessionRow*>& rows = filtered_sessions(app);
     ui::Column<M> body = ui::column<M>(summary_row(app, rows.size())).spacing(12);
-    if (!desktop::is_blank(app.drafts.session_filter)) body = std::move(body).push(search_notice(app));
+    // Keyed, so the cards below keep their widgets when it comes and goes.
+    if (!desktop::is_blank(app.drafts.session_filter)) body = std::move(body).push(ui::keyed<M>("search-notice", search_notice(app)));
     if (rows.empty()) {
         return std::move(body).push(metric_tile<M>(
             app.localized("No sessions found", "没有找到会话"),

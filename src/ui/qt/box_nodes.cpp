@@ -28,6 +28,9 @@ void ContainerNode::apply(const ContainerProps& props) {
         return;
     }
     const bool restyle = props.style != props_.style;
+    if (restyle) {
+        note_moved(*this, geometry(), geometry());  // the old look's shadow, painted by an ancestor
+    }
     ContainerProps same_look = props;
     same_look.style = props_.style;
     const bool was_capsule = is_capsule();
@@ -38,7 +41,7 @@ void ContainerNode::apply(const ContainerProps& props) {
     }
     if (restyle) {
         update();
-        note_moved(*this, geometry(), geometry());  // its shadow is painted by an ancestor
+        note_moved(*this, geometry(), geometry());  // and the new one's
     }
 }
 
@@ -81,6 +84,11 @@ std::optional<Color> ContainerNode::content_text_color() const {
     return look ? look->text_color : std::nullopt;
 }
 
+float ContainerNode::corner_radius() const {
+    const auto look = appearance();
+    return look ? look->border.radius : 0.0f;
+}
+
 bool ContainerNode::is_capsule() const {
     const auto look = appearance();
     return look && look->border.radius >= 999.0f;
@@ -119,8 +127,9 @@ void ButtonNode::apply(const ButtonProps& props, bool enabled) {
     if (props.padding != props_.padding || props.width != props_.width || props.height != props_.height) {
         invalidate();
     }
-    if (props.style != props_.style) {
-        note_moved(*this, geometry(), geometry());  // its shadow is painted by an ancestor
+    const bool restyle = props.style != props_.style || enabled != enabled_;
+    if (restyle) {
+        note_moved(*this, geometry(), geometry());  // the old look's shadow, painted by an ancestor
     }
     props_ = props;
     if (enabled != enabled_) {
@@ -131,6 +140,9 @@ void ButtonNode::apply(const ButtonProps& props, bool enabled) {
         setFocusPolicy(enabled_ ? Qt::TabFocus : Qt::NoFocus);
         context().focus_order_changed = true;
         notify_enabled_changed(*this);
+    }
+    if (restyle) {
+        note_moved(*this, geometry(), geometry());  // and the new one's
     }
     update();
 }
@@ -177,6 +189,8 @@ std::optional<std::pair<Shadow, float>> ButtonNode::shadow() const {
 bool ButtonNode::paints_backdrop() const { return !appearance().background.is_transparent(); }
 
 std::optional<Color> ButtonNode::content_text_color() const { return appearance().text_color; }
+
+float ButtonNode::corner_radius() const { return appearance().border.radius; }
 
 float ButtonNode::compute_min_width() {
     // A label on one line; a button around more than a text (a card) lets its texts wrap.

@@ -21,6 +21,8 @@ public:
     std::optional<std::pair<Shadow, float>> shadow() const override;
     bool paints_backdrop() const override;
     std::optional<Color> content_text_color() const override;
+    float corner_radius() const override;
+    bool paints_from_corner() const override { return true; }
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;
@@ -55,6 +57,8 @@ public:
     std::optional<std::pair<Shadow, float>> shadow() const override;
     bool paints_backdrop() const override;
     std::optional<Color> content_text_color() const override;
+    float corner_radius() const override;
+    bool paints_from_corner() const override { return true; }
     ButtonAppearance appearance() const;
 
 protected:

@@ -30,6 +30,7 @@ public:
     void set_has_keyed_child(bool keyed) { keyed_children_ = keyed; }
 
     void for_each_child(FunctionRef<void(Node&)> visit) override;
+    bool paints_from_corner() const override { return true; }  // it paints nothing itself
 
 protected:
     Size compute_layout(const layout::Limits& limits) override;

@@ -3,7 +3,10 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "ui/qt/paint.hpp"
 
@@ -33,6 +36,46 @@ int painted_reach(Node& node) {
 
 // Past this many moved areas a pass repaints the whole window.
 constexpr std::size_t MOVED_AREA_LIMIT = 128;
+
+// The place of `widget`'s parent in the root widget; nullopt when it is not below the root.
+std::optional<QPoint> parent_origin(QWidget* widget, const QWidget* root) {
+    QPoint origin(0, 0);
+    QWidget* at = widget->parentWidget();
+    while (at != nullptr && at != root) {
+        origin += at->pos();
+        at = at->parentWidget();
+    }
+    if (at == nullptr) return std::nullopt;
+    return origin;
+}
+
+void add_area(RenderContext& context, const QRect& area) {
+    auto& areas = context.moved_areas;
+    // Children are placed before their parent: a parent's area drops the children's it covers.
+    while (!areas.empty() && area.contains(areas.back())) areas.pop_back();
+    if (areas.empty() || !areas.back().contains(area)) areas.push_back(area);
+}
+
+// Where a widget with static contents that grew or shrank from its top-left corner paints
+// differently: the bands along the edges that moved, from inside its corners (and the inner fade
+// of its shadow) to its reach past the farther edge. Everything else it paints is unchanged, and
+// children that moved record themselves.
+std::vector<QRect> edge_bands(const QRect& old, const QRect& now, int reach, int zone) {
+    std::vector<QRect> bands;
+    const int left = now.left() - reach;
+    const int top = now.top() - reach;
+    const int right = now.left() + std::max(old.width(), now.width()) + reach;
+    const int bottom = now.top() + std::max(old.height(), now.height()) + reach;
+    if (old.height() != now.height()) {
+        const int from = std::max(top, now.top() + std::min(old.height(), now.height()) - zone);
+        bands.emplace_back(QPoint(left, from), QPoint(right - 1, bottom - 1));
+    }
+    if (old.width() != now.width()) {
+        const int from = std::max(left, now.left() + std::min(old.width(), now.width()) - zone);
+        bands.emplace_back(QPoint(from, top), QPoint(right - 1, bottom - 1));
+    }
+    return bands;
+}
 
 }  // namespace
 
@@ -83,34 +126,58 @@ void Node::place(Node& child, Point position, Size size) {
     if (old == rect) {
         return;
     }
+    const bool first = !child.placed_;
+    child.placed_ = true;
+    // Qt repaints the whole of a resized widget unless its contents are static, and then only
+    // what the resize uncovered; `note_moved` adds the moved edges. The attribute is set for the
+    // resize alone: Qt keeps its static widgets in a list it searches on every add and resize.
+    const bool from_corner = !first && old.topLeft() == rect.topLeft() && child.paints_from_corner();
+    if (from_corner) w->setAttribute(Qt::WA_StaticContents, true);
     w->setGeometry(rect);
-    note_moved(child, old, rect);
+    if (from_corner) w->setAttribute(Qt::WA_StaticContents, false);
+    note_moved(child, first ? QRect() : old, rect);
 }
 
 void Node::note_moved(Node& child, const QRect& old, const QRect& now) {
     if (context_.geometry_changed) {
         return;
     }
-    // The parent's place in the root widget; the whole window when it is not below the root.
-    QPoint origin(0, 0);
-    QWidget* at = child.widget()->parentWidget();
-    while (at != nullptr && at != context_.root_widget) {
-        origin += at->pos();
-        at = at->parentWidget();
-    }
-    if (at == nullptr || context_.moved_areas.size() + 2 > MOVED_AREA_LIMIT) {
+    // The whole window when the widget is not below the root.
+    const std::optional<QPoint> origin = parent_origin(child.widget(), context_.root_widget);
+    if (!origin || context_.moved_areas.size() + 2 > MOVED_AREA_LIMIT) {
         context_.geometry_changed = true;
         context_.moved_areas.clear();
         return;
     }
     const int reach = painted_reach(child);
-    auto& areas = context_.moved_areas;
-    for (const QRect& r : {old, now}) {
-        const QRect area = r.translated(origin).adjusted(-reach, -reach, reach, reach);
-        // Children are placed before their parent: a parent's area drops the children's it covers.
-        while (!areas.empty() && area.contains(areas.back())) areas.pop_back();
-        if (areas.empty() || !areas.back().contains(area)) areas.push_back(area);
+    const bool edges_only = old.isValid() && old.topLeft() == now.topLeft() && old.size() != now.size() &&
+                            child.paints_from_corner();
+    if (edges_only) {
+        // A corner's radius is at most half the shorter side.
+        const float widest_corner =
+            float(std::max(std::min(old.width(), old.height()), std::min(now.width(), now.height()))) / 2.0f;
+        const int zone = int(std::ceil(std::min(child.corner_radius(), widest_corner))) + reach + 2;
+        for (const QRect& band : edge_bands(old, now, reach, zone)) add_area(context_, band.translated(*origin));
+        return;
     }
+    for (const QRect& r : {old, now}) {
+        if (r.isValid()) add_area(context_, r.translated(*origin).adjusted(-reach, -reach, reach, reach));
+    }
+}
+
+void note_removed(Node& node, RenderContext& context) {
+    QWidget* w = node.widget();
+    const std::optional<QPoint> origin = parent_origin(w, context.root_widget);
+    if (context.geometry_changed || !w->isVisible() || !origin) {
+        return;  // nothing of it is on the window
+    }
+    if (context.moved_areas.size() + 1 > MOVED_AREA_LIMIT) {
+        context.geometry_changed = true;
+        context.moved_areas.clear();
+        return;
+    }
+    const int reach = painted_reach(node);
+    add_area(context, w->geometry().translated(*origin).adjusted(-reach, -reach, reach, reach));
 }
 
 void paint_node_shadow(QPainter& painter, Node& node, const QRect& rect, ShadowCache& cache) {

@@ -77,9 +77,15 @@ public:
     virtual bool paints_backdrop() const { return false; }
     // The colour for contained texts that have none of their own (a button's label colour).
     virtual std::optional<Color> content_text_color() const { return std::nullopt; }
+    // The radius of the corners this widget draws (0: none).
+    virtual float corner_radius() const { return 0.0f; }
+    // Whether what it paints itself is anchored at its top-left corner, so that a resize from
+    // there changes only the bands along its moved edges (its children record their own moves).
+    virtual bool paints_from_corner() const { return false; }
 
 protected:
-    // Records for the repaint after layout where `child` was and is now.
+    // Records for the repaint after layout where `child` was and is now. A widget that paints from
+    // its corner and kept that corner records only the bands along its edges that moved.
     void note_moved(Node& child, const QRect& old, const QRect& now);
     virtual Size compute_layout(const layout::Limits& limits) = 0;
     virtual float compute_min_width() { return 0.0f; }
@@ -95,6 +101,7 @@ private:
     Length width_ = Shrink;
     Length height_ = Shrink;
     bool dirty_ = true;
+    bool placed_ = false;  // set by the first `place`
     std::optional<layout::Limits> last_limits_;
     std::optional<float> min_width_;
     Size last_size_;
@@ -103,6 +110,10 @@ private:
 // Paints the shadows of the descendants of `from` that have no painting ancestor below `from`;
 // `offset` is the place of `from`'s origin in painter coordinates. Only shadows near `clip` are drawn.
 void paint_descendant_shadows(QPainter& painter, Node& from, QPoint offset, const QRect& clip, ShadowCache& cache);
+
+// Records the place of a widget about to go, with the shadows drawn around it, for the repaint
+// after layout.
+void note_removed(Node& node, RenderContext& context);
 
 // Paints the shadow of `node` itself when it casts one; `rect` is its place in painter coordinates.
 void paint_node_shadow(QPainter& painter, Node& node, const QRect& rect, ShadowCache& cache);

@@ -80,6 +80,7 @@ void RendererCore::set_root(Node* node) {
 void RendererCore::dispose(Node* node) {
     if (node != nullptr) {
         QWidget* widget = node->widget();
+        note_removed(*node, context_);  // its shadow is painted by an ancestor
         widget->hide();  // see the destructor
         delete widget;
     }

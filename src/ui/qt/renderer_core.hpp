@@ -39,6 +39,8 @@ public:
             return static_cast<K*>(existing);
         }
         K* fresh = new K(context_, parent, extra...);
+        // Empty until laid out: it is shown before layout, and Qt repaints what a shown widget covers.
+        fresh->widget()->setGeometry(0, 0, 0, 0);
         dispose(existing);
         return fresh;
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "ui/qt/paint.hpp"
 
@@ -52,28 +54,76 @@ void ShadowCache::paint(QPainter& painter, const QRectF& surface, float radius, 
 
 // The shadow is a rounded box whose edge fades over `blur` on both sides: opaque well inside,
 // half at the edge, clear `blur` outside it.
+QImage shadow_image(int width, int height, float radius, float blur, const Color& color, float dpr) {
+    const float w = float(width);
+    const float h = float(height);
+    const int pw = std::max(1, int(std::ceil((w + 2 * blur) * dpr)));
+    const int ph = std::max(1, int(std::ceil((h + 2 * blur) * dpr)));
+    QImage image(pw, ph, QImage::Format_ARGB32_Premultiplied);
+    const QColor base = to_qcolor(color);
+    // A row at least half the box's width inside its top and bottom edges is nearer the sides
+    // than the ends at every pixel, so `rounded_box_distance` gives the same values along it as
+    // along any other such row: the first is worked out, the others are copies.
+    // The distance reads |px| and |py| only, so a pixel mirroring an already worked-out one at
+    // the same |px| and |py| (always at ratio 1) takes its value.
+    auto y_of = [&](int y) { return (float(y) + 0.5f) / dpr - blur - h / 2.0f; };
+    std::vector<float> xs(std::size_t(pw), 0.0f);
+    std::vector<float> qxs(std::size_t(pw), 0.0f);
+    std::vector<bool> mirrored(std::size_t(pw), false);
+    for (int x = 0; x < pw; ++x) {
+        xs[std::size_t(x)] = (float(x) + 0.5f) / dpr - blur - w / 2.0f;
+        qxs[std::size_t(x)] = std::abs(xs[std::size_t(x)]) - w / 2.0f + radius;
+        const int mirror = pw - 1 - x;
+        mirrored[std::size_t(x)] = mirror < x && std::abs(xs[std::size_t(mirror)]) == std::abs(xs[std::size_t(x)]);
+    }
+    const QRgb* side_row = nullptr;
+    for (int y = 0; y < ph; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const float py = y_of(y);
+        const float qy = std::abs(py) - h / 2.0f + radius;
+        const bool between_ends = qy <= -w / 2.0f;
+        if (between_ends && side_row != nullptr) {
+            std::copy(side_row, side_row + pw, line);
+            continue;
+        }
+        if (const int mirror = ph - 1 - y; mirror < y && std::abs(y_of(mirror)) == std::abs(py)) {
+            const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(mirror));
+            std::copy(source, source + pw, line);
+            continue;
+        }
+        if (between_ends) side_row = line;
+        // Between the corners, where the pixel is no farther past the straight sides than past
+        // the row's edge, the distance is the row's alone (`rounded_box_distance` gives exactly
+        // qy - radius there): one pixel is worked out, the others take its value.
+        std::optional<QRgb> straight;
+        for (int x = 0; x < pw; ++x) {
+            const float px = xs[std::size_t(x)];
+            const float qx = qxs[std::size_t(x)];
+            const bool between_corners = qx <= 0.0f && qx <= qy;
+            if (between_corners && straight) {
+                line[x] = *straight;
+                continue;
+            }
+            if (mirrored[std::size_t(x)]) {
+                line[x] = line[pw - 1 - x];
+                continue;
+            }
+            const float d = rounded_box_distance(px, py, w / 2.0f, h / 2.0f, radius);
+            const float coverage = blur > 0.0f ? 1.0f - smoothstep(-blur, blur, d) : (d <= 0.0f ? 1.0f : 0.0f);
+            const float a = float(base.alphaF()) * coverage;
+            line[x] = qPremultiply(qRgba(base.red(), base.green(), base.blue(), int(std::lround(a * 255.0f))));
+            if (between_corners) straight = line[x];
+        }
+    }
+    return image;
+}
+
 const QImage& ShadowCache::image_for(const Key& key, float radius, float blur, const Color& color, float dpr) {
     if (auto it = images_.find(key); it != images_.end()) {
         order_.splice(order_.begin(), order_, it->second.order);
         return it->second.image;
     }
-    const float w = float(key.width);
-    const float h = float(key.height);
-    const int pw = std::max(1, int(std::ceil((w + 2 * blur) * dpr)));
-    const int ph = std::max(1, int(std::ceil((h + 2 * blur) * dpr)));
-    QImage image(pw, ph, QImage::Format_ARGB32_Premultiplied);
-    const QColor base = to_qcolor(color);
-    for (int y = 0; y < ph; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const float py = (float(y) + 0.5f) / dpr - blur - h / 2.0f;
-        for (int x = 0; x < pw; ++x) {
-            const float px = (float(x) + 0.5f) / dpr - blur - w / 2.0f;
-            const float d = rounded_box_distance(px, py, w / 2.0f, h / 2.0f, radius);
-            const float coverage = blur > 0.0f ? 1.0f - smoothstep(-blur, blur, d) : (d <= 0.0f ? 1.0f : 0.0f);
-            const float a = float(base.alphaF()) * coverage;
-            line[x] = qPremultiply(qRgba(base.red(), base.green(), base.blue(), int(std::lround(a * 255.0f))));
-        }
-    }
+    QImage image = shadow_image(key.width, key.height, radius, blur, color, dpr);
     const std::size_t bytes = std::size_t(image.sizeInBytes());
     while (!order_.empty() && bytes_ + bytes > budget_) {
         auto last = images_.find(order_.back());

@@ -13,6 +13,10 @@ class QPainter;
 
 namespace ui::qt {
 
+// The shadow image of a `width` × `height` rounded box: `blur` wider on every side, at pixel
+// ratio `dpr`, in `color` fading out over `blur` on both sides of the box's edge.
+QImage shadow_image(int width, int height, float radius, float blur, const Color& color, float dpr);
+
 // Blurred shadow images keyed by surface size, radius, blur, colour and pixel ratio, so moving
 // or repainting a surface does not recompute its shadow. Least recently used images are dropped
 // beyond a byte budget; `clear` drops everything (on a theme change).

@@ -1,6 +1,9 @@
 // The Chat page's passes through the real renderer offscreen: what a keystroke builds again.
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -157,6 +160,52 @@ TEST_F(KeystrokePass, RowsBuiltByScrollingReadTheTurnsTheListWasBuiltFor) {
     list->scroll_to(0);
     QCoreApplication::processEvents();
     EXPECT_NE(window.text_widget("turn 0"), nullptr);
+}
+
+// Whether the window shows what painting all of it again gives (the offscreen screen's grab
+// reads the backing store, as the passes left it).
+::testing::AssertionResult same_as_full_repaint(QWidget* window) {
+    auto shown = [window] { return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_ARGB32); };
+    const QImage incremental = shown();
+    window->repaint();
+    const QImage full = shown();
+    if (incremental.isNull() || incremental.size() != full.size()) return ::testing::AssertionFailure() << "no window image";
+    QRect differing;
+    for (int y = 0; y < full.height(); ++y) {
+        for (int x = 0; x < full.width(); ++x) {
+            if (incremental.pixel(x, y) != full.pixel(x, y)) differing |= QRect(x, y, 1, 1);
+        }
+    }
+    if (differing.isEmpty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixels in " << differing.x() << "," << differing.y() << " " << differing.width()
+                                         << "x" << differing.height() << " differ from a full repaint";
+}
+
+// Filter keys on the library and on the Sessions page: notices and pills come and go, cards move,
+// the list empties and fills again; each pass leaves exactly what a full repaint shows, and the
+// Sessions page's cards keep their widgets when the search notice comes.
+TEST_F(KeystrokePass, FilterKeysLeaveTheWindowAsAFullRepaintWould) {
+    std::vector<SessionRow> rows;
+    for (int i = 0; i < 8; ++i) rows.push_back(chat_row("/s/" + std::to_string(i) + ".jsonl", "Thread " + std::to_string(i), "/w/kivo", i % 2 == 0 ? "main" : "ops"));
+    app = chat_app(chat_snapshot(std::move(rows)));
+    app.sidebar_collapsed = false;
+    for (const Tab tab : {Tab::Chat, Tab::Sessions}) {
+        app.update(ClearSessionFilter{});
+        app.update(SelectTab{tab});
+        ChatWindow window;
+        window.show(app);
+        QWidget* first_title = window.text_widget("Thread 0");
+        bool first_key = true;
+        for (const char* typed : {"t", "th", "", "thread 3", "thread 3x", "thread 3xy", "", "thread", "thread 1", "t"}) {
+            app.update(UpdateSessionFilter{typed});
+            window.show(app);
+            EXPECT_TRUE(same_as_full_repaint(window.renderer.widget())) << (tab == Tab::Chat ? "library, " : "page, ") << '"' << typed << '"';
+            if (tab == Tab::Sessions && first_key) {
+                EXPECT_EQ(window.text_widget("Thread 0"), first_title) << "the first card keeps its widgets under the notice";
+            }
+            first_key = false;
+        }
+    }
 }
 
 }  // namespace

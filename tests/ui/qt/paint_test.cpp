@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/qt/paint.hpp"
 #include "ui/qt/shadow_cache.hpp"
 
@@ -86,6 +89,39 @@ TEST(ShadowCache, BlurredOffsetShadowReachesBelowTheSurfaceAndIsReused) {
     EXPECT_EQ(image.pixelColor(2, 50).red(), 255);
     cache.clear();
     EXPECT_EQ(cache.size(), 0u);
+}
+
+// The image shares one value along each row between the corners; every pixel must still be the
+// fade of its own distance to the box, as working each one out gives.
+TEST(ShadowCache, ShadowImageIsTheFadeOfEachPixelsDistance) {
+    struct Case {
+        int width, height;
+        float radius, blur, dpr;
+    };
+    const Case cases[] = {{1270, 48, 20.0f, 20.0f, 1.0f}, {248, 849, 18.0f, 20.0f, 1.0f}, {60, 40, 22.0f, 10.0f, 1.0f},
+                          {30, 30, 15.0f, 8.0f, 2.0f},    {90, 33, 12.0f, 24.0f, 1.5f},  {50, 20, 0.0f, 0.0f, 1.0f},
+                          {7, 300, 3.5f, 12.0f, 1.25f}};
+    const Color color = Color::rgb8(10, 20, 30, 0.4f);
+    for (const Case& c : cases) {
+        const QImage image = ui::qt::shadow_image(c.width, c.height, c.radius, c.blur, color, c.dpr);
+        const QColor base = ui::qt::to_qcolor(color);
+        int differing = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const float py = (float(y) + 0.5f) / c.dpr - c.blur - float(c.height) / 2.0f;
+            for (int x = 0; x < image.width(); ++x) {
+                const float px = (float(x) + 0.5f) / c.dpr - c.blur - float(c.width) / 2.0f;
+                const float d = ui::qt::rounded_box_distance(px, py, float(c.width) / 2.0f, float(c.height) / 2.0f, c.radius);
+                float coverage = d <= 0.0f ? 1.0f : 0.0f;
+                if (c.blur > 0.0f) {
+                    const float t = std::clamp((d + c.blur) / (2.0f * c.blur), 0.0f, 1.0f);
+                    coverage = 1.0f - t * t * (3.0f - 2.0f * t);
+                }
+                const int alpha = int(std::lround(float(base.alphaF()) * coverage * 255.0f));
+                differing += image.pixel(x, y) != qPremultiply(qRgba(base.red(), base.green(), base.blue(), alpha));
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.width << "x" << c.height << " radius " << c.radius << " blur " << c.blur << " dpr " << c.dpr;
+    }
 }
 
 TEST(ShadowCache, InvisibleShadowPaintsNothing) {

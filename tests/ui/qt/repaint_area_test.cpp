@@ -1,4 +1,7 @@
+#include <QImage>
 #include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QRegion>
 
 #include <map>
@@ -95,6 +98,83 @@ TEST_F(QtTest, MovedWidgetRepaintsItsOldAndNewPlaceWithItsShadowAndNothingFarAwa
     QApplication::processEvents();
     EXPECT_TRUE(log.painted.contains(text_widget(h.window(), "far below")));
     qApp->removeEventFilter(&log);
+}
+
+// What the window shows now: the backing store, as the incremental passes left it.
+QImage shown(QWidget* window) {
+    return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Whether the window shows what painting all of it again gives.
+::testing::AssertionResult same_as_full_repaint(QWidget* window) {
+    const QImage incremental = shown(window);
+    window->repaint();
+    const QImage full = shown(window);
+    if (incremental.isNull() || incremental.size() != full.size()) return ::testing::AssertionFailure() << "no window image";
+    int differing = 0;
+    for (int y = 0; y < full.height(); ++y) {
+        for (int x = 0; x < full.width(); ++x) differing += incremental.pixel(x, y) != full.pixel(x, y);
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " pixels differ from a full repaint";
+}
+
+// A shadowed, bordered panel of `lines` texts (always as wide as the first), with a text beside it at its top.
+El growing_panel(int lines) {
+    ui::Column<Msg> column = ui::column<Msg>().spacing(6);
+    for (int i = 0; i < lines; ++i) column = std::move(column).push(ui::text(i == 0 ? "first line" : "line"));
+    return ui::container<Msg>(ui::row<Msg>(ui::container<Msg>(std::move(column)).style(ui::PanelStyle{}).padding(12).width(ui::Fixed(300)),
+                                           ui::text("beside"))
+                                  .spacing(40)
+                                  .padding(40)
+                                  .width(ui::Fill)
+                                  .height(ui::Fill))
+        .style(ui::CanvasStyle{})
+        .width(ui::Fill)
+        .height(ui::Fill);
+}
+
+TEST_F(QtTest, SurfaceResizedFromItsCornerRepaintsItsMovedEdgesAndShowsWhatAFullRepaintShows) {
+    Harness h;
+    show(h.window(), QSize(600, 700));
+    h.renderer.render(growing_panel(12));
+    QApplication::processEvents();
+    ASSERT_TRUE(same_as_full_repaint(h.window()));
+    PaintLog log;
+    log.window = h.window();
+    qApp->installEventFilter(&log);
+
+    // Taller, then shorter, then taller again: the panel's top-left corner stays.
+    for (int lines : {14, 3, 13}) {
+        log.painted.clear();
+        h.renderer.render(growing_panel(lines));
+        QApplication::processEvents();
+        // The unchanged first line, far above the moved bottom edge, is not painted again.
+        EXPECT_FALSE(log.painted.contains(text_widget(h.window(), "first line"))) << lines << " lines";
+        EXPECT_FALSE(log.painted.contains(text_widget(h.window(), "beside"))) << lines << " lines";
+        EXPECT_TRUE(same_as_full_repaint(h.window())) << lines << " lines";
+    }
+    qApp->removeEventFilter(&log);
+}
+
+// A row of an optional shadowed panel and a text.
+El row_with_panel(bool panel) {
+    ui::Row<Msg> row = ui::row<Msg>().spacing(30);
+    if (panel) row = std::move(row).push(ui::container<Msg>(ui::text("panel")).style(ui::PanelStyle{}).padding(30));
+    return ui::container<Msg>(ui::column<Msg>(ui::text("above"), std::move(row).push(ui::text("after"))).spacing(8).padding(40).width(ui::Fill).height(ui::Fill))
+        .style(ui::CanvasStyle{})
+        .width(ui::Fill)
+        .height(ui::Fill);
+}
+
+TEST_F(QtTest, RemovedSurfaceTakesItsShadowWithIt) {
+    Harness h;
+    show(h.window(), QSize(500, 400));
+    h.renderer.render(row_with_panel(true));
+    QApplication::processEvents();
+    h.renderer.render(row_with_panel(false));
+    QApplication::processEvents();
+    EXPECT_TRUE(same_as_full_repaint(h.window()));
 }
 
 }  // namespace repaint_area_test
