@@ -6,7 +6,7 @@
 // was freed (its trim and mmap thresholds settle on the first free of a large block).
 // Both are timed once on their own before the repetitions, which then show the steady
 // state (each repetition may be a single load).
-// The load digests every byte it holds with SHA-256; that digest alone over the same
+// The load digests every byte it holds (XXH3-128); that digest alone over the same
 // bytes is timed too, as the floor it sets for one thread.
 // Extra flag: --transcript_mb=N (default 200).
 
@@ -22,7 +22,7 @@
 #include <fmt/format.h>
 #include <simdjson.h>
 
-#include "platform/digest.hpp"
+#include "platform/content_digest.hpp"
 #include "platform/file.hpp"
 #include "platform/thread.hpp"
 #include "session/jsonl_reader.hpp"
@@ -75,9 +75,10 @@ void load(benchmark::State& state, const Corpus& c, std::size_t workers) {
     state.counters["faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
-// SHA-256 of the file's bytes fed a line at a time, as the one-thread load feeds them.
+// The content digest of the file's bytes fed a line at a time, as the one-thread load
+// feeds them.
 void digest_lines(benchmark::State& state, const Corpus& c) {
-    platform::Sha256Stream digest;
+    platform::ContentHashStream digest;
     for (auto _ : state) {
         for (auto line : c.lines) digest.update(line);
         benchmark::DoNotOptimize(digest.finish());
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
         ->ReportAggregatesOnly(true)
         ->UseRealTime();
 
-    benchmark::RegisterBenchmark("session_load/sha256_one_core", digest_lines, std::cref(corpus))
+    benchmark::RegisterBenchmark("session_load/digest_one_core", digest_lines, std::cref(corpus))
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.5)
         ->Repetitions(kRepetitions)
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
     const double single = reporter.rate("session_load/single_thread");
     const double parallel = reporter.rate("session_load/parallel");
     const double simd = reporter.rate("session_load/simdjson_one_core");
-    const double digest = reporter.rate("session_load/sha256_one_core");
+    const double digest = reporter.rate("session_load/digest_one_core");
     if (simd == 0) return 0;  // filtered out
     fmt::print("\n");
     if (single != 0)
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
         fmt::print("parallel:      {:8.1f} MB/s  (takes {:.2f}x simdjson's time)\n", parallel / 1e6, simd / parallel);
     fmt::print("simdjson:      {:8.1f} MB/s  (one core, parse only)\n", simd / 1e6);
     if (digest != 0)
-        fmt::print("SHA-256 alone: {:8.1f} MB/s  (takes {:.2f}x simdjson's time; the load digests every byte)\n",
+        fmt::print("digest alone:  {:8.1f} MB/s  (takes {:.2f}x simdjson's time; the load digests every byte)\n",
                    digest / 1e6, simd / digest);
     return 0;
 }

@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev
   nlohmann-json3-dev
   libsimdjson-dev
+  libxxhash-dev
   libfmt-dev
   libboost1.81-dev libboost-filesystem1.81-dev libboost-url1.81-dev
   libssl-dev

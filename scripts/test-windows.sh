@@ -15,7 +15,7 @@ packages=(
   cmake ninja-build ccache make gcc
   g++-mingw-w64-x86-64-posix mingw-w64-tools wine64
   googletest libboost1.81-dev nlohmann-json3-dev libfmt-dev libstb-dev
-  libsqlite3-dev libsimdjson-dev dpkg-dev tcl
+  libsqlite3-dev libsimdjson-dev libxxhash-dev dpkg-dev tcl
 )
 missing=()
 for p in "${packages[@]}"; do

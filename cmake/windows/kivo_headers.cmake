@@ -1,10 +1,11 @@
 # Debian's header-only libraries serve the cross build as they are, but /usr/include itself
-# must stay off the include path (it holds the Linux C library's headers). Their folders are
-# linked into one staging folder that target kivo_windows_headers puts on the path. stb has no
-# find module (sources include <stb/...> directly), so it is staged here with the others.
+# must stay off the include path (it holds the Linux C library's headers). Their folders (and
+# xxHash's single header) are linked into one staging folder that target kivo_windows_headers
+# puts on the path. stb has no find module (sources include <stb/...> directly), so it is
+# staged here with the others.
 if(NOT TARGET kivo_windows_headers)
   set(kivo_stage ${CMAKE_BINARY_DIR}/kivo-windows-include)
-  foreach(dir IN ITEMS fmt nlohmann boost stb)
+  foreach(dir IN ITEMS fmt nlohmann boost stb xxhash.h)
     if(NOT EXISTS /usr/include/${dir})
       message(FATAL_ERROR "/usr/include/${dir} is missing: scripts/test-windows.sh installs it")
     endif()

@@ -10,17 +10,17 @@ namespace {
 
 // The digest of the pieces so far, `chain` (none before the first), followed by a piece
 // of digest `piece`.
-platform::Sha256Digest chained(const std::optional<platform::Sha256Digest>& chain, const platform::Sha256Digest& piece) {
+platform::ContentDigest chained(const std::optional<platform::ContentDigest>& chain, const platform::ContentDigest& piece) {
     if (!chain) return piece;
-    const auto as_text = [](const platform::Sha256Digest& d) {
+    const auto as_text = [](const platform::ContentDigest& d) {
         return std::string_view(reinterpret_cast<const char*>(d.data()), d.size());
     };
-    return platform::sha256({as_text(*chain), as_text(piece)});
+    return platform::content_digest({as_text(*chain), as_text(piece)});
 }
 
 }  // namespace
 
-DiskMark whole_mark(platform::FileId file, std::uint64_t length, const platform::Sha256Digest& digest) {
+DiskMark whole_mark(platform::FileId file, std::uint64_t length, const platform::ContentDigest& digest) {
     return DiskMark{file, length, {}, {ByteRange{0, length}}, digest, false};
 }
 
@@ -38,11 +38,11 @@ std::optional<DiskMark> mark_after_append(std::optional<DiskMark> mark, const Ap
     return mark;
 }
 
-std::expected<std::optional<platform::Sha256Digest>, error::IoError> digest_of(const platform::File& file,
-                                                                               ByteRange range) {
+std::expected<std::optional<platform::ContentDigest>, error::IoError> digest_of(const platform::File& file,
+                                                                                ByteRange range) {
     constexpr std::size_t kChunk = std::size_t{1} << 20;
     auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
-    platform::Sha256Stream stream;
+    platform::ContentHashStream stream;
     for (std::uint64_t at = range.begin; at < range.end;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, range.end - at));
         auto n = file.read_at(at, chunk.get(), want);
@@ -56,7 +56,7 @@ std::expected<std::optional<platform::Sha256Digest>, error::IoError> digest_of(c
 
 std::expected<bool, error::IoError> holds_marked_bytes(const platform::File& file, const DiskMark& mark) {
     if (mark.replaced) return false;
-    std::optional<platform::Sha256Digest> chain;
+    std::optional<platform::ContentDigest> chain;
     for (const auto& piece : mark.held) {
         auto d = digest_of(file, piece);
         if (!d) return std::unexpected(d.error());

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/digest.hpp"
+#include "platform/content_digest.hpp"
 #include "platform/file.hpp"
 
 namespace session {
@@ -24,13 +24,14 @@ struct ByteRange {
 // The bytes it does hold (what it read, then each of its own appends) are the `held`
 // pieces, in order, with a digest chained over them: a rewrite continues the file only
 // when the file still has those very bytes there. A file number alone cannot tell, as
-// a new file may be given the number of one just removed.
+// a new file may be given the number of one just removed. The digest never leaves memory
+// and only tells accidental change, so a fast one serves.
 struct DiskMark {
     platform::FileId file;
     std::uint64_t length = 0;
     std::vector<ByteRange> foreign;
     std::vector<ByteRange> held;
-    platform::Sha256Digest digest{};
+    platform::ContentDigest digest{};
     // An append of ours went to another file than this one: the file was replaced, and
     // what it holds is no continuation of what we read.
     bool replaced = false;
@@ -42,12 +43,12 @@ struct AppendedAt {
     platform::FileId file;
     std::uint64_t offset = 0;
     std::uint64_t end = 0;
-    platform::Sha256Digest digest{};
+    platform::ContentDigest digest{};
 };
 
 // The mark of a file of which bytes [0, length) were read or written whole; `digest`
 // is theirs.
-DiskMark whole_mark(platform::FileId file, std::uint64_t length, const platform::Sha256Digest& digest);
+DiskMark whole_mark(platform::FileId file, std::uint64_t length, const platform::ContentDigest& digest);
 
 // The mark after an append at `at`: bytes other writers added since `mark` become a
 // foreign range. Without a mark nothing is known; an append that went to another file
@@ -56,8 +57,8 @@ std::optional<DiskMark> mark_after_append(std::optional<DiskMark> mark, const Ap
 
 // The digest of bytes [range.begin, range.end) of `file`; none when the file ends
 // before.
-std::expected<std::optional<platform::Sha256Digest>, error::IoError> digest_of(const platform::File& file,
-                                                                               ByteRange range);
+std::expected<std::optional<platform::ContentDigest>, error::IoError> digest_of(const platform::File& file,
+                                                                                ByteRange range);
 
 // Whether `file` holds, at the held pieces of `mark`, the very bytes the mark was taken
 // from.

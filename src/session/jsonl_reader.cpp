@@ -51,7 +51,7 @@ namespace {
 // line feed that did not parse (an append still being written; a rewrite keeps its
 // full form). It is taken from the bytes as they are read.
 struct HeldBytes {
-    platform::Sha256Stream digest;
+    platform::ContentHashStream digest;
     std::uint64_t length = 0;
 
     void add(std::string_view bytes) {

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "platform/atomic_file.hpp"
-#include "platform/digest.hpp"
+#include "platform/content_digest.hpp"
 #include "platform/file.hpp"
 #include "platform/stale_temps.hpp"
 
@@ -130,7 +130,7 @@ error::Result<DiskMark> write_jsonl_file(const JsonlRewrite& job, const IndexUpd
     std::string buffer;
     buffer.reserve(kWriteBuffer + 4096);
     std::uint64_t written = 0;
-    platform::Sha256Stream own_digest;
+    platform::ContentHashStream own_digest;
     auto flush = [&]() -> std::expected<void, error::IoError> {
         own_digest.update(buffer);
         auto r = file->write(buffer);

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <thread>
 
-#include "platform/digest.hpp"
+#include "platform/content_digest.hpp"
 #include "platform/file.hpp"
 
 namespace session {
@@ -61,7 +61,7 @@ error::Result<AppendedAt> append_under_file_lock(const std::filesystem::path& pa
     }
     // The bytes are complete; if unlocking fails, closing releases the lock.
     (void)file->unlock();
-    return AppendedAt{*id, *length, *length + bytes.size(), platform::sha256({bytes})};
+    return AppendedAt{*id, *length, *length + bytes.size(), platform::content_digest({bytes})};
 }
 
 }  // namespace session

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/content_digest.hpp"
 #include "platform/digest.hpp"
 #include "platform/environment.hpp"
 #include "platform/file.hpp"
@@ -161,6 +162,30 @@ TEST(Sha256, DigestsOfWholesAndPiecesAgree) {
     EXPECT_EQ(platform::sha256({"a", "", "bc"}), platform::sha256({"abc"}));
     const std::string big(3 * 1000 * 1000, 'q');
     EXPECT_EQ(platform::sha256({big.substr(0, 1234567), big.substr(1234567)}), platform::sha256({big}));
+}
+
+// XXH3-128: the same digest whole, in pieces, and from a stream fed unevenly (across the
+// hash's internal blocks), which starts over after each digest.
+TEST(ContentDigest, DigestsOfWholesAndPiecesAgree) {
+    auto hex = [](const platform::ContentDigest& d) {
+        std::string out;
+        for (unsigned char c : d) out += fmt::format("{:02x}", c);
+        return out;
+    };
+    EXPECT_EQ(hex(platform::content_digest({})), "99aa06d3014798d86001c324468d497f");
+    EXPECT_EQ(platform::content_digest({"a", "", "bc"}), platform::content_digest({"abc"}));
+    EXPECT_NE(platform::content_digest({"abc"}), platform::content_digest({"abd"}));
+    std::string big(3 * 1000 * 1000, 'q');
+    for (std::size_t i = 0; i < big.size(); i += 4099) big[i] = static_cast<char>('a' + i % 23);
+    const auto whole = platform::content_digest({big});
+    EXPECT_EQ(platform::content_digest({big.substr(0, 1234567), big.substr(1234567)}), whole);
+    platform::ContentHashStream stream;
+    stream.update("left over");
+    (void)stream.finish();
+    for (std::size_t at = 0, step = 1; at < big.size(); at += step, step = step * 3 % 70001 + 1)
+        stream.update(std::string_view(big).substr(at, step));
+    EXPECT_EQ(stream.finish(), whole);
+    EXPECT_EQ(stream.finish(), platform::content_digest({}));
 }
 
 }  // namespace

@@ -245,8 +245,8 @@ TEST(OpenJsonl, KeepsTheTextOnlyOfEntriesWithMembersTheyDoNotKeep) {
 
 // The digest of the held bytes is taken while the file is read; it must be the digest of
 // those bytes read again on their own, whichever way the body is read and however the
-// last line ends. A torn last line is not held, and bytes appended after the load leave
-// what it holds intact.
+// last line ends. A torn last line is not held, bytes appended after the load leave
+// what it holds intact, and one changed byte of it does not.
 TEST(OpenJsonl, TheDigestTakenWhileReadingIsThatOfTheHeldBytesReadAgain) {
     std::string body;
     for (int i = 0; i < 30; ++i) {
@@ -281,7 +281,7 @@ TEST(OpenJsonl, TheDigestTakenWhileReadingIsThatOfTheHeldBytesReadAgain) {
             ASSERT_TRUE(r->session.disk) << what;
             const auto& mark = *r->session.disk;
             EXPECT_EQ(mark.length, c.held) << what;
-            EXPECT_EQ(mark.digest, platform::sha256({std::string_view(c.content).substr(0, c.held)})) << what;
+            EXPECT_EQ(mark.digest, platform::content_digest({std::string_view(c.content).substr(0, c.held)})) << what;
 
             // The rest of the torn line and more lines arrive after the load.
             auto grown = c.content + "\n" + whole_last + "\n";
@@ -292,6 +292,14 @@ TEST(OpenJsonl, TheDigestTakenWhileReadingIsThatOfTheHeldBytesReadAgain) {
             ASSERT_TRUE(again && *again) << what;
             EXPECT_EQ(**again, mark.digest) << what;
             EXPECT_EQ(session::holds_marked_bytes(*file, mark), true) << what;
+
+            // One byte of what the load holds changes, the length staying the same.
+            auto changed = grown;
+            changed[c.held / 2] ^= 0x01;
+            test_support::write_file(path, changed);
+            auto reread = platform::File::open(path, platform::OpenMode::Read);
+            ASSERT_TRUE(reread) << what;
+            EXPECT_EQ(session::holds_marked_bytes(*reread, mark), false) << what;
         }
     }
 }
