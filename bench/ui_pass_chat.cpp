@@ -306,8 +306,13 @@ void report_filter_typing(const ChatSizes& sizes) {
         std::vector<double> to_none_ms;
         std::vector<double> none_ms;
         std::vector<double> to_none_split;
-        for (int round = 0; round < 5; ++round) {
-            pass(desktop::UpdateSessionFilter{typed});
+        std::vector<double> refill_ms;  // the key that brings the rows back after nothing matched
+        std::vector<double> refill_split;
+        for (int round = 0; round < 6; ++round) {
+            const double back_ms = pass(desktop::UpdateSessionFilter{typed});
+            if (round > 0) refill_ms.push_back(back_ms);
+            if (round == 1) refill_split = split();
+            if (round == 5) break;
             to_none_ms.push_back(pass(desktop::UpdateSessionFilter{"session 4x"}));
             if (round == 0) to_none_split = split();
             none_ms.push_back(pass(desktop::UpdateSessionFilter{"session 4xy"}));
@@ -334,6 +339,10 @@ void report_filter_typing(const ChatSizes& sizes) {
                     median(to_none_ms), *std::max_element(to_none_ms.begin(), to_none_ms.end()), to_none_split[0],
                     to_none_split[1], to_none_split[2], to_none_split[3], to_none_split[4], median(none_ms),
                     *std::max_element(none_ms.begin(), none_ms.end()));
+        std::printf("  key filling the list again after nothing matched: median %.2f ms, slowest %.2f (the first: view %.2f, "
+                    "reconcile and layout %.2f, events and paint %.2f: %.0f widgets painted, %.2f windows of area)\n",
+                    median(refill_ms), *std::max_element(refill_ms.begin(), refill_ms.end()), refill_split[0],
+                    refill_split[1], refill_split[2], refill_split[3], refill_split[4]);
         std::printf("  key starting a search: median %.2f ms, slowest %.2f; key ending it: median %.2f ms, slowest %.2f\n",
                     median(start_ms), *std::max_element(start_ms.begin(), start_ms.end()), median(end_ms),
                     *std::max_element(end_ms.begin(), end_ms.end()));
