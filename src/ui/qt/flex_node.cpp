@@ -47,6 +47,28 @@ void FlexNode::truncate(std::size_t count) {
     }
 }
 
+bool FlexNode::keep_spare(Node* child) {
+    constexpr std::size_t MAX_SPARES = 32;
+    constexpr qsizetype MAX_SPARE_WIDGETS = 64;  // a row of a list, not a whole page
+    if (spares_.size() >= MAX_SPARES || !child->key().empty() ||
+        child->widget()->findChildren<QWidget*>().size() > MAX_SPARE_WIDGETS) {
+        return false;
+    }
+    note_removed(*child, context());
+    child->widget()->hide();
+    spares_.push_back(child);
+    return true;
+}
+
+Node* FlexNode::take_spare() {
+    if (spares_.empty()) {
+        return nullptr;
+    }
+    Node* spare = spares_.front();
+    spares_.pop_front();
+    return spare;
+}
+
 void FlexNode::for_each_child(FunctionRef<void(Node&)> visit) {
     for (Node* child : children_) {
         visit(*child);

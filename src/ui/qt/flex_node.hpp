@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <deque>
 #include <vector>
 
 #include "ui/qt/node.hpp"
@@ -17,17 +18,26 @@ public:
     void apply(const FlexProps& props);
     const std::vector<Node*>& child_nodes() const { return children_; }
     // Puts `child` at place `index` (appending when `index` is the count); the node there
-    // before must already be deleted when it differs.
+    // before must already be deleted or kept (keep_spare) when it differs.
     void set_child(std::size_t index, Node* child);
-    // Drops the places from `count` on; their nodes must already be deleted.
+    // Drops the places from `count` on; their nodes must already be deleted or kept.
     void truncate(std::size_t count);
-    // Replaces all children at once (after matching by key); nodes left out must already be deleted.
+    // Replaces all children at once (after matching by key); nodes left out must already be
+    // deleted or kept.
     void set_children(std::vector<Node*> children);
     // Whether a child carries a key. A child's key is that of the element it was made for and
     // never changes, so the renderer records it after each reconcile instead of asking every
     // child on the next one.
     bool has_keyed_child() const { return keyed_children_; }
     void set_has_keyed_child(bool keyed) { keyed_children_ = keyed; }
+    // Unkeyed children a pass dropped (rows of a few dozen widgets at most) are kept hidden,
+    // up to a few dozen, for a later pass that needs more children again (a list emptied by a
+    // filter and filled back): it takes them, in the order they were dropped, instead of
+    // building their widgets anew. Whether `child` was kept; a node not kept must be deleted
+    // by the caller.
+    bool keep_spare(Node* child);
+    // The first kept child, or null.
+    Node* take_spare();
 
     void for_each_child(FunctionRef<void(Node&)> visit) override;
     bool paints_from_corner() const override { return true; }  // it paints nothing itself
@@ -47,6 +57,7 @@ private:
     std::vector<Node*> children_;
     std::vector<layout::Placed> placed_;
     bool keyed_children_ = false;
+    std::deque<Node*> spares_;  // hidden; deleted with this widget
 };
 
 }  // namespace ui::qt

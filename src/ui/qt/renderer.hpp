@@ -207,13 +207,31 @@ private:
 
     void reconcile_children_by_place(FlexNode& w, const std::vector<Element<M>>& children) {
         const std::vector<Node*>& nodes = w.child_nodes();
-        for (std::size_t i = nodes.size(); i > children.size(); --i) {
-            core_.dispose(nodes[i - 1]);
+        for (std::size_t i = children.size(); i < nodes.size(); ++i) {
+            drop_child(w, nodes[i]);
         }
         w.truncate(children.size());
         for (std::size_t i = 0; i < children.size(); ++i) {
-            w.set_child(i, reconcile(i < nodes.size() ? nodes[i] : nullptr, children[i], &w));
+            w.set_child(i, i < nodes.size() ? reconcile(nodes[i], children[i], &w) : reconcile_new_child(w, children[i]));
         }
+    }
+
+    // A child no longer shown: kept hidden for a later pass when the row or column can keep it.
+    void drop_child(FlexNode& w, Node* child) {
+        if (!w.keep_spare(child)) {
+            core_.dispose(child);
+        }
+    }
+
+    // A child with no widget of its own yet: an unkeyed one takes a kept child when there is one.
+    Node* reconcile_new_child(FlexNode& w, const Element<M>& element) {
+        Node* spare = element.key().empty() ? w.take_spare() : nullptr;
+        Node* result = reconcile(spare, element, &w);
+        if (spare != nullptr && result == spare) {
+            result->widget()->setVisible(true);
+            core_.context().focus_order_changed = true;
+        }
+        return result;
     }
 
     void reconcile_keyed_children(FlexNode& w, const std::vector<Element<M>>& children) {
@@ -226,11 +244,11 @@ private:
         std::vector<Node*> next(children.size());
         for (std::size_t i = 0; i < children.size(); ++i) {
             const std::size_t from = match.previous[i];
-            next[i] = reconcile(from == ChildMatch::NONE ? nullptr : nodes[from], children[i], &w);
+            next[i] = from == ChildMatch::NONE ? reconcile_new_child(w, children[i]) : reconcile(nodes[from], children[i], &w);
         }
         // Unused nodes go after the new ones exist (see `reuse`).
         for (std::size_t i : match.unused) {
-            core_.dispose(nodes[i]);
+            drop_child(w, nodes[i]);
         }
         w.set_children(std::move(next));
     }

@@ -38,8 +38,9 @@ fs::path output_dir() {
     return dir != nullptr ? fs::path(dir) : fs::current_path();
 }
 
+// Hidden widgets are passed over, as assistive tools pass them over.
 QAccessibleInterface* find_in(QAccessibleInterface* root, const std::function<bool(QAccessibleInterface*)>& match) {
-    if (root == nullptr) return nullptr;
+    if (root == nullptr || root->state().invisible) return nullptr;
     if (match(root)) return root;
     for (int i = 0; i < root->childCount(); ++i)
         if (QAccessibleInterface* found = find_in(root->child(i), match)) return found;

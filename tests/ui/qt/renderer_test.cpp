@@ -3,6 +3,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <variant>
@@ -204,7 +205,45 @@ TEST_F(QtTest, SameKindAtTheSamePlaceIsUpdatedOtherKindsAreReplaced) {
     EXPECT_TRUE(h.window()->findChildren<QLineEdit*>().isEmpty());
     h.renderer.render(ui::column<Msg>(ui::text("only")));
     EXPECT_EQ(column->child_nodes().size(), 1u);
-    EXPECT_EQ(ui_qt_test::nodes_of<ui::qt::TextNode>(h.window()).size(), 1);
+    // The dropped texts are kept hidden for a later pass (see the next test); none shows.
+    const auto texts = ui_qt_test::nodes_of<ui::qt::TextNode>(h.window());
+    EXPECT_EQ(std::ranges::count_if(texts, [&](const ui::qt::TextNode* t) { return t->isVisibleTo(h.window()); }), 1);
+}
+
+// A list emptied by one pass and filled by a later one gets its dropped rows' widgets back, in
+// their order and updated to the new rows; no more than a few dozen are kept.
+TEST_F(QtTest, RowsDroppedByAPassAreKeptHiddenAndTakenBackInOrder) {
+    Harness h;
+    show(h.window(), QSize(400, 300));
+    const auto rows = [](int count, const std::string& tag) {
+        ui::Column<Msg> column = ui::column<Msg>(ui::keyed<Msg>("head", ui::text("head")));
+        for (int i = 0; i < count; ++i) column = std::move(column).push(ui::text(tag + std::to_string(i)));
+        return column;
+    };
+    h.renderer.render(rows(5, "r"));
+    auto* column = dynamic_cast<ui::qt::FlexNode*>(h.renderer.root_node());
+    ASSERT_NE(column, nullptr);
+    const std::vector<ui::qt::Node*> first = column->child_nodes();
+    h.renderer.render(rows(1, "r"));
+    ASSERT_EQ(column->child_nodes().size(), 2u);
+    for (std::size_t i = 2; i < first.size(); ++i) EXPECT_TRUE(first[i]->widget()->isHidden()) << i;
+
+    h.renderer.render(rows(6, "s"));
+    QApplication::processEvents();
+    const std::vector<ui::qt::Node*> again = column->child_nodes();
+    ASSERT_EQ(again.size(), 7u);
+    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(again[i], first[i]) << i;
+    for (std::size_t i = 1; i < again.size(); ++i) {
+        EXPECT_FALSE(again[i]->widget()->isHidden()) << i;
+        EXPECT_EQ(static_cast<ui::qt::TextNode*>(again[i])->props().content, "s" + std::to_string(i - 1));
+        EXPECT_GT(again[i]->widget()->geometry().top(), again[i - 1]->widget()->geometry().top()) << i;
+    }
+
+    // Unkeyed rows only, dropped by place: at most 32 are kept, the rest are freed.
+    h.renderer.render(ui::column<Msg>(ui::text("x")));
+    h.renderer.render(rows(60, "t"));
+    h.renderer.render(ui::column<Msg>(ui::text("x")));
+    EXPECT_LE(ui_qt_test::nodes_of<ui::qt::TextNode>(h.window()).size(), 1 + 32);
 }
 
 // A node replaced by one of another kind, or by an element with another key, is freed; its
