@@ -47,6 +47,21 @@ void FlexNode::truncate(std::size_t count) {
     }
 }
 
+namespace {
+
+// A kept row's widgets point into a tree that is about to go: until a pass takes the row
+// back and points them at its own elements, nothing they do may reach that tree. A lazy
+// subtree and a virtual list's rows point into elements their nodes keep.
+void forget_sources(Node& node) {
+    if (node.lazy() != nullptr || node.kind() == Kind::VirtualList) {
+        return;
+    }
+    node.set_source(nullptr);
+    node.for_each_child([](Node& child) { forget_sources(child); });
+}
+
+}  // namespace
+
 bool FlexNode::keep_spare(Node* child) {
     constexpr std::size_t MAX_SPARES = 32;
     constexpr qsizetype MAX_SPARE_WIDGETS = 64;  // a row of a list, not a whole page
@@ -56,6 +71,7 @@ bool FlexNode::keep_spare(Node* child) {
     }
     note_removed(*child, context());
     child->widget()->hide();
+    forget_sources(*child);
     spares_.push_back(child);
     return true;
 }

@@ -246,6 +246,33 @@ TEST_F(QtTest, RowsDroppedByAPassAreKeptHiddenAndTakenBackInOrder) {
     EXPECT_LE(ui_qt_test::nodes_of<ui::qt::TextNode>(h.window()).size(), 1 + 32);
 }
 
+// A kept row's button points into no tree while it waits: pressed then (as an assistive tool
+// may press a hidden button) it sends nothing; taken back, it sends its new row's message.
+TEST_F(QtTest, KeptRowSendsNothingUntilAPassTakesItBack) {
+    Harness h;
+    const auto rows = [](int count, int base) {
+        ui::Column<Msg> column = ui::column<Msg>(ui::text("head"));
+        for (int i = 0; i < count; ++i)
+            column = std::move(column).push(ui::button<Msg>(ui::text("press")).on_press(Pressed{base + i}));
+        return column;
+    };
+    h.renderer.render(rows(2, 0));
+    auto* column = dynamic_cast<ui::qt::FlexNode*>(h.renderer.root_node());
+    ASSERT_NE(column, nullptr);
+    auto* kept = dynamic_cast<ui::qt::ButtonNode*>(column->child_nodes()[2]);
+    ASSERT_NE(kept, nullptr);
+    h.renderer.render(rows(1, 0));
+    ASSERT_TRUE(kept->isHidden());
+    kept->press();
+    EXPECT_TRUE(h.sent.empty());
+
+    h.renderer.render(rows(2, 10));
+    ASSERT_EQ(column->child_nodes()[2], kept);
+    kept->press();
+    ASSERT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(h.sent[0], Msg(Pressed{11}));
+}
+
 // A node replaced by one of another kind, or by an element with another key, is freed; its
 // successor must still be shown and laid out even when the allocator hands it the same address.
 TEST_F(QtTest, ReplacedNodesAreShownAndLaidOutEvenAtTheOldAddress) {
