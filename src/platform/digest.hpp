@@ -29,21 +29,4 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// SHA-256 of bytes fed a piece at a time. Not shared between threads.
-class Sha256Stream {
-public:
-    Sha256Stream();
-    ~Sha256Stream();
-    Sha256Stream(const Sha256Stream&) = delete;
-    Sha256Stream& operator=(const Sha256Stream&) = delete;
-
-    void update(std::string_view bytes);
-    // The digest of every byte fed so far; the stream starts over empty.
-    Sha256Digest finish();
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
-};
-
 }  // namespace platform

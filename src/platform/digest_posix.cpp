@@ -43,27 +43,4 @@ Sha256Digest Sha256::digest(std::initializer_list<std::string_view> pieces) {
     return digest_with(state_->ctx, state_->md, pieces);
 }
 
-struct Sha256Stream::State {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    ~State() { EVP_MD_CTX_free(ctx); }
-    void start() {
-        if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) std::abort();
-    }
-};
-
-Sha256Stream::Sha256Stream() : state_(std::make_unique<State>()) { state_->start(); }
-Sha256Stream::~Sha256Stream() = default;
-
-void Sha256Stream::update(std::string_view bytes) {
-    if (EVP_DigestUpdate(state_->ctx, bytes.data(), bytes.size()) != 1) std::abort();
-}
-
-Sha256Digest Sha256Stream::finish() {
-    Sha256Digest digest{};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(state_->ctx, digest.data(), &length) != 1 || length != digest.size()) std::abort();
-    state_->start();
-    return digest;
-}
-
 }  // namespace platform

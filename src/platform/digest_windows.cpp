@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// The CNG algorithm and hash handles, released in reverse order (outside the unnamed
-// namespace: the state of Sha256Stream holds one).
+namespace {
+
+// The CNG algorithm and hash handles, released in reverse order.
 struct CngHash {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
@@ -20,8 +21,6 @@ struct CngHash {
         if (algorithm != nullptr) BCryptCloseAlgorithmProvider(algorithm, 0);
     }
 };
-
-namespace {
 
 bool succeeded(NTSTATUS status) { return status >= 0; }
 
@@ -65,27 +64,5 @@ Sha256::Sha256() : state_(std::make_unique<State>()) {}
 Sha256::~Sha256() = default;
 
 Sha256Digest Sha256::digest(std::initializer_list<std::string_view> pieces) { return sha256(pieces); }
-
-struct Sha256Stream::State {
-    std::unique_ptr<CngHash> cng;
-    void start() {
-        cng = std::make_unique<CngHash>();
-        if (!open_hash(*cng)) std::abort();
-    }
-};
-
-Sha256Stream::Sha256Stream() : state_(std::make_unique<State>()) { state_->start(); }
-Sha256Stream::~Sha256Stream() = default;
-
-void Sha256Stream::update(std::string_view bytes) {
-    if (!hash_data(*state_->cng, bytes)) std::abort();
-}
-
-Sha256Digest Sha256Stream::finish() {
-    Sha256Digest digest{};
-    if (!finish_hash(*state_->cng, digest)) std::abort();
-    state_->start();
-    return digest;
-}
 
 }  // namespace platform

@@ -49,6 +49,14 @@ std::optional<QPoint> parent_origin(QWidget* widget, const QWidget* root) {
     return origin;
 }
 
+// Whether the pass can record `adding` more areas; past the limit it repaints the whole window.
+bool room_for(RenderContext& context, std::size_t adding) {
+    if (context.moved_areas.size() + adding <= MOVED_AREA_LIMIT) return true;
+    context.geometry_changed = true;
+    context.moved_areas.clear();
+    return false;
+}
+
 void add_area(RenderContext& context, const QRect& area) {
     auto& areas = context.moved_areas;
     // Children are placed before their parent: a parent's area drops the children's it covers.
@@ -144,11 +152,12 @@ void Node::note_moved(Node& child, const QRect& old, const QRect& now) {
     }
     // The whole window when the widget is not below the root.
     const std::optional<QPoint> origin = parent_origin(child.widget(), context_.root_widget);
-    if (!origin || context_.moved_areas.size() + 2 > MOVED_AREA_LIMIT) {
+    if (!origin) {
         context_.geometry_changed = true;
         context_.moved_areas.clear();
         return;
     }
+    if (!room_for(context_, 2)) return;
     const int reach = painted_reach(child);
     const bool edges_only = old.isValid() && old.topLeft() == now.topLeft() && old.size() != now.size() &&
                             child.paints_from_corner();
@@ -171,11 +180,7 @@ void note_removed(Node& node, RenderContext& context) {
     if (context.geometry_changed || !w->isVisible() || !origin) {
         return;  // nothing of it is on the window
     }
-    if (context.moved_areas.size() + 1 > MOVED_AREA_LIMIT) {
-        context.geometry_changed = true;
-        context.moved_areas.clear();
-        return;
-    }
+    if (!room_for(context, 1)) return;
     const int reach = painted_reach(node);
     add_area(context, w->geometry().translated(*origin).adjusted(-reach, -reach, reach, reach));
 }
