@@ -191,6 +191,13 @@ TEST_F(SessionFilter, KeptRowsFollowTheRuleAcrossEveryChange) {
         {"e", "", "", ""},                   {"er", "", "", ""},
         {"ERA", "", "", ""},                 {"eraxq", "", "", ""},
         {"er", "", "", ""},                  {"r", "", "", ""},
+        // Erased, replaced and emptied; the focus and lane change under a standing filter.
+        {"re", "", "", ""},                  {"ref", "", "", ""},
+        {"re", "", "", ""},                  {"café", "", "", ""},
+        {"", "", "", ""},                    {"re", "/home/me/kivo", "", ""},
+        {"re", "/home/me/kivo", "main", ""}, {"r", "/home/me/kivo", "main", ""},
+        {"re", "", "main", ""},              {"re", "", "", ""},
+        {"", "", "__unassigned_agent__", ""}, {"é", "", "__unassigned_agent__", ""},
     };
     for (const Step& step : steps) {
         app.drafts.session_filter = step.filter;
@@ -211,6 +218,66 @@ TEST_F(SessionFilter, KeptRowsFollowTheRuleAcrossEveryChange) {
     EXPECT_NE(titles(filtered_sessions(app)), before);
     EXPECT_EQ(filtered_sessions(app), by_the_rule(app));
     EXPECT_EQ(titles(filtered_sessions(app)), (std::vector<std::string>{"kivo again"}));
+}
+
+// Many rows and a long run of keys, so that queries are answered from scratch, from the rows of
+// an earlier query (few or most of the rows) and again after older queries were let go.
+TEST(SessionFilterKeys, EveryKeyKeepsTheRulesRows) {
+    const char* const titles[] = {"Refactor the PARSER", "修复登录页面", "Café ÉTÉ", "ΣΊΣΥΦΟΣ release", "parse notes"};
+    const char* const folders[] = {"/home/me/kivo", "/home/me/网站", "/srv/Parser"};
+    const std::optional<std::string> lanes[] = {"main", "ops", std::nullopt, "gone"};
+    std::vector<SessionRow> rows;
+    for (int i = 0; i < 60; ++i) {
+        rows.push_back(chat_row("/s/" + std::to_string(i) + ".jsonl", std::string(titles[i % 5]) + " " + std::to_string(i),
+                                folders[i % 3], lanes[i % 4]));
+    }
+    DesktopApp app = chat_app(chat_snapshot(std::move(rows)));
+    struct Step {
+        const char* filter;
+        const char* focus;
+        const char* lane;
+    };
+    const Step steps[] = {
+        {"p", "", ""},           {"pa", "", ""},           {"par", "", ""},        {"pars", "", ""},
+        {"parse", "", ""},       {"parser", "", ""},       {"parser 1", "", ""},   {"parser 10", "", ""},
+        {"parser 1", "", ""},    {"parser", "", ""},       {"pars", "", ""},       {"p", "", ""},
+        {"PARSE NOTES", "", ""}, {"notes 4", "", ""},      {"notes 44", "", ""},   {"notes 4", "", ""},
+        {"", "", ""},            {"1", "", ""},            {"12", "", ""},         {"/s/12.", "", ""},
+        {"/s/1", "", ""},        {"kivo", "", ""},         {"kivo", "/srv/Parser", ""},
+        {"parser", "/srv/Parser", ""},                     {"parser", "/srv/Parser", "ops"},
+        {"par", "/srv/Parser", "ops"},                     {"par", "", "ops"},     {"par", "", "gone"},
+        {"operator", "", ""},    {"operator 5", "", ""},   {"unassigned", "", ""}, {"unassigned", "", "__unassigned_agent__"},
+        {"ΣΊΣ", "", ""},         {"σίσυφος release 3", "", ""},                    {"été", "", ""},
+        {"网站", "/home/me/网站", ""},                     {"", "/home/me/网站", ""},
+        {"x", "", ""},           {"p", "", ""},
+    };
+    for (const Step& step : steps) {
+        app.drafts.session_filter = step.filter;
+        app.drafts.workspace_focus = step.focus;
+        app.drafts.selected_agent_lane = step.lane;
+        EXPECT_EQ(filtered_sessions(app), by_the_rule(app)) << step.filter << "|" << step.focus << "|" << step.lane;
+    }
+}
+
+// Each field is searched alone: a needle never matches across the end of one field and the start
+// of the next, even one holding a zero byte (which a field may hold too).
+TEST(SessionFilterKeys, NoMatchAcrossFields) {
+    DesktopApp app = chat_app(chat_snapshot({
+        chat_row("/s/1.jsonl", std::string("tab\0le", 6), "/w", "main"),
+        chat_row("/s/2.jsonl", "title", "/w", "main"),
+    }));
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"title/w", {}},
+        {std::string("title\0", 6), {}},
+        {std::string("e\0/w", 4), {}},
+        {std::string("b\0l", 3), {std::string("tab\0le", 6)}},
+        {"s/2", {"title"}},
+    };
+    for (const auto& [query, expected] : cases) {
+        app.drafts.session_filter = query;
+        EXPECT_EQ(titles(filtered_sessions(app)), expected) << query;
+        EXPECT_EQ(filtered_sessions(app), by_the_rule(app)) << query;
+    }
 }
 
 // A reload brings the rows folded by the load; folds of any other snapshot are never used, even
