@@ -257,16 +257,19 @@ void report_filter_typing(const ChatSizes& sizes) {
         qApp->installEventFilter(&painted);
         std::size_t last_paints = 0;
         double last_area = 0.0;
+        double slowest_key_view = 0.0;  // update and view of any filter key below
         // One message's whole frame: update, view, reconcile, layout and the posted events.
         auto pass = [&](desktop::DesktopMessage message, std::vector<double>* view_ms = nullptr) {
             const std::size_t layouts = window.renderer.layouts_computed();
             painted.events = 0;
             painted.area = 0.0;
+            const bool is_key = std::holds_alternative<desktop::UpdateSessionFilter>(message);
             const auto start = Clock::now();
             app.update(std::move(message));
             auto tree = view(app);
             last_view = ms_since(start);
             if (view_ms != nullptr) view_ms->push_back(last_view);
+            if (is_key) slowest_key_view = std::max(slowest_key_view, last_view);
             window.renderer.render(std::move(tree));
             last_render = ms_since(start) - last_view;
             QCoreApplication::processEvents();
@@ -346,6 +349,7 @@ void report_filter_typing(const ChatSizes& sizes) {
         std::printf("  key starting a search: median %.2f ms, slowest %.2f; key ending it: median %.2f ms, slowest %.2f\n",
                     median(start_ms), *std::max_element(start_ms.begin(), start_ms.end()), median(end_ms),
                     *std::max_element(end_ms.begin(), end_ms.end()));
+        std::printf("  slowest update and view of any of these keys: %.2f ms\n", slowest_key_view);
     }
 }
 

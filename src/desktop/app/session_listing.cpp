@@ -231,6 +231,7 @@ std::vector<const SessionRow*> SessionListing::search(const KeptQuery& query, co
     };
 
     std::vector<const SessionRow*> kept;
+    kept.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t r = within != nullptr ? std::size_t((*within)[i] - rows.data()) : i;
         if (!in_scope(r)) continue;
@@ -241,6 +242,7 @@ std::vector<const SessionRow*> SessionListing::search(const KeptQuery& query, co
         }
         kept.push_back(&rows[r]);
     }
+    if (kept.capacity() > 2 * kept.size()) kept.shrink_to_fit();
     return kept;
 }
 

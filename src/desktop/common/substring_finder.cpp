@@ -7,6 +7,17 @@
 #endif
 
 namespace desktop {
+namespace {
+
+// Whether the `size` bytes at `a` and `b` agree; needles are short, so no call.
+bool same_needle_bytes(const char* a, const char* b, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 const char* SubstringFinder::find(const char* from, const char* to) const {
     const std::size_t size = needle_.size();
@@ -29,13 +40,13 @@ const char* SubstringFinder::find(const char* from, const char* to) const {
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
         while (both != 0) {
             const int i = __builtin_ctz(both);
-            if (std::memcmp(at + i + 1, needle + 1, size - 2) == 0) return at + i;
+            if (same_needle_bytes(at + i + 1, needle + 1, size - 2)) return at + i;
             both &= both - 1;
         }
     }
 #endif
     for (; at < stop; ++at) {
-        if (at[0] == needle[0] && at[size - 1] == needle[size - 1] && std::memcmp(at + 1, needle + 1, size - 2) == 0) return at;
+        if (at[0] == needle[0] && at[size - 1] == needle[size - 1] && same_needle_bytes(at + 1, needle + 1, size - 2)) return at;
     }
     return to;
 }
