@@ -65,6 +65,7 @@ SessionRowFolds fold_session_rows(const std::shared_ptr<const DesktopSnapshot>& 
     std::size_t bytes = 0;
     for (const SessionRow& row : snapshot.sessions) bytes += row.title.size() + row.cwd.size() + row.path.size() + row.id.size() + 4;
     folds.text.reserve(bytes);
+    std::unordered_map<std::string_view, std::uint32_t> workspaces;
     for (std::size_t r = 0; r < snapshot.sessions.size(); ++r) {
         const SessionRow& row = snapshot.sessions[r];
         SessionRowFolds::Row folded;
@@ -76,6 +77,9 @@ SessionRowFolds fold_session_rows(const std::shared_ptr<const DesktopSnapshot>& 
         append_folded_field(folds.text, row.path);
         folded.fields[2] = std::uint32_t(folds.text.size() - folded.begin);
         append_folded_field(folds.text, row.id);
+        auto [workspace, added] = workspaces.try_emplace(row.cwd, std::uint32_t(folds.workspaces.size()));
+        if (added) folds.workspaces.push_back(row.cwd);
+        folded.workspace = workspace->second;
         if (row.agent_profile_id) {
             auto it = first_profile.find(*row.agent_profile_id);
             if (it != first_profile.end()) folded.profile = it->second;
@@ -190,9 +194,16 @@ std::vector<const SessionRow*> SessionListing::search(const KeptQuery& query, co
         auto it = std::ranges::find(profiles, lane, &AgentProfileSummary::id);
         if (it != profiles.end()) lane_profile = std::int32_t(it - profiles.begin());
     }
+    // The focused workspace is one cwd of the snapshot, or no row is kept.
+    std::uint32_t workspace_index = 0;
+    if (!workspace.empty()) {
+        auto it = std::ranges::find(folds.workspaces, workspace);
+        if (it == folds.workspaces.end()) return {};
+        workspace_index = std::uint32_t(it - folds.workspaces.begin());
+    }
     const auto in_scope = [&](std::size_t r) {
         const SessionRowFolds::Row& folded = folds.rows[r];
-        if (!workspace.empty() && rows[r].cwd != workspace) return false;
+        if (!workspace.empty() && folded.workspace != workspace_index) return false;
         if (every_lane) return true;
         if (unassigned_lane) return no_profiles || folded.profile < 0;
         if (lane_profile >= 0) return folded.profile == lane_profile;

@@ -30,8 +30,8 @@ struct SessionLaneGroup {
     bool operator==(const SessionLaneGroup&) const = default;
 };
 
-// The per-snapshot part: each row's folded title, cwd, path and id in one buffer, the index of
-// its profile, and the rows counted per profile group. Independent of the language.
+// The per-snapshot part: each row's folded title, cwd, path and id in one buffer, the indexes of
+// its profile and of its cwd, and the rows counted per profile group. Independent of the language.
 struct SessionRowFolds {
     // Ends every folded field, so a needle without this byte never matches across two fields.
     static constexpr char SEPARATOR = '\0';
@@ -40,6 +40,7 @@ struct SessionRowFolds {
         std::size_t begin = 0;          // of the row's title in `text`
         std::uint32_t fields[3] = {};   // starts of cwd, path and id, from `begin`
         std::int32_t profile = -1;      // into the snapshot's agent profiles; -1: none known
+        std::uint32_t workspace = 0;    // into `workspaces`
     };
     // A group's row count and its first row (an index into the snapshot's rows).
     struct Count {
@@ -48,6 +49,7 @@ struct SessionRowFolds {
     };
     std::string text;  // per row: title, cwd, path and id, each followed by SEPARATOR
     std::vector<Row> rows;
+    std::vector<std::string> workspaces;     // each row's cwd as stored, each once
     std::vector<std::string> profile_names;  // folded display names, one per agent profile
     Count all;
     std::vector<Count> by_profile;  // one per agent profile entry
