@@ -259,6 +259,18 @@ TEST(SessionFilterKeys, EveryKeyKeepsTheRulesRows) {
     }
 }
 
+// A query typed before (erased back to, or its text typed again with other spaces or case) gives
+// back the rows computed then, not a new search.
+TEST_F(SessionFilter, QueryTypedAgainReusesItsRows) {
+    app.drafts.session_filter = "re";
+    const std::vector<const SessionRow*>* first = &filtered_sessions(app);
+    for (const char* typed : {"ref", "refa", "ref", "  RE "}) {
+        app.drafts.session_filter = typed;
+        EXPECT_EQ(filtered_sessions(app), by_the_rule(app)) << typed;
+    }
+    EXPECT_EQ(&filtered_sessions(app), first);
+}
+
 // Each field is searched alone: a needle never matches across the end of one field and the start
 // of the next, even one holding a zero byte (which a field may hold too).
 TEST(SessionFilterKeys, NoMatchAcrossFields) {
