@@ -9,6 +9,8 @@
 #include <string>
 
 #include "ui/qt/rounded_region.hpp"
+#include "ui/qt/scroll_bar.hpp"
+#include "ui/qt/application.hpp"
 #include "ui/qt/paint.hpp"
 #include "ui/qt/shadow_cache.hpp"
 
@@ -267,3 +269,46 @@ TEST(Checkbox, CheckedBoxDrawsItsMark) {
 }
 
 }  // namespace
+
+namespace {
+
+QRect painted_bounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+}  // namespace
+
+// The handle is painted here, its place left to the style: it must land where the style hit-tests
+// it, inset in the groove, running from the top at the first value to the bottom at the last.
+TEST(ScrollBar, HandleIsPaintedInsetWhereTheStylePlacesIt) {
+    ui::qt::ensure_application(ui::qt::WindowSettings{});
+    ui::qt::ScrollBar bar(Qt::Vertical, nullptr);
+    bar.set_widths(10.0f, 6.0f);
+    bar.setRange(0, 1000);
+    bar.setPageStep(400);
+    bar.resize(10, 400);
+    auto handle_at = [&](int value) {
+        bar.setValue(value);
+        QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return painted_bounds(image);
+    };
+    const QRect first = handle_at(0);
+    const QRect last = handle_at(1000);
+    const QRect middle = handle_at(500);
+    EXPECT_EQ(first.left(), 2);
+    EXPECT_EQ(first.width(), 6);
+    EXPECT_EQ(first.top(), 2);
+    EXPECT_EQ(last.bottom(), 397);
+    EXPECT_EQ(last.height(), first.height());
+    EXPECT_GT(middle.top(), first.top());
+    EXPECT_LT(middle.bottom(), last.bottom());
+    EXPECT_NEAR(first.height(), 400 * 400 / 1400 - 4, 2);  // the page's share of the groove
+}
