@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/qt/rounded_region.hpp"
 #include "ui/style/palette.hpp"
 
 namespace ui::qt {
@@ -32,25 +33,13 @@ void paint_surface(QPainter& painter, const QRectF& rect, const Color& backgroun
     if ((!has_fill && !has_border) || rect.isEmpty()) {
         return;
     }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
     const float radius = clamp_radius(border.radius, rect);
     if (has_fill) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(to_qcolor(background));
-        painter.drawRoundedRect(rect, radius, radius);
+        fill_rounded_rect(painter, rect, radius, to_qcolor(background));
     }
     if (has_border) {
-        const qreal half = border.width / 2.0;
-        const QRectF inner = rect.adjusted(half, half, -half, -half);
-        const float inner_radius = std::max(radius - float(half), 0.0f);
-        QPen pen(to_qcolor(border.color));
-        pen.setWidthF(border.width);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(inner, inner_radius, inner_radius);
+        paint_border_band(painter, rect, radius, border.width, to_qcolor(border.color));
     }
-    painter.restore();
 }
 
 void paint_checkbox_box(QPainter& painter, const QRectF& box, const CheckboxAppearance& look, bool checked) {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "ui/qt/paint.hpp"
+#include "ui/qt/scroll_bar.hpp"
 #include "ui/style/palette.hpp"
 
 namespace ui::qt {
@@ -41,33 +42,14 @@ private:
     RenderContext& context_;
 };
 
-QString scrollbar_sheet(const ScrollableProps& props, Qt::Orientation orientation) {
-    const Color handle = palette().text_muted.with_alpha(0.35f);
-    const Color hover = palette().text_muted.with_alpha(0.55f);
-    const QColor h = to_qcolor(handle);
-    const QColor hh = to_qcolor(hover);
-    const int inset = std::max(0, int(std::lround((props.scrollbar_width - props.scroller_width) / 2.0f)));
-    const int radius = std::max(0, int(props.scroller_width / 2.0f));
-    const QString axis = orientation == Qt::Vertical ? QStringLiteral("vertical") : QStringLiteral("horizontal");
-    return QStringLiteral(
-               "QScrollBar:%1 { background: transparent; border: none; margin: 0; }"
-               "QScrollBar::handle:%1 { background: %2; border-radius: %4px; margin: %5px; min-height: 24px; min-width: 24px; }"
-               "QScrollBar::handle:%1:hover { background: %3; }"
-               "QScrollBar::add-line:%1, QScrollBar::sub-line:%1 { width: 0; height: 0; border: none; background: none; }"
-               "QScrollBar::add-page:%1, QScrollBar::sub-page:%1 { background: none; }")
-        .arg(axis, h.name(QColor::HexArgb), hh.name(QColor::HexArgb))
-        .arg(radius)
-        .arg(inset);
-}
-
 }  // namespace
 
 ScrollNode::ScrollNode(RenderContext& context, QWidget* parent)
     : QWidget(parent),
       Node(context, Kind::Scrollable),
       viewport_(new Viewport(*this, context)),
-      vertical_(new QScrollBar(Qt::Vertical, this)),
-      horizontal_(new QScrollBar(Qt::Horizontal, this)) {
+      vertical_(new ScrollBar(Qt::Vertical, this)),
+      horizontal_(new ScrollBar(Qt::Horizontal, this)) {
     viewport_->show();
     for (QScrollBar* bar : {vertical_, horizontal_}) {
         bar->hide();
@@ -102,8 +84,10 @@ void ScrollNode::refresh_theme() {
         return;
     }
     theme_ = int(theme_is_light());
-    vertical_->setStyleSheet(scrollbar_sheet(props_, Qt::Vertical));
-    horizontal_->setStyleSheet(scrollbar_sheet(props_, Qt::Horizontal));
+    for (ScrollBar* bar : {vertical_, horizontal_}) {
+        bar->set_widths(props_.scrollbar_width, props_.scroller_width);
+        bar->update();
+    }
 }
 
 void ScrollNode::set_content(Node* content) {

@@ -4,9 +4,9 @@
 
 #include "ui/qt/node.hpp"
 
-class QScrollBar;
-
 namespace ui::qt {
+
+class ScrollBar;
 
 // A scrollable area: the content is laid out with unbounded room along the scrolling axis and
 // moved under a clipping viewport; while a vertical one scrolls, its content keeps clear of the
@@ -42,8 +42,8 @@ private:
 
     ScrollableProps props_;
     QWidget* viewport_;
-    QScrollBar* vertical_;
-    QScrollBar* horizontal_;
+    ScrollBar* vertical_;
+    ScrollBar* horizontal_;
     Node* content_ = nullptr;
     Size viewport_size_;
     Size content_size_;

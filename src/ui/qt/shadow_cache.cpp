@@ -1,6 +1,7 @@
 #include "ui/qt/shadow_cache.hpp"
 
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "ui/qt/paint.hpp"
+#include "ui/qt/rounded_region.hpp"
 
 namespace ui::qt {
 namespace {
@@ -49,7 +51,19 @@ void ShadowCache::paint(QPainter& painter, const QRectF& surface, float radius, 
                   quantise(dpr), unsigned(c.rgba())};
     const QImage& image = image_for(key, r, blur, shadow.color, dpr);
     const QRectF target = surface.translated(shadow.offset.x, shadow.offset.y).adjusted(-blur, -blur, blur, blur);
-    painter.drawImage(target, image);
+    const QTransform device = painter.deviceTransform();
+    const QPointF corner = device.map(target.topLeft());
+    const bool pixel_for_pixel = device.type() <= QTransform::TxTranslate && corner == corner.toPoint() &&
+                                 target.size() == QSizeF(image.size());
+    if (!pixel_for_pixel) {
+        painter.drawImage(target, image);
+        return;
+    }
+    // A tall image blitted whole is handed to Qt's thread pool; in bands it is not.
+    for (int row = 0; row < image.height(); row += ROWS_PER_FILL) {
+        const int rows = std::min(ROWS_PER_FILL, image.height() - row);
+        painter.drawImage(target.topLeft() + QPointF(0, row), image, QRectF(0, row, image.width(), rows));
+    }
 }
 
 // The shadow is a rounded box whose edge fades over `blur` on both sides: opaque well inside,

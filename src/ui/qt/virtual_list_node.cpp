@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ui/qt/paint.hpp"
+#include "ui/qt/scroll_bar.hpp"
 #include "ui/style/palette.hpp"
 
 namespace ui::qt {
@@ -43,22 +44,6 @@ private:
     RenderContext& context_;
 };
 
-QString bar_sheet(const VirtualListProps& props) {
-    const QColor h = to_qcolor(palette().text_muted.with_alpha(0.35f));
-    const QColor hh = to_qcolor(palette().text_muted.with_alpha(0.55f));
-    const int inset = std::max(0, int(std::lround((props.scrollbar_width - props.scroller_width) / 2.0f)));
-    const int radius = std::max(0, int(props.scroller_width / 2.0f));
-    return QStringLiteral(
-               "QScrollBar:vertical { background: transparent; border: none; margin: 0; }"
-               "QScrollBar::handle:vertical { background: %1; border-radius: %3px; margin: %4px; min-height: 24px; }"
-               "QScrollBar::handle:vertical:hover { background: %2; }"
-               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { width: 0; height: 0; border: none; background: none; }"
-               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-        .arg(h.name(QColor::HexArgb), hh.name(QColor::HexArgb))
-        .arg(radius)
-        .arg(inset);
-}
-
 bool holds_focus(Node& row) {
     QWidget* focus = QApplication::focusWidget();
     return focus != nullptr && (focus == row.widget() || row.widget()->isAncestorOf(focus));
@@ -71,7 +56,7 @@ VirtualListNode::VirtualListNode(RenderContext& context, QWidget* parent, std::f
       Node(context, Kind::VirtualList),
       dispose_(std::move(dispose)),
       viewport_(new RowViewport(*this, context)),
-      bar_(new QScrollBar(Qt::Vertical, this)) {
+      bar_(new ScrollBar(Qt::Vertical, this)) {
     viewport_->show();
     bar_->hide();
     QObject::connect(bar_, &QScrollBar::valueChanged, this, [this](int value) {
@@ -95,7 +80,8 @@ void VirtualListNode::apply(const VirtualListProps& props) {
     }
     if (theme_ != int(theme_is_light())) {
         theme_ = int(theme_is_light());
-        bar_->setStyleSheet(bar_sheet(props_));
+        bar_->set_widths(props_.scrollbar_width, props_.scroller_width);
+        bar_->update();
     }
 }
 

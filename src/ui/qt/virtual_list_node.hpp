@@ -12,9 +12,9 @@
 
 #include "ui/qt/node.hpp"
 
-class QScrollBar;
-
 namespace ui::qt {
+
+class ScrollBar;
 
 // A virtualised list: widgets exist only for the rows in and near the view (and for a row that
 // holds the keyboard focus). Rows are measured when built; a height is kept for its row index
@@ -80,7 +80,7 @@ private:
     VirtualListProps props_;
     std::function<void(Node*)> dispose_;
     QWidget* viewport_;
-    QScrollBar* bar_;
+    ScrollBar* bar_;
     std::size_t count_ = 0;
     RowKey key_;
     ReconcileRow reconcile_;
