@@ -37,10 +37,10 @@ struct SessionRowFolds {
     static constexpr char SEPARATOR = '\0';
     enum Field : std::size_t { TITLE, CWD, PATH, ID };
     struct Row {
-        std::size_t begin = 0;          // of the row's title in `text`
-        std::uint32_t fields[3] = {};   // starts of cwd, path and id, from `begin`
-        std::int32_t profile = -1;      // into the snapshot's agent profiles; -1: none known
-        std::uint32_t workspace = 0;    // into `workspaces`
+        std::size_t begin = 0;         // of the row's title in `text`
+        std::uint32_t fields[3] = {};  // starts of cwd, path and id, from `begin`
+        std::int32_t profile = -1;     // into the snapshot's agent profiles; -1: none known
+        std::uint32_t workspace = 0;   // into `workspaces`
     };
     // A group's row count and its first row (an index into the snapshot's rows).
     struct Count {
@@ -69,6 +69,7 @@ struct SessionRowFolds {
         return all.substr(from, to - from - 1);
     }
 };
+
 // Folds every row of `snapshot` (not null); safe on any thread.
 SessionRowFolds fold_session_rows(const std::shared_ptr<const DesktopSnapshot>& snapshot);
 
