@@ -45,28 +45,14 @@ public:
 
     // The rows between y0 and y1 across [x0, x1): a partly covered row at its share.
     void rows(qreal y0, qreal y1, int x0, int x1) {
-        if (x0 >= x1 || y1 <= y0) return;
-        const auto [first, whole_first, whole_end, end] = pixel_span(y0, y1);
-        if (end - first == 1) {
-            fill_rect(x0, first, x1 - x0, 1, y1 - y0);
-            return;
-        }
-        if (whole_first > first) fill_rect(x0, first, x1 - x0, 1, whole_first - y0);
-        if (whole_end > whole_first) fill_rect(x0, whole_first, x1 - x0, whole_end - whole_first, 1.0);
-        if (end > whole_end) fill_rect(x0, whole_end, x1 - x0, 1, y1 - whole_end);
+        if (x0 >= x1) return;
+        across_pixels(y0, y1, [&](int y, int count, qreal cover) { fill_rect(x0, y, x1 - x0, count, cover); });
     }
 
     // The columns between x0 and x1 down [y0, y1).
     void columns(qreal x0, qreal x1, int y0, int y1) {
-        if (y0 >= y1 || x1 <= x0) return;
-        const auto [first, whole_first, whole_end, end] = pixel_span(x0, x1);
-        if (end - first == 1) {
-            fill_rect(first, y0, 1, y1 - y0, x1 - x0);
-            return;
-        }
-        if (whole_first > first) fill_rect(first, y0, 1, y1 - y0, whole_first - x0);
-        if (whole_end > whole_first) fill_rect(whole_first, y0, whole_end - whole_first, y1 - y0, 1.0);
-        if (end > whole_end) fill_rect(whole_end, y0, 1, y1 - y0, x1 - whole_end);
+        if (y0 >= y1) return;
+        across_pixels(x0, x1, [&](int x, int count, qreal cover) { fill_rect(x, y0, count, y1 - y0, cover); });
     }
 
     // A whole pixel rect, a few rows per fill.
@@ -80,12 +66,20 @@ public:
     }
 
 private:
-    struct PixelSpan {
-        int first, whole_first, whole_end, end;
-    };
-    // The pixels [first, end) that [a, b) touches; [whole_first, whole_end) it covers.
-    static PixelSpan pixel_span(qreal a, qreal b) {
-        return {int(std::floor(a)), int(std::ceil(a)), int(std::floor(b)), int(std::ceil(b))};
+    // Calls `lines(first, count, cover)` for the pixel lines [a, b) touches: a partly covered
+    // line at either end alone, the wholly covered ones between together.
+    template <class Lines>
+    static void across_pixels(qreal a, qreal b, Lines&& lines) {
+        if (b <= a) return;
+        const int first = int(std::floor(a)), whole_first = int(std::ceil(a));
+        const int whole_end = int(std::floor(b)), end = int(std::ceil(b));
+        if (end - first == 1) {
+            lines(first, 1, b - a);
+            return;
+        }
+        if (whole_first > first) lines(first, 1, whole_first - a);
+        if (whole_end > whole_first) lines(whole_first, whole_end - whole_first, 1.0);
+        if (end > whole_end) lines(whole_end, 1, b - whole_end);
     }
 
     QPainter& painter_;

@@ -2,13 +2,11 @@
 
 #include <QPainter>
 #include <QPaintEvent>
-#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
-#include "ui/qt/paint.hpp"
 #include "ui/qt/scroll_bar.hpp"
 #include "ui/style/palette.hpp"
 

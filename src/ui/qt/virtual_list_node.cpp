@@ -3,14 +3,12 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "ui/qt/paint.hpp"
 #include "ui/qt/scroll_bar.hpp"
 #include "ui/style/palette.hpp"
 
